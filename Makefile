@@ -1,0 +1,41 @@
+# Front door. `make check` builds everything with sanitizers and runs every test;
+# `make demo` builds the demo database and starts vantaro on it.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CHECK_DIR := build/check
+RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 20
+
+.PHONY: all deps check build demo fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTARO_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+check: deps
+	cmake -S . -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTARO_SANITIZE=ON
+	cmake --build $(CHECK_DIR) -j $(JOBS)
+	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/make-demo $(RELEASE_DIR)
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTARO_FUZZ=ON -DVANTARO_TESTS=OFF \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+bench: deps
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVANTARO_TESTS=OFF -DVANTARO_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	scripts/run-benchmarks build/bench
+
+clean:
+	rm -rf build
