@@ -1,0 +1,98 @@
+// The program: the root group that owns the screen. It holds the desktop, the menu bar and the
+// status line, turns the back end's input into events, runs the main event loop with idle
+// processing, and draws into the back end.
+//
+// A program is built on a back end it does not own (the terminal or the test screen) and with
+// factories for its three standard views, each of which may return null:
+//
+//   ui::Program::Parts parts;
+//   parts.status_line = [](ui::Rect r) { r.a.y = r.b.y - 1; return MakeMyStatusLine(r); };
+//   ui::Program program(screen, std::move(parts));
+//   program.Run();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/back_end.h"
+#include "platform/ui/group.h"
+
+namespace ui {
+
+class Desktop;
+
+// What the application asks of its status line beyond being a view: to follow the help context
+// in focus (and the enabled commands) on every idle step, redrawing only when they changed.
+class StatusLineBase : public View {
+ public:
+  using View::View;
+  virtual void Update() = 0;
+};
+
+class Program : public Group {
+ public:
+  // Each factory gets the whole screen's extent and returns its view with its own bounds.
+  struct Parts {
+    std::function<std::unique_ptr<StatusLineBase>(Rect)> status_line;
+    std::function<std::unique_ptr<View>(Rect)> menu_bar;
+    // Default: a Desktop between the menu bar's row and the status line's row.
+    std::function<std::unique_ptr<Desktop>(Rect)> desktop;
+  };
+
+  // The back end must outlive the program. Only one program exists at a time.
+  Program(BackEnd& back_end, Parts parts);
+  explicit Program(BackEnd& back_end) : Program(back_end, Parts{}) {}
+  ~Program() override;
+
+  // The running program, or null.
+  static Program* Instance() { return instance_; }
+
+  BackEnd& back_end() const { return back_end_; }
+  ScreenMode screen_mode() const { return back_end_.Mode(); }
+  Desktop* desktop() const { return desktop_; }
+  View* menu_bar() const { return menu_bar_; }
+  StatusLineBase* status_line() const { return status_line_; }
+
+  // Draws everything and runs the event loop until EndModal (the quit command does that);
+  // returns the ending command.
+  virtual std::uint16_t Run();
+  // Runs a view modally on the desktop (on the program when there is none); returns its ending
+  // command, kCmCancel when it is not valid. The view stays owned by the caller.
+  std::uint16_t ExecuteDialog(View* dialog);
+  // Inserts a window into the desktop when it is valid; destroys it and returns null otherwise.
+  View* InsertWindow(std::unique_ptr<View> window);
+
+  // Called whenever no event is waiting. The default updates the status line and broadcasts
+  // kCmCommandSetChanged after a change of the enabled commands. Overrides call it first.
+  virtual void Idle();
+  void GetEvent(Event& event) override;
+  void PutEvent(const Event& event) override;
+  void HandleEvent(Event& event) override;
+  Palette GetPalette() const override;
+
+  // Hands the terminal to a child program and takes it back, redrawing everything.
+  void Suspend();
+  void Resume();
+  // Relays out for a new screen size (grow modes) and redraws.
+  void SetScreenSize(int columns, int rows);
+
+  // Sends what was drawn to the terminal, with the cursor of the focused view.
+  void Flush();
+
+  // How long the loop blocks in the back end when idle, in milliseconds.
+  static constexpr int kIdleWaitMs = 100;
+
+ private:
+  static bool ToEvent(const InputEvent& in, Event* out);
+
+  static Program* instance_;
+  BackEnd& back_end_;
+  Desktop* desktop_ = nullptr;
+  View* menu_bar_ = nullptr;
+  StatusLineBase* status_line_ = nullptr;
+  bool has_pending_ = false;
+  Event pending_;
+};
+
+}  // namespace ui

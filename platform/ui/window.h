@@ -1,0 +1,70 @@
+// A window: a group with a frame, a title and a number, which can be moved, resized, zoomed and
+// closed as its flags allow.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/frame.h"
+#include "platform/ui/group.h"
+#include "platform/ui/palette.h"
+
+namespace ui {
+
+// Window flags.
+inline constexpr std::uint8_t kWfMove = 0x01;
+inline constexpr std::uint8_t kWfGrow = 0x02;
+inline constexpr std::uint8_t kWfClose = 0x04;
+inline constexpr std::uint8_t kWfZoom = 0x08;
+
+// A window without a number.
+inline constexpr std::int16_t kWnNoNumber = 0;
+
+class Window : public Group {
+ public:
+  // title is code page 866; number 1..9 shows in the frame and selects the window with Alt+n.
+  Window(const Rect& bounds, std::string title, std::int16_t number);
+
+  const std::string& title() const { return title_; }
+  void SetTitle(std::string title);
+  // The title shown in the frame, cut to max_size characters (derived windows may shorten it).
+  virtual std::string GetTitle(int max_size) const;
+  std::int16_t number() const { return number_; }
+  void SetNumber(std::int16_t number) { number_ = number; }
+  std::uint8_t flags() const { return flags_; }
+  void SetFlags(std::uint8_t flags) { flags_ = flags; }
+  WindowPalette palette() const { return palette_; }
+  void SetPalette(WindowPalette palette) { palette_ = palette; }
+  Rect zoom_rect() const { return zoom_rect_; }
+  Frame* frame() const { return frame_; }
+
+  // Closes the window when it is valid for kCmClose (destroying it: do not use it afterwards).
+  virtual void Close();
+  // Toggles between the bounds before zooming and the owner's whole extent.
+  virtual void Zoom();
+  // Makes the frame; derived windows may return another frame or null (no frame).
+  virtual std::unique_ptr<Frame> InitFrame(const Rect& bounds);
+
+  void HandleEvent(Event& event) override;
+  void SetState(std::uint16_t mask, bool enable) override;
+  void SizeLimits(Point& min, Point& max) override;
+  Palette GetPalette() const override;
+
+  // Minimum size of a window when resized.
+  static constexpr Point kMinWinSize{16, 6};
+
+ protected:
+  // Lets a derived constructor (or a loader) set the frame after construction.
+  void SetFrame(Frame* frame) { frame_ = frame; }
+
+ private:
+  std::uint8_t flags_ = kWfMove | kWfGrow | kWfClose | kWfZoom;
+  Rect zoom_rect_;
+  std::int16_t number_;
+  WindowPalette palette_ = WindowPalette::kBlue;
+  Frame* frame_ = nullptr;  // a subview, or null
+  std::string title_;
+};
+
+}  // namespace ui
