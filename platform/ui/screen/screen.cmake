@@ -1,0 +1,6 @@
+# The screen back ends: the terminal, the headless test screen and what they share.
+list(APPEND UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/key_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_encoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_screen.cpp
+)
