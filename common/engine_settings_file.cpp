@@ -10,7 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "common/file_lookup.h"
+#include "platform/os/paths.h"
 
 namespace common {
 
@@ -75,10 +75,13 @@ bool HasLineEnd(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The file to open: `path`, or the settings file in it when it is a directory, under the
+// spelling it has on disk.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return path / kEngineSettingsFileName;
-  return path;
+  const std::filesystem::path file =
+      std::filesystem::is_directory(path, error) ? path / kEngineSettingsFileName : path;
+  return os::ResolveIgnoringCase(file.string());
 }
 
 std::string ErrnoText(int error_number) { return std::strerror(error_number); }
@@ -186,7 +189,7 @@ std::string FormatEngineSettings(const EngineSettings& settings, std::string_vie
 
 SettingsStatus ReadEngineSettings(const std::filesystem::path& path, EngineSettings& settings,
                                   std::string& texts_path) {
-  const std::filesystem::path file = FindFileIgnoringCase(SettingsFilePath(path));
+  const std::filesystem::path file = SettingsFilePath(path);
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (f == nullptr) return SettingsStatus::IoError(errno);
 
@@ -215,7 +218,7 @@ SettingsStatus WriteEngineSettings(const std::filesystem::path& path,
   if (HasLineEnd(settings.control_directory) || HasLineEnd(texts_path)) {
     return SettingsStatus::IoError(EINVAL);
   }
-  fs::path target = FindFileIgnoringCase(SettingsFilePath(path));
+  fs::path target = SettingsFilePath(path);
   std::error_code error;
   // Replacing a symbolic link would cut it off from the file it names; write that file instead.
   if (fs::is_symlink(fs::symlink_status(target, error))) {

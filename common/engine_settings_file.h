@@ -24,7 +24,7 @@
 namespace common {
 
 // The file's name in the current directory. The reader and the writer also find it under another
-// letter case (see file_lookup.h).
+// letter case (os::ResolveIgnoringCase); a new file gets this spelling.
 inline constexpr std::string_view kEngineSettingsFileName = "morvalen.env";
 
 // The exit code with which a program ends when a number line of the file is malformed.
