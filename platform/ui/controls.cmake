@@ -1,0 +1,7 @@
+# Controls of the framework: validators, texts, buttons, input lines, clusters, scroll bars,
+# menus, the status line, message and input boxes.
+list(APPEND UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/validator.cpp
+)
