@@ -36,6 +36,31 @@ std::string Describe(const Value& value) {
   return "a value";
 }
 
+std::string QuoteText(std::string_view cp866) {
+  std::string out = "\"";
+  for (char ch : cp866) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    switch (byte) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case 3: out += "\\c"; continue;
+      default: break;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", byte);
+      out += buf;
+    } else {
+      streams::AppendUtf8(out, streams::Cp866ToUnicode(byte));
+    }
+  }
+  out += '"';
+  return out;
+}
+
 namespace {
 
 // Deep enough for menus inside menus inside dialogs; shallow enough that a hostile script of

@@ -49,6 +49,11 @@ struct Value {
 // "a block".
 std::string Describe(const Value& value);
 
+// A code page 866 text as a script string literal in UTF-8, quotes included: the inverse of the
+// string syntax, so ParseScript(QuoteText(t)) gives back t for every byte string t. Control bytes
+// other than the named escapes, and 0x7F, are written as "\xHH".
+std::string QuoteText(std::string_view cp866);
+
 // Parses a whole script into *out, a block whose items are the top-level values (end_line is
 // the last line). On error *out is unspecified.
 ScriptStatus ParseScript(std::string_view utf8, Value* out);
