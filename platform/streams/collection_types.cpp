@@ -2,6 +2,7 @@
 
 #include "platform/streams/collection.h"
 #include "platform/streams/string_collection.h"
+#include "platform/streams/string_list.h"
 
 namespace streams {
 
@@ -10,6 +11,7 @@ Status RegisterCollectionTypes(TypeRegistry& registry) {
   if (status.ok()) {
     status = registry.Register<StringCollection>(StringCollection::kTypeId, "string collection");
   }
+  if (status.ok()) status = registry.Register<StringList>(StringList::kTypeId, "string list");
   if (status.ok()) {
     status = registry.Register<StrCollection>(StrCollection::kTypeId, "str collection");
   }
