@@ -19,19 +19,17 @@ inline constexpr std::uint16_t kEvMouseUp = 0x0002;
 inline constexpr std::uint16_t kEvMouseMove = 0x0004;
 inline constexpr std::uint16_t kEvMouseAuto = 0x0008;
 inline constexpr std::uint16_t kEvKeyDown = 0x0010;
+// The wheel turned over the view under the mouse (mouse.wheel: -1 up, +1 down).
+inline constexpr std::uint16_t kEvMouseWheel = 0x0020;
 inline constexpr std::uint16_t kEvCommand = 0x0100;
 inline constexpr std::uint16_t kEvBroadcast = 0x0200;
-inline constexpr std::uint16_t kEvMouse = 0x000F;
+inline constexpr std::uint16_t kEvMouse = 0x002F;
 inline constexpr std::uint16_t kEvKeyboard = 0x0010;
 inline constexpr std::uint16_t kEvMessage = 0xFF00;
 // Events that go to the view under the mouse rather than to the focused view.
 inline constexpr std::uint16_t kPositionalEvents = kEvMouse;
 // Events that go through the focus chain, with the pre- and post-process phases.
 inline constexpr std::uint16_t kFocusedEvents = kEvKeyboard | kEvCommand;
-
-// Mouse wheel movement arrives as a mouse-down of one of these pseudo buttons.
-inline constexpr std::uint8_t kButtonWheelUp = 0x10;
-inline constexpr std::uint8_t kButtonWheelDown = 0x20;
 
 struct KeyDownEvent {
   std::uint16_t key_code = 0;  // scan code * 256 + character (key_codes.h)
@@ -43,9 +41,10 @@ struct KeyDownEvent {
 
 struct MouseEvent {
   Point where;  // screen cell, 0-based; View::MakeLocal turns it into view coordinates
-  std::uint8_t buttons = 0;  // kButtonLeft, kButtonRight of back_end.h, or a wheel pseudo button
+  std::uint8_t buttons = 0;  // kButtonLeft, kButtonRight of back_end.h
   std::uint8_t shift_state = 0;
   bool double_click = false;
+  std::int8_t wheel = 0;  // kEvMouseWheel: -1 up, +1 down
 };
 
 struct MessageEvent {

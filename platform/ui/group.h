@@ -97,6 +97,7 @@ class Group : public View {
   Phase phase() const { return phase_; }
 
  private:
+  friend class View;  // clipping against the views in front walks the Z-order
   void RouteFocused(Event& event);
   void RouteToAll(Event& event);
   void HandleBy(View* view, Event& event);

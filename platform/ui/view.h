@@ -18,6 +18,7 @@
 
 #include "platform/ui/back_end.h"
 #include "platform/ui/command_set.h"
+#include "platform/ui/commands.h"
 #include "platform/ui/draw_buffer.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
@@ -93,7 +94,7 @@ class View {
   void Locate(Rect bounds);
   void MoveTo(int x, int y);
   void GrowTo(int x, int y);
-  // Sets the bounds without drawing; a group relays out its subviews here.
+  // Sets the bounds and redraws the view; a group relays out its subviews here (grow modes).
   virtual void ChangeBounds(const Rect& bounds);
   // The new bounds of this view when its owner grew by delta, from the grow mode.
   virtual void CalcBounds(Rect& bounds, Point delta);
@@ -144,7 +145,8 @@ class View {
   // with kCmReleasedFocus when it has kOfValidate) and returns false when it refuses.
   void Select();
   bool Focus();
-  // Moves this view to the front of its owner's Z-order (or behind `target` when given).
+  // Moves this view to the front of its owner's Z-order, or to just in front of `target` (a
+  // sibling), and makes it current when it is selectable.
   void MakeFirst();
   void PutInFrontOf(View* target);
 
