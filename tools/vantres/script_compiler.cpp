@@ -7,7 +7,9 @@
 
 #include "platform/streams/collection_header.h"
 #include "platform/streams/file_stream.h"
+#include "platform/streams/resource_file.h"
 #include "platform/streams/string_collection.h"
+#include "platform/streams/string_list_maker.h"
 
 namespace vantres {
 
@@ -161,6 +163,42 @@ ScriptStatus CompileStringCollection(ValueCursor& statement,
   return ScriptStatus::Ok();
 }
 
+ScriptStatus CompileStringList(ValueCursor& statement,
+                               std::unique_ptr<streams::Streamable>* out) {
+  ScriptStatus status = Options(statement).Take({}, {});
+  if (!status.ok()) return status;
+  const Value* block = nullptr;
+  status = statement.TakeBlock(&block, "the block of numbered strings");
+  if (!status.ok()) return status;
+
+  auto maker = std::make_unique<streams::StringListMaker>();
+  std::map<std::int64_t, int> lines;  // number -> its line, to name the first of two
+  ValueCursor items(*block);
+  while (!items.AtEnd()) {
+    const int line = items.line();
+    std::int64_t number = 0;
+    status = items.TakeNumber(0, 65535, &number, "the string's number");
+    if (!status.ok()) return status;
+    std::string text;
+    status = items.TakeString(&text, "the text of string " + std::to_string(number));
+    if (!status.ok()) return status;
+    auto [first, fresh] = lines.emplace(number, line);
+    if (!fresh) {
+      return ScriptStatus::Error(line, "number " + std::to_string(number) +
+                                           " is given twice (first on line " +
+                                           std::to_string(first->second) + ")");
+    }
+    status = CheckLength(text, line, "string " + std::to_string(number));
+    if (!status.ok()) return status;
+    const streams::Status put = maker->Put(static_cast<int>(number), text);
+    if (!put.ok()) {
+      return ScriptStatus::Error(line, "string " + std::to_string(number) + ": " + put.message());
+    }
+  }
+  *out = std::move(maker);
+  return ScriptStatus::Ok();
+}
+
 ScriptStatus CompileStatement(ValueCursor& top, const ScriptKinds& kinds, CompiledObject* out) {
   std::string kind;
   const int kind_line = top.line();
@@ -177,7 +215,9 @@ ScriptStatus CompileStatement(ValueCursor& top, const ScriptKinds& kinds, Compil
 }  // namespace
 
 streams::Status AddBuiltInKinds(ScriptKinds& kinds) {
-  return kinds.Add("stringcollection", CompileStringCollection);
+  streams::Status status = kinds.Add("stringcollection", CompileStringCollection);
+  if (status.ok()) status = kinds.Add("stringlist", CompileStringList);
+  return status;
 }
 
 ScriptStatus CompileScript(std::string_view utf8, const ScriptKinds& kinds, CompiledScript* out) {
@@ -226,29 +266,27 @@ ScriptStatus CompileScript(std::string_view utf8, const ScriptKinds& kinds, Comp
   return ScriptStatus::Ok();
 }
 
-namespace {
-
-streams::Status WriteCollectionFile(const CompiledScript& script, streams::FileStream& file) {
-  file.WriteObject(script.objects.front().object.get());
-  return file.status();
-}
-
-}  // namespace
-
 streams::Status WriteCompiled(const CompiledScript& script, const std::string& path) {
   if (script.objects.empty()) return streams::Status::InvalidArgument("nothing to write");
   const std::string temporary = path + ".vantres-new";
-  streams::FileStream file(temporary, streams::FileMode::kCreate);
-  streams::Status status = file.status();
-  if (status.ok()) {
-    status = script.collection_file
-                 ? WriteCollectionFile(script, file)
-                 : streams::Status::InvalidArgument("resource files are not written yet");
+  streams::Status status;
+  if (script.collection_file) {
+    streams::FileStream file(temporary, streams::FileMode::kCreate);
+    file.WriteObject(script.objects.front().object.get());
+    status = file.Close();
+  } else {
+    std::unique_ptr<streams::ResourceFile> resources =
+        streams::ResourceFile::CreateFile(temporary, &status);
+    for (std::size_t i = 0; status.ok() && i < script.objects.size(); ++i) {
+      status = resources->Put(script.objects[i].key, *script.objects[i].object);
+    }
+    if (resources != nullptr) {
+      const streams::Status closed = resources->Close();
+      if (status.ok()) status = closed;
+    }
   }
-  const streams::Status closed = file.Close();
-  if (status.ok()) status = closed;
   if (status.ok() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    status = streams::Status::IoError("renaming " + temporary + " to " + path, errno);
+    status = streams::Status::IoError("cannot rename " + temporary + " to " + path, errno);
   }
   if (!status.ok()) std::remove(temporary.c_str());
   return status;
