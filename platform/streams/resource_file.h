@@ -65,6 +65,8 @@ class ResourceFile {
   // Ok, or the failure that made the file unusable (a damaged image, a failed write).
   const Status& status() const { return status_; }
   Stream& stream() { return *stream_; }
+  // The registry Get loads through (the stream's; TypeRegistry::Default() unless set).
+  void set_registry(const TypeRegistry& registry) { stream_->set_registry(registry); }
   std::uint64_t base_position() const { return base_; }
 
   std::size_t count() const { return index_.size(); }
