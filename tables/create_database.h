@@ -1,0 +1,26 @@
+// Making and checking databases, for the tool vantdb (the program itself never creates tables).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tables/result_codes.h"
+
+namespace tables {
+
+// Creates `directory`/morvalen.db holding exactly the six tables and the engine's bookkeeping.
+// Refuses (kDatabaseExists) when the file exists; the directory must exist and be writable.
+// *detail gets one English line on failure.
+ResultCode CreateDatabase(const std::string& directory, std::string* detail);
+
+struct SchemaReport {
+  std::vector<std::string> problems;  // each makes the database unusable
+  std::vector<std::string> notes;     // worth knowing, not fatal
+};
+
+// Checks `directory`/morvalen.db read-only: that it is a database and that every table of the
+// layouts exists with its columns. A missing "privtexts" is a note (the program still starts).
+// Returns kOk when there are no problems, else the code of the first problem.
+ResultCode CheckDatabase(const std::string& directory, SchemaReport* report);
+
+}  // namespace tables

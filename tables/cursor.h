@@ -1,0 +1,154 @@
+// A cursor on one table's primary index, with its record buffer.
+//
+// Position. The cursor stands before the first record, on a record, after a deleted record (its
+// key is kept so that next goes on after it), or after the last record. Records are ordered by
+// their key fields ascending. The position is a key, not a row number, so it survives writes by
+// this and other programs: next always goes to the first record whose key follows the current
+// one. A failed operation leaves the position as it was unless its contract says otherwise.
+//
+// Reading ahead. Stepping forward reads a batch of following rows with one statement and serves
+// next from it, so the table is never held open between calls (other stations can write) and a
+// scan costs about one statement step per row. The batch is dropped by every write through the
+// same database and by refresh; rows written by another program meanwhile show up at the next
+// batch or after refresh, as the network engine's "changed since the last refresh" promises.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tables/layouts.h"
+#include "tables/record.h"
+#include "tables/result_codes.h"
+#include "tables/sqlite_statement.h"
+
+namespace tables {
+
+class Database;
+class Engine;
+
+enum class SearchMode { kFirstMatch = 0, kClosest = 2 };
+
+class Cursor {
+ public:
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  ~Cursor();
+
+  const TableLayout& layout() const { return *layout_; }
+  Record& record() { return record_; }
+  const Record& record() const { return record_; }
+  // The result of the cursor's last operation.
+  ResultCode last_result() const { return last_result_; }
+  bool is_network() const;
+  // The engine of the cursor's database; nullptr once the database is closed.
+  Engine* engine() const;
+  // The database's name of the station whose lock refused the last operation.
+  const std::string& lock_holder() const;
+
+  // Search by key. The caller clears the buffer and puts the leading `fields` key fields (a blank
+  // key field searches as the lowest value). `mode` is 0 (first match) or 2 (closest).
+  //  - A record whose leading fields equal the key: 0, the cursor stands on the first such record.
+  //  - Mode 0, none: 89, the cursor does not move.
+  //  - Mode 2, none: 89 and the cursor stands on the first record after the key; 101 when no
+  //    record follows, and the cursor stands after the last record.
+  // Does not read the record into the buffer.
+  [[nodiscard]] ResultCode Search(int mode, int fields);
+
+  // Before the first record.
+  [[nodiscard]] ResultCode GoToBegin();
+  // To the next record; 101 at the end of the table, the cursor then stays where it was.
+  [[nodiscard]] ResultCode Next();
+  // Copies the current record into the buffer. kNoCurrentRecord unless on a record;
+  // kRecordDeleted when another cursor of this program deleted it meanwhile.
+  [[nodiscard]] ResultCode ReadCurrent();
+
+  // Append and insert both store the buffer under its key (a keyed table has no other place);
+  // the cursor then stands on the new record. kKeyViolation when the key exists.
+  [[nodiscard]] ResultCode Append();
+  [[nodiscard]] ResultCode Insert();
+  // Replaces the current record by the buffer (the key may change; the cursor follows the
+  // record). kRecordDeleted when it is gone, and the cursor then stands after its key.
+  [[nodiscard]] ResultCode UpdateCurrent();
+  // Deletes the current record; the cursor stands after its key (next gives the following one).
+  [[nodiscard]] ResultCode DeleteCurrent();
+  // Number of records.
+  [[nodiscard]] ResultCode RecordCount(std::int32_t* count);
+
+  // Table lock of kind 1 (others may read but not write) or kind 2 (nobody else may take a table
+  // lock or write). A station may hold both kinds; kTableLocked names the holder. On a local
+  // engine locks are granted without any effect.
+  [[nodiscard]] ResultCode LockTable(int kind);
+  [[nodiscard]] ResultCode UnlockTable(int kind);
+  // Locks the current record; *handle identifies the lock for UnlockRecord.
+  [[nodiscard]] ResultCode LockRecord(std::uint16_t* handle);
+  [[nodiscard]] ResultCode UnlockRecord(std::uint16_t handle);
+  // Is the current record locked by another station?
+  [[nodiscard]] ResultCode IsRecordLockedByOther(bool* locked);
+  // Has the table changed since this cursor's last refresh (by anybody else)?
+  [[nodiscard]] ResultCode HasChanged(bool* changed);
+  // Forgets what was read ahead, re-reads the current record on the next read and takes the
+  // table's present state as seen.
+  [[nodiscard]] ResultCode Refresh();
+
+ private:
+  friend class Database;
+  Cursor(Database& database, const TableLayout& layout);
+
+  // The raw key of a row as SQLite holds it, for positioning and for the WHERE of writes.
+  struct KeyPart {
+    int type = SQLITE_NULL;
+    std::int64_t number = 0;
+    double real = 0;
+    std::string text;
+  };
+  struct Row {
+    std::vector<FieldValue> values;
+    std::vector<KeyPart> key;
+  };
+  enum class Place { kBeforeFirst, kOnRecord, kAfterKey, kAfterLast };
+
+  ResultCode Prepare();
+  void Close();  // by the database
+  ResultCode Done(ResultCode rc) { return last_result_ = rc; }
+  bool Closed() const { return database_ == nullptr; }
+
+  void FetchRow(const Statement& st, Row* row) const;
+  void BindKey(Statement& st, int first_param, const std::vector<KeyPart>& key, int parts) const;
+  // Binds field values in the database's form (UTF-8 texts, 'YYYY-MM-DD' dates, NULL blanks).
+  void BindValue(Statement& st, int param, int field, const FieldValue& value) const;
+  void KeyFromRecord(std::vector<KeyPart>* key) const;
+  std::uint64_t RowHash(const std::vector<KeyPart>& key) const;
+  void DropAhead();
+  void StandOn(Row&& row);
+  ResultCode Refill();
+  ResultCode Write(Statement& st, bool has_row, int* changes);
+  ResultCode Store(bool update);
+
+  Database* database_;
+  const TableLayout* layout_;
+  Record record_;
+  ResultCode last_result_ = code::kOk;
+
+  Place place_ = Place::kBeforeFirst;
+  Row current_;
+  bool current_stale_ = false;
+  std::vector<Row> ahead_;
+  std::size_t ahead_next_ = 0;
+  std::size_t ahead_size_ = 0;
+  int batch_ = 0;
+  std::uint64_t seen_epoch_ = 0;
+  std::int64_t seen_counter_ = 0;
+
+  std::string columns_;  // "c1, c2, ..." in field order
+  Statement from_begin_;
+  Statement after_key_;
+  std::vector<Statement> seek_;  // by number of key fields compared, 1-based
+  Statement exact_;
+  Statement insert_;
+  Statement update_;
+  Statement delete_;
+  Statement count_;
+};
+
+}  // namespace tables

@@ -1,0 +1,245 @@
+#include "tables/database.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "tables/cursor.h"
+#include "tables/layouts.h"
+
+namespace tables {
+namespace {
+
+constexpr std::string_view kLockFileName = "morvalen.lck";
+constexpr int kBusyMilliseconds = 2000;  // other stations' transactions are short
+constexpr int kFilesPerDatabase = 3;     // the database, its journal, the lock file
+
+void SetDetail(std::string* detail, std::string text) {
+  if (detail != nullptr) *detail = std::move(text);
+}
+
+// Writable for somebody and for us. Root passes access() on anything, so a file or directory
+// marked read-only for everybody counts as read-only, as its owner meant.
+bool Writable(const std::string& path, const struct stat& st) {
+  return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+Database::~Database() {
+  for (Cursor* cursor : std::set<Cursor*>(cursors_)) cursor->Close();
+  cursors_.clear();
+  counter_.Finalize();
+  begin_.Finalize();
+  commit_.Finalize();
+  rollback_.Finalize();
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  locks_.reset();
+  --engine_->open_databases_;
+}
+
+ResultCode Database::Open(Engine& engine, const std::string& directory,
+                          std::unique_ptr<Database>* out, std::string* detail) {
+  const std::string dir = directory.empty() ? std::string(".") : directory;
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    SetDetail(detail, "directory " + dir + " does not exist");
+    return code::kDirectoryNotFound;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    SetDetail(detail, dir + " is not a directory");
+    return code::kNotADirectory;
+  }
+  const std::string path = dir + "/" + std::string(kDatabaseFileName);
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) {
+    SetDetail(detail, "no " + std::string(kDatabaseFileName) + " in " + dir +
+                          " (vantdb create makes an empty one)");
+    return errno == ENOENT ? code::kDatabaseNotFound : code::kCannotOpenFile;
+  }
+  if (!S_ISREG(file.st_mode)) {
+    SetDetail(detail, path + " is not a regular file");
+    return code::kCannotOpenFile;
+  }
+  if (!Writable(dir, st)) {
+    SetDetail(detail, "directory " + dir + " is read-only; the engine writes its journal there");
+    return code::kDirectoryReadOnly;
+  }
+  if (!Writable(path, file)) {
+    SetDetail(detail, path + " is read-only");
+    return code::kDatabaseReadOnly;
+  }
+  if ((engine.open_databases_ + 1) * kFilesPerDatabase > engine.max_files_) {
+    SetDetail(detail, "the engine's limit of open files is reached");
+    return code::kTooManyFiles;
+  }
+
+  std::unique_ptr<Database> database(new Database(engine));
+  ++engine.open_databases_;
+  database->directory_ = dir;
+  // Never create: a missing file was reported above, and one that vanished since must not be
+  // replaced by an empty database.
+  int rc = sqlite3_open_v2(path.c_str(), &database->db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    SetDetail(detail, "cannot open " + path + ": " + sqlite3_errstr(rc));
+    return FromSqlite(rc);
+  }
+  sqlite3_extended_result_codes(database->db_, 1);
+  sqlite3_busy_timeout(database->db_, kBusyMilliseconds);
+
+  // Reading the header and the schema tells a damaged file; nothing is written yet.
+  {
+    Statement check;
+    rc = check.Prepare(database->db_, "SELECT count(*) FROM sqlite_master");
+    if (rc == SQLITE_OK) rc = check.Step();
+    if (rc != SQLITE_ROW) {
+      SetDetail(detail, path + ": " + sqlite3_errstr(rc));
+      const ResultCode result = FromSqlite(rc);
+      return result == code::kInternal || result == code::kMisuse ? code::kDatabaseDamaged
+                                                                  : result;
+    }
+  }
+  {
+    Statement mode;
+    rc = mode.Prepare(database->db_, "PRAGMA journal_mode");
+    if (rc == SQLITE_OK && mode.Step() == SQLITE_ROW && mode.ColumnText(0) == "wal" &&
+        engine.is_network()) {
+      SetDetail(detail, path + " uses a write-ahead log, which needs every station on one host;"
+                               " switch it with: sqlite3 morvalen.db 'PRAGMA journal_mode=DELETE'");
+      return code::kWriteAheadLog;
+    }
+  }
+
+  std::string holder;
+  const ResultCode lock_rc =
+      LockFile::Open(dir + "/" + std::string(kLockFileName), engine.is_network(),
+                     engine.user_name(), &database->locks_, &holder);
+  if (lock_rc != code::kOk) {
+    database->lock_holder_ = holder;
+    if (lock_rc == code::kDatabaseInUse || lock_rc == code::kDatabaseInUseByLocalEngine) {
+      SetDetail(detail, "the database in " + dir + " is in use" +
+                            (holder.empty() ? std::string() : " by " + holder));
+    } else {
+      SetDetail(detail, "cannot use the lock file beside " + path);
+    }
+    return lock_rc;
+  }
+
+  const std::string cache = "PRAGMA cache_size = -" + std::to_string(engine.buffer_kilobytes());
+  Execute(database->db_, cache);
+  rc = database->begin_.Prepare(database->db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = database->commit_.Prepare(database->db_, "COMMIT");
+  if (rc == SQLITE_OK) rc = database->rollback_.Prepare(database->db_, "ROLLBACK");
+  if (rc != SQLITE_OK) return FromSqlite(rc);
+  *out = std::move(database);
+  return code::kOk;
+}
+
+ResultCode Database::EnsureBookkeeping(std::string_view table) {
+  const TableLayout* layout = FindLayout(table);
+  // Present already? Then nothing is written (other stations may be reading).
+  {
+    Statement probe;
+    int rc = probe.Prepare(
+        db_,
+        "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1"
+        "         AND name IN ('engine_' || ?1 || '_insert', 'engine_' || ?1 || '_update',"
+        "                      'engine_' || ?1 || '_delete')),"
+        "       (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND"
+        "         name = 'engine_changes')");
+    if (rc != SQLITE_OK) return FromSqlite(rc);
+    probe.BindText(1, table);
+    rc = probe.Step();
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    if (probe.ColumnInt64(0) == 3 && probe.ColumnInt64(1) == 1) {
+      Statement row;
+      if (row.Prepare(db_, "SELECT 1 FROM engine_changes WHERE TableName = ?1") == SQLITE_OK) {
+        row.BindText(1, table);
+        if (row.Step() == SQLITE_ROW) return code::kOk;
+      }
+    }
+  }
+  ResultCode result = BeginTransaction();
+  if (result != code::kOk) return result;
+  const int rc = Execute(db_, BookkeepingSql(*layout));
+  FinishTransaction(rc == SQLITE_OK);
+  if (rc != SQLITE_OK) {
+    result = FromSqlite(rc);
+    return result == code::kDatabaseBusy ? result : code::kBookkeepingFailed;
+  }
+  counter_.Finalize();  // the schema changed; prepare again on next use
+  return code::kOk;
+}
+
+ResultCode Database::ReadChangeCounter(int table_index, std::int64_t* counter) {
+  if (!counter_.prepared()) {
+    const int rc = counter_.Prepare(db_, "SELECT Counter FROM engine_changes WHERE TableName = ?1");
+    if (rc != SQLITE_OK) return FromSqlite(rc);
+  }
+  counter_.BindText(1, AllLayouts()[table_index].name);
+  const int rc = counter_.Step();
+  *counter = rc == SQLITE_ROW ? counter_.ColumnInt64(0) : 0;
+  counter_.Reset();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? code::kOk : FromSqlite(rc);
+}
+
+ResultCode Database::BeginTransaction() {
+  const int rc = begin_.Step();
+  begin_.Reset();
+  return rc == SQLITE_DONE ? code::kOk : FromSqlite(rc);
+}
+
+void Database::FinishTransaction(bool commit) {
+  if (commit) {
+    const int rc = commit_.Step();
+    commit_.Reset();
+    if (rc == SQLITE_DONE) return;
+  }
+  if (sqlite3_get_autocommit(db_) == 0) {
+    rollback_.Step();
+    rollback_.Reset();
+  }
+}
+
+ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,
+                                std::string* detail) {
+  const TableLayout* layout = FindLayout(table);
+  if (layout == nullptr) {
+    SetDetail(detail, "the engine knows no table " + std::string(table));
+    return code::kUnknownTable;
+  }
+  if (engine_->open_cursors_ >= engine_->max_tables_) {
+    SetDetail(detail, "the engine's limit of open tables is reached");
+    return code::kTooManyTables;
+  }
+  if (engine_->open_cursors_ >= engine_->max_record_buffers_) {
+    SetDetail(detail, "the engine's limit of record buffers is reached");
+    return code::kTooManyRecordBuffers;
+  }
+  std::string problem;
+  ResultCode rc = CheckTableSchema(db_, *layout, &problem);
+  if (rc != code::kOk) {
+    SetDetail(detail, problem.empty() ? ErrorReportText(rc) : problem);
+    return rc;
+  }
+  rc = EnsureBookkeeping(table);
+  if (rc != code::kOk) {
+    SetDetail(detail, "cannot create the engine's bookkeeping for " + std::string(table) + ": " +
+                          sqlite3_errmsg(db_));
+    return rc;
+  }
+  std::unique_ptr<Cursor> cursor(new Cursor(*this, *layout));
+  ++engine_->open_cursors_;
+  cursors_.insert(cursor.get());
+  rc = cursor->Prepare();
+  if (rc != code::kOk) {
+    SetDetail(detail, std::string("cannot prepare the cursor: ") + sqlite3_errmsg(db_));
+    return rc;
+  }
+  *out = std::move(cursor);
+  return code::kOk;
+}
+
+}  // namespace tables

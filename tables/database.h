@@ -1,0 +1,87 @@
+// The database of a directory: the SQLite file "morvalen.db" and, beside it, the lock file
+// "morvalen.lck" (tables/README.md).
+//
+// The program never creates tables: opening checks what is there and refuses a database that is
+// missing, damaged, read-only or in use by a local engine. Nothing is written to a database
+// before its checks have passed.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "tables/engine.h"
+#include "tables/lock_file.h"
+#include "tables/result_codes.h"
+#include "tables/sqlite_statement.h"
+
+namespace tables {
+
+class Cursor;
+
+class Database {
+ public:
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  // Closes every cursor still open on it (their operations then give kCursorClosed).
+  ~Database();
+
+  // Opens the database of `directory` ("." is the current directory). REQUIRES: `engine`
+  // outlives the database. *detail (when given) gets one English line on failure.
+  static ResultCode Open(Engine& engine, const std::string& directory,
+                         std::unique_ptr<Database>* out, std::string* detail = nullptr);
+  static ResultCode Open(Engine& engine, std::unique_ptr<Database>* out,
+                         std::string* detail = nullptr) {
+    return Open(engine, ".", out, detail);
+  }
+
+  // Opens a cursor on the primary index of one of the tables of tables/layouts.h. Fails with
+  // kUnknownTable, kTableNotFound, kTableStructureMismatch, or kTooManyTables when the engine's
+  // limits are reached. The cursor stands before the first record.
+  ResultCode OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,
+                        std::string* detail = nullptr);
+
+  Engine& engine() const { return *engine_; }
+  const std::string& directory() const { return directory_; }
+  // The user name (code page 866) of the station whose lock made the last operation fail; empty
+  // when none is known.
+  const std::string& lock_holder() const { return lock_holder_; }
+
+ private:
+  friend class Cursor;
+  explicit Database(Engine& engine) : engine_(&engine) {}
+
+  ResultCode EnsureBookkeeping(std::string_view table);
+  // The change counter of a table (maintained by triggers, so other programs' writes count too).
+  ResultCode ReadChangeCounter(int table_index, std::int64_t* counter);
+  ResultCode BeginTransaction();
+  void FinishTransaction(bool commit);
+
+  Engine* engine_;
+  std::string directory_;
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<LockFile> locks_;  // network and local engines alike
+  std::set<Cursor*> cursors_;
+  std::string lock_holder_;
+  // Bumped by every write through this database; cursors drop what they read ahead when it moves.
+  std::uint64_t write_epoch_ = 0;
+  Statement counter_;
+  Statement begin_;
+  Statement commit_;
+  Statement rollback_;
+  // Row locks by handle: the table index and row hash; counted per table against the engine's limit.
+  struct RowLock {
+    int table;
+    std::uint64_t row;
+  };
+  std::map<std::uint16_t, RowLock> row_locks_;
+  std::uint16_t next_handle_ = 1;
+  int table_lock_kinds_[LockFile::kTables] = {};  // bit 1: kind 1, bit 2: kind 2
+};
+
+}  // namespace tables

@@ -1,0 +1,112 @@
+#include "tables/engine.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstdlib>
+
+#include "platform/os/paths.h"
+#include "platform/streams/cp866.h"
+
+namespace tables {
+namespace {
+
+// Applies one size: 0 keeps the default, a value outside [low, high] is refused.
+bool ApplySize(std::int16_t value, int low, int high, int* size) {
+  if (value == 0) return true;
+  if (value < low || value > high) return false;
+  *size = value;
+  return true;
+}
+
+void SetDetail(std::string* detail, std::string text) {
+  if (detail != nullptr) *detail = std::move(text);
+}
+
+}  // namespace
+
+std::string LoginName() {
+  char buffer[256];
+  if (getlogin_r(buffer, sizeof buffer) == 0 && buffer[0] != '\0') return buffer;
+  if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) {
+    return pw->pw_name;
+  }
+  if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
+  return "unknown";
+}
+
+Engine::~Engine() {
+  // Databases and cursors hold a reference to their engine.
+  assert(open_databases_ == 0 && "close every database before its engine");
+}
+
+ResultCode Engine::Open(const common::EngineSettings& settings, std::unique_ptr<Engine>* out,
+                        std::string* detail) {
+  std::unique_ptr<Engine> engine(new Engine());
+  struct SizeRule {
+    std::int16_t value;
+    int low, high;
+    int* size;
+    ResultCode refusal;
+    const char* what;
+  };
+  const SizeRule rules[] = {
+      {settings.buffer_size, 8, 256, &engine->buffer_kilobytes_, code::kBadBufferSize,
+       "buffer size"},
+      {settings.max_tables, 1, 64, &engine->max_tables_, code::kBadMaxTables, "maximum tables"},
+      {settings.max_record_buffers, 1, 512, &engine->max_record_buffers_,
+       code::kBadMaxRecordBuffers, "maximum record buffers"},
+      {settings.max_locks, 1, 128, &engine->max_locks_, code::kBadMaxLocks, "maximum locks"},
+      {settings.max_files, 3, 255, &engine->max_files_, code::kBadMaxFiles, "maximum files"},
+  };
+  for (const SizeRule& rule : rules) {
+    if (!ApplySize(rule.value, rule.low, rule.high, rule.size)) {
+      SetDetail(detail, std::string(rule.what) + " " + std::to_string(rule.value) +
+                            " is outside " + std::to_string(rule.low) + ".." +
+                            std::to_string(rule.high));
+      return rule.refusal;
+    }
+  }
+  if (settings.sort_order != 0) {
+    SetDetail(detail, "only the default sort order 0 is supported");
+    return code::kBadSortOrder;
+  }
+  if (settings.mode > 1) {
+    SetDetail(detail, "engine mode must be 0 (local) or 1 (network)");
+    return code::kBadEngineMode;
+  }
+  engine->network_ = settings.mode == 1;
+
+  std::string user = settings.user_name.substr(
+      0, std::min(settings.user_name.size(), common::EngineSettings::kUserNameMax));
+  if (user.empty()) user = streams::Utf8ToCp866(LoginName());
+  engine->user_name_ = user.substr(0, std::min(user.size(), common::EngineSettings::kUserNameMax));
+
+  if (engine->network_) {
+    std::string dos = settings.control_directory.substr(
+        0, std::min(settings.control_directory.size(),
+                    common::EngineSettings::kControlDirectoryMax));
+    if (dos.empty()) dos = "C:\\";
+    const os::MappedPath mapped = os::MapDosPath(dos);
+    if (!mapped.ok) {
+      SetDetail(detail, mapped.error);
+      return code::kDriveNotMapped;
+    }
+    struct stat st;
+    if (stat(mapped.path.c_str(), &st) != 0) {
+      SetDetail(detail, "network control directory " + mapped.path + " does not exist");
+      return code::kControlDirectoryNotFound;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      SetDetail(detail, "network control directory " + mapped.path + " is not a directory");
+      return code::kNotADirectory;
+    }
+    engine->control_directory_ = mapped.path;
+  }
+  *out = std::move(engine);
+  return code::kOk;
+}
+
+}  // namespace tables

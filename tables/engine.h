@@ -1,0 +1,82 @@
+// The table engine: started once from the settings record, local or for network use.
+//
+// A local engine lets one program use a database at a time; a network engine shares it with any
+// number of stations and makes table locks, row locks and change notices real (tables/README.md).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/engine_settings.h"
+#include "tables/result_codes.h"
+
+namespace tables {
+
+// Where the lock operations of the card and text layers show their messages. Texts are code page
+// 866, each line prefixed with the centring character 3, lines separated by '\n'. The message
+// boxes are plugged in by the program; until then the messages go nowhere.
+struct NetReporter {
+  std::function<void(std::string_view text)> warning;  // warning box with a Cancel button
+  std::function<void(std::string_view text)> error;    // error box with a Cancel button
+};
+
+class Engine {
+ public:
+  // The engine's sizes when the settings give 0.
+  static constexpr int kDefaultBufferKilobytes = 2048;
+  static constexpr int kDefaultMaxTables = 10;
+  static constexpr int kDefaultMaxRecordBuffers = 20;
+  static constexpr int kDefaultMaxLocks = 32;
+  static constexpr int kDefaultMaxFiles = 20;
+
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  // Starts an engine from `settings`. A size of 0 keeps the default; a size outside the engine's
+  // range (buffer 8..256 KB, tables 1..64, record buffers 1..512, locks 1..128, files 3..255), a
+  // sort order other than 0 or a mode other than 0 and 1 fails with that size's code. A network
+  // engine needs its control directory ("C:\" when empty, a DOS path) to exist. *detail (when
+  // given) gets one English line on failure, e.g. naming the variable of an unmapped drive.
+  static ResultCode Open(const common::EngineSettings& settings, std::unique_ptr<Engine>* out,
+                         std::string* detail = nullptr);
+
+  bool is_network() const { return network_; }
+  // The station's user name, code page 866: the settings' name, or else the login name.
+  const std::string& user_name() const { return user_name_; }
+  // The native control directory of a network engine; empty for a local one.
+  const std::string& control_directory() const { return control_directory_; }
+  int buffer_kilobytes() const { return buffer_kilobytes_; }
+  int max_tables() const { return max_tables_; }
+  int max_record_buffers() const { return max_record_buffers_; }
+  int max_locks() const { return max_locks_; }
+  int max_files() const { return max_files_; }
+
+  void set_net_reporter(NetReporter reporter) { reporter_ = std::move(reporter); }
+  const NetReporter& net_reporter() const { return reporter_; }
+
+ private:
+  friend class Database;
+  friend class Cursor;
+  Engine() = default;
+
+  bool network_ = false;
+  std::string user_name_;
+  std::string control_directory_;
+  int buffer_kilobytes_ = kDefaultBufferKilobytes;
+  int max_tables_ = kDefaultMaxTables;
+  int max_record_buffers_ = kDefaultMaxRecordBuffers;
+  int max_locks_ = kDefaultMaxLocks;
+  int max_files_ = kDefaultMaxFiles;
+  int open_cursors_ = 0;
+  int open_databases_ = 0;
+  NetReporter reporter_;
+};
+
+// The login name of this process's user, UTF-8 ("unknown" when none can be found).
+std::string LoginName();
+
+}  // namespace tables
