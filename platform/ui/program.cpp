@@ -112,18 +112,22 @@ bool Program::ToEvent(const InputEvent& in, Event* out) {
 
 void Program::GetEvent(Event& event) {
   event = Event{};
+  InputEvent in;
+  bool got = false;
+  if (!has_pending_) {
+    got = back_end_.WaitEvent(&in, 0);
+    if (!got) {
+      // Nothing waiting: this is the end of a batch. Idle, show the result, then block, unless
+      // the idle step itself put an event.
+      Idle();
+      Flush();
+      if (!has_pending_) got = back_end_.WaitEvent(&in, kIdleWaitMs);
+    }
+  }
   if (has_pending_) {
     event = pending_;
     has_pending_ = false;
   } else {
-    InputEvent in;
-    bool got = back_end_.WaitEvent(&in, 0);
-    if (!got) {
-      // Nothing waiting: this is the end of a batch. Idle, show the result, then block.
-      Idle();
-      Flush();
-      got = back_end_.WaitEvent(&in, kIdleWaitMs);
-    }
     if (!got) return;
     if (in.kind == InputEvent::Kind::kResize) {
       SetScreenSize(back_end_.Columns(), back_end_.Rows());

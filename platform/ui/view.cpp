@@ -174,7 +174,8 @@ void View::SetState(std::uint16_t mask, bool enable) {
       if (!enable && owner_->current() == this) owner_->SetCurrent(nullptr);
       if (owner_->current() == nullptr) {
         owner_->SetCurrent(owner_->FirstThat([](View& v) {
-          return v.GetState(kSfVisible) && (v.options() & kOfSelectable) != 0;
+          return v.GetState(kSfVisible) && (v.options() & kOfSelectable) != 0 &&
+                 !v.GetState(kSfDisabled);
         }));
       }
     }

@@ -1,0 +1,209 @@
+#include "platform/ui/program.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/commands.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/key_codes.h"
+#include "platform/ui/screen/test_screen.h"
+#include "platform/ui/window.h"
+#include "tests/platform/ui/core/scripted_program.h"
+
+namespace ui {
+namespace {
+
+using testing::ScriptedProgram;
+
+// A one-row status line stand-in: counts its updates, fires cmQuit on Alt+X.
+class FakeStatusLine : public StatusLineBase {
+ public:
+  explicit FakeStatusLine(Rect r) : StatusLineBase(r) {
+    SetGrowMode(kGfGrowLoY | kGfGrowHiX | kGfGrowHiY);
+  }
+  void Update() override { ++updates; }
+  void Draw() override {
+    DrawBuffer b(size().x);
+    b.MoveChar(0, ' ', 0x70, size().x);
+    b.MoveStr(1, "Alt-X Exit", 0x70);
+    WriteLine(0, 0, size().x, 1, b);
+  }
+  void HandleEvent(Event& event) override {
+    if (event.what == kEvKeyDown && event.key_down.key_code == kKeyAltX) {
+      event = Event::Command(kCmQuit);
+    }
+  }
+  int updates = 0;
+};
+
+Program::Parts WithStatusLine(FakeStatusLine** out) {
+  Program::Parts parts;
+  parts.status_line = [out](Rect r) {
+    r.a.y = r.b.y - 1;
+    auto s = std::make_unique<FakeStatusLine>(r);
+    *out = s.get();
+    return s;
+  };
+  return parts;
+}
+
+TEST(Program, DrawsTheDesktopBackgroundAndTheStatusLineOnRun) {
+  TestScreen screen(20, 5);
+  FakeStatusLine* status = nullptr;
+  ScriptedProgram program(screen, WithStatusLine(&status));
+  program.Then([&] {
+    EXPECT_EQ(screen.Text(0), "░░░░░░░░░░░░░░░░░░░░");
+    EXPECT_EQ(screen.CellAt(0, 3).ch, 0xB0);
+    EXPECT_EQ(screen.CellAt(0, 3).attr, 0x71);  // application entry 1
+    EXPECT_EQ(screen.Text(4), " Alt-X Exit         ");
+  });
+  EXPECT_EQ(program.RunScript(), kCmQuit);
+  EXPECT_FALSE(program.ran_out());
+  ASSERT_NE(program.desktop(), nullptr);
+  EXPECT_EQ(program.desktop()->GetBounds(), Rect(0, 0, 20, 4));
+  EXPECT_GT(status->updates, 0);
+}
+
+TEST(Program, AStatusLineKeyReachesTheProgramEvenWhileADialogRuns) {
+  TestScreen screen(40, 12);
+  FakeStatusLine* status = nullptr;
+  ScriptedProgram program(screen, WithStatusLine(&status));
+  // Alt+X inside the dialog turns into cmQuit, which the dialog does not handle: it stays open.
+  Dialog dialog(Rect(0, 0, 20, 6), "D");
+  program.Then([&] { program.PutEvent(Event::Command(100)); });
+  class Opener : public View {
+   public:
+    Opener(Dialog* d, std::uint16_t* result) : View(Rect(0, 0, 0, 0)), d_(d), result_(result) {
+      SetOptions(kOfPostProcess);
+    }
+    void HandleEvent(Event& e) override {
+      if (e.what == kEvCommand && e.message.command == 100) {
+        ClearEvent(e);
+        *result_ = Program::Instance()->ExecuteDialog(d_);
+      }
+    }
+
+   private:
+    Dialog* d_;
+    std::uint16_t* result_;
+  };
+  std::uint16_t result = 0;
+  program.desktop()->Insert(std::make_unique<Opener>(&dialog, &result));
+  program.Then([&] {
+    EXPECT_TRUE(dialog.GetState(kSfModal));
+    screen.PushKey(kKeyAltX);
+  });
+  program.Then([&] {
+    EXPECT_TRUE(dialog.GetState(kSfModal));
+    screen.PushKey(kKeyEsc);
+  });
+  program.Then([&] {
+    EXPECT_EQ(result, kCmCancel);
+    EXPECT_EQ(dialog.owner(), nullptr);  // taken out again, still ours
+    screen.PushKey(kKeyAltX);
+  });
+  EXPECT_EQ(program.Run(), kCmQuit);
+  EXPECT_FALSE(program.ran_out());
+}
+
+TEST(Program, BroadcastsACommandSetChangeAtTheNextIdleStepOnly) {
+  TestScreen screen(20, 5);
+  ScriptedProgram program(screen);
+  int broadcasts = 0;
+  class Listener : public View {
+   public:
+    explicit Listener(int* n) : View(Rect(0, 0, 0, 0)), n_(n) { SetEventMask(kEvBroadcast); }
+    void HandleEvent(Event& e) override {
+      if (e.what == kEvBroadcast && e.message.command == kCmCommandSetChanged) ++*n_;
+    }
+
+   private:
+    int* n_;
+  };
+  program.desktop()->Insert(std::make_unique<Listener>(&broadcasts));
+  program.Then([&] {
+    EXPECT_EQ(broadcasts, 0);
+    View::DisableCommand(170);
+    View::DisableCommand(171);
+  });
+  program.Then([&] { EXPECT_EQ(broadcasts, 1); });
+  program.Then([&] { EXPECT_EQ(broadcasts, 1); });
+  program.RunScript();
+  EXPECT_FALSE(program.ran_out());
+}
+
+TEST(Program, FlushesOncePerBatchOfInputNotOncePerEvent) {
+  TestScreen screen(20, 5);
+  ScriptedProgram program(screen);
+  int before = 0;
+  int one_key = 0;
+  program.Then([&] {
+    before = screen.FlushCount();
+    screen.PushKey(kKeyDown);
+  });
+  program.Then([&] {
+    one_key = screen.FlushCount() - before;
+    before = screen.FlushCount();
+    for (int i = 0; i < 5; ++i) screen.PushKey(kKeyDown);
+  });
+  program.Then([&] { EXPECT_EQ(screen.FlushCount() - before, one_key); });
+  program.RunScript();
+}
+
+TEST(Program, PicksTheApplicationPaletteOfTheScreenMode) {
+  struct Case {
+    ScreenMode mode;
+    std::uint8_t background;
+  } cases[] = {
+      {ScreenMode::kColor, 0x71},
+      {ScreenMode::kBlackWhite, 0x70},
+      {ScreenMode::kMonochrome, 0x70},
+  };
+  for (const Case& c : cases) {
+    TestScreen screen(10, 3, c.mode);
+    Program program(screen);
+    EXPECT_EQ(program.desktop()->background()->MapColor(1), c.background);
+    EXPECT_EQ(program.GetPalette().size(), 81u);
+  }
+  // A dialog's static text (dialog entry 6) is entry 37 of the application palette.
+  TestScreen screen(10, 3, ScreenMode::kBlackWhite);
+  Program program(screen);
+  Dialog* d = static_cast<Dialog*>(program.InsertWindow(std::make_unique<Dialog>(Rect(0, 0, 8, 3), "")));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->MapColor(6), DefaultAppPalette(ScreenMode::kBlackWhite)[36]);
+}
+
+TEST(Program, ResizeRelaysOutByGrowModesAndRedraws) {
+  TestScreen screen(20, 6);
+  FakeStatusLine* status = nullptr;
+  ScriptedProgram program(screen, WithStatusLine(&status));
+  program.Then([&] { screen.Resize(30, 10); });
+  program.Then([&] {
+    EXPECT_EQ(program.GetBounds(), Rect(0, 0, 30, 10));
+    EXPECT_EQ(program.desktop()->GetBounds(), Rect(0, 0, 30, 9));
+    EXPECT_EQ(program.desktop()->background()->GetBounds(), Rect(0, 0, 30, 9));
+    EXPECT_EQ(status->GetBounds(), Rect(0, 9, 30, 10));
+    EXPECT_EQ(screen.CellAt(29, 8).ch, 0xB0);
+    EXPECT_EQ(screen.Text(9).substr(0, 11), " Alt-X Exit");
+  });
+  program.RunScript();
+}
+
+TEST(Program, ResumeRedrawsEverythingAfterAChildProgram) {
+  TestScreen screen(10, 3);
+  ScriptedProgram program(screen);
+  program.Then([&] {
+    program.Suspend();
+    EXPECT_TRUE(screen.Suspended());
+    program.Resume();
+    EXPECT_FALSE(screen.Suspended());
+    EXPECT_EQ(screen.CellAt(9, 2).ch, 0xB0);
+  });
+  program.RunScript();
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,246 @@
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/commands.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/key_codes.h"
+#include "platform/ui/screen/test_screen.h"
+#include "tests/platform/ui/core/scripted_program.h"
+
+namespace ui {
+namespace {
+
+using testing::ScriptedProgram;
+
+std::string Repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  TestScreen screen{40, 12};
+  ScriptedProgram program{screen};
+
+  Window* AddWindow(Rect r, std::string title, std::int16_t number) {
+    return static_cast<Window*>(
+        program.InsertWindow(std::make_unique<Window>(r, std::move(title), number)));
+  }
+};
+
+TEST_F(WindowTest, ActiveFrameShowsDoubleLineTitleCloseBoxNumberAndZoomIcon) {
+  AddWindow(Rect(0, 0, 30, 6), "Win", 3);
+  program.Then([&] {
+    EXPECT_EQ(screen.Text(0), "╔═[■]═══════ Win ══════3═[↑]═╗" + Repeat("░", 10));
+    EXPECT_EQ(screen.Text(1), "║" + Repeat(" ", 28) + "║" + Repeat("░", 10));
+    EXPECT_EQ(screen.Text(5), "╚" + Repeat("═", 27) + "─┘" + Repeat("░", 10));
+    // Blue window: active frame entry 9, icons entry 10 of the application palette.
+    EXPECT_EQ(screen.CellAt(0, 0).attr, 0x1F);
+    EXPECT_EQ(screen.CellAt(3, 0).attr, 0x1A);
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, TheWindowBehindIsCoveredAndShowsASingleLineFrameAndShadow) {
+  Window* back = AddWindow(Rect(0, 0, 20, 6), "Back", 1);
+  Window* front = AddWindow(Rect(5, 2, 25, 8), "Front", 2);
+  program.Then([&] {
+    EXPECT_FALSE(back->GetState(kSfActive));
+    EXPECT_TRUE(front->GetState(kSfActive));
+    EXPECT_EQ(screen.Text(0).substr(0, 3 * 3), "┌──");  // passive frame
+    EXPECT_EQ(screen.Text(2).substr(0, 10), "│    ╔");
+    // The front window's shadow falls on the desktop two columns right and a row below it.
+    EXPECT_EQ(screen.CellAt(25, 3).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(26, 3).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(27, 3).attr, 0x71);
+    EXPECT_EQ(screen.CellAt(7, 8).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(6, 8).attr, 0x71);
+    // Redrawing the back window leaves the front one alone.
+    back->DrawView();
+    program.Flush();
+    EXPECT_EQ(screen.TextCp866(2)[5], '\xC9');
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, AltNumberAndAClickBringAWindowToTheFront) {
+  Window* one = AddWindow(Rect(0, 0, 20, 6), "One", 1);
+  Window* two = AddWindow(Rect(5, 2, 25, 8), "Two", 2);
+  program.Then([&] { screen.PushKey(kKeyAlt1); });
+  program.Then([&] {
+    EXPECT_EQ(program.desktop()->current(), one);
+    EXPECT_EQ(program.desktop()->First(), one);
+    screen.Click(24, 7);  // a corner of window two that window one does not cover
+  });
+  program.Then([&] {
+    EXPECT_EQ(program.desktop()->current(), two);
+    EXPECT_TRUE(two->GetState(kSfActive));
+    EXPECT_FALSE(one->GetState(kSfActive));
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, DraggingTheTitleLineMovesTheWindow) {
+  Window* w = AddWindow(Rect(2, 1, 22, 7), "Drag", 1);
+  program.Then([&] {
+    screen.Press(10, 1);
+    screen.Drag(15, 3);
+    screen.Drag(16, 4);
+    screen.Release(16, 4);
+  });
+  program.Then([&] {
+    EXPECT_EQ(w->GetBounds(), Rect(8, 4, 28, 10));
+    EXPECT_EQ(screen.TextCp866(4)[8], '\xC9');
+    EXPECT_EQ(screen.CellAt(2, 1).ch, 0xB0);  // the old place shows the desktop again
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, DraggingNeverLosesTheWindowOffTheDesktop) {
+  Window* w = AddWindow(Rect(2, 1, 22, 7), "Drag", 1);
+  program.Then([&] {
+    screen.Press(10, 1);
+    screen.Drag(60, -5);
+    screen.Release(60, -5);
+  });
+  program.Then([&] {
+    // The top row stays on the desktop (limit at the top) and a column stays reachable.
+    EXPECT_EQ(w->origin().y, 0);
+    EXPECT_EQ(w->origin().x, 39);
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, TheGripResizesTheCloseBoxClosesAndZoomFillsTheDesktop) {
+  Window* w = AddWindow(Rect(0, 0, 20, 6), "W", 1);
+  program.Then([&] {
+    screen.Press(19, 5);
+    screen.Drag(25, 8);
+    screen.Release(25, 8);
+  });
+  program.Then([&] {
+    EXPECT_EQ(w->GetBounds(), Rect(0, 0, 26, 9));
+    screen.Click(22, 0);  // the zoom icon at width - 5
+  });
+  program.Then([&] {
+    EXPECT_EQ(w->GetBounds(), Rect(0, 0, 40, 12));
+    screen.DoubleClick(10, 0);
+  });
+  program.Then([&] {
+    EXPECT_EQ(w->GetBounds(), Rect(0, 0, 26, 9));
+    screen.Click(3, 0);
+  });
+  program.Then([&] {
+    EXPECT_EQ(program.desktop()->SubviewCount(), 1u);  // only the background is left
+    EXPECT_FALSE(View::CommandEnabled(kCmClose));
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, ResizeCommandMovesWithArrowsGrowsWithShiftAndEscRestores) {
+  Window* w = AddWindow(Rect(2, 2, 22, 8), "W", 1);
+  program.Then([&] {
+    program.PutEvent(Event::Command(kCmResize));
+    screen.PushKey(kKeyRight);
+    screen.PushKey(kKeyDown);
+    screen.PushKey(kKeyRight, kShiftLeft);
+    screen.PushKey(kKeyEnter);
+  });
+  program.Then([&] {
+    EXPECT_EQ(w->GetBounds(), Rect(3, 3, 24, 9));
+    program.PutEvent(Event::Command(kCmResize));
+    screen.PushKey(kKeyLeft);
+    screen.PushKey(kKeyEsc);
+  });
+  program.Then([&] { EXPECT_EQ(w->GetBounds(), Rect(3, 3, 24, 9)); });
+  program.RunScript();
+}
+
+// A view that ends its dialog with cmOK when Enter's cmDefault broadcast reaches it.
+class DefaultCatcher : public View {
+ public:
+  explicit DefaultCatcher(Rect r) : View(r) {
+    SetOptions(kOfSelectable);
+    SetEventMask(event_mask() | kEvBroadcast);
+  }
+  void HandleEvent(Event& e) override {
+    View::HandleEvent(e);
+    if (e.what == kEvBroadcast && e.message.command == kCmDefault) {
+      ClearEvent(e);
+      PutEvent(Event::Command(kCmOK));
+    }
+  }
+};
+
+TEST_F(WindowTest, DialogEndsWithEscAsCancelAndWithEnterThroughTheDefaultBroadcast) {
+  struct Case {
+    KeyCode key;
+    std::uint16_t result;
+  } cases[] = {{kKeyEsc, kCmCancel}, {kKeyEnter, kCmOK}};
+  for (const Case& c : cases) {
+    Dialog d(Rect(0, 0, 20, 6), "D");
+    d.SetOptions(d.options() | kOfCentered);
+    d.Insert(std::make_unique<DefaultCatcher>(Rect(2, 2, 10, 3)));
+    screen.PushKey(c.key);
+    EXPECT_EQ(program.ExecuteDialog(&d), c.result);
+    EXPECT_EQ(d.GetBounds(), Rect(10, 3, 30, 9));  // centred on the 40x12 desktop
+    EXPECT_FALSE(d.GetState(kSfModal));
+  }
+}
+
+TEST_F(WindowTest, DialogTabAndShiftTabMoveTheFocusInInsertionOrder) {
+  Dialog d(Rect(0, 0, 20, 8), "D");
+  View* a = d.Insert(std::make_unique<DefaultCatcher>(Rect(2, 2, 10, 3)));
+  View* b = d.Insert(std::make_unique<DefaultCatcher>(Rect(2, 3, 10, 4)));
+  View* c = d.Insert(std::make_unique<DefaultCatcher>(Rect(2, 4, 10, 5)));
+  d.SelectNext(true);
+  EXPECT_EQ(d.current(), a);
+  View* seen[3] = {};
+  program.Then([&] { screen.PushKey(kKeyTab); });
+  program.Then([&] {
+    seen[0] = d.current();
+    screen.PushKey(kKeyTab);
+  });
+  program.Then([&] {
+    seen[1] = d.current();
+    screen.PushKey(kKeyShiftTab);
+    screen.PushKey(kKeyShiftTab);
+  });
+  program.Then([&] {
+    seen[2] = d.current();
+    EXPECT_TRUE(a->GetState(kSfFocused));
+    screen.PushKey(kKeyEsc);
+  });
+  EXPECT_EQ(program.ExecuteDialog(&d), kCmCancel);
+  EXPECT_EQ(seen[0], b);
+  EXPECT_EQ(seen[1], c);
+  EXPECT_EQ(seen[2], a);
+}
+
+TEST_F(WindowTest, AModalDialogEndsOnlyWhenItsViewsAgree) {
+  class Stubborn : public View {
+   public:
+    Stubborn() : View(Rect(1, 1, 2, 2)) {}
+    bool Valid(std::uint16_t command) override { return command != kCmOK || ++asked > 1; }
+    int asked = 0;
+  };
+  Dialog d(Rect(0, 0, 20, 6), "D");
+  auto* s = d.Insert(std::make_unique<Stubborn>());
+  program.Then([&] { program.PutEvent(Event::Command(kCmOK)); });
+  program.Then([&] {
+    EXPECT_EQ(s->asked, 1);
+    EXPECT_TRUE(d.GetState(kSfModal));
+    program.PutEvent(Event::Command(kCmOK));
+  });
+  EXPECT_EQ(program.ExecuteDialog(&d), kCmOK);
+  EXPECT_EQ(s->asked, 2);
+}
+
+}  // namespace
+}  // namespace ui
