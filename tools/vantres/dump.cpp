@@ -75,7 +75,7 @@ bool DumpContext::Object(streams::Stream& in, std::string_view label) {
   const DumpTable::Entry* entry = table_.Find(id);
   if (entry == nullptr) {
     Open(prefix + "type " + std::to_string(id) + ", unknown to vantres; bytes " +
-         std::to_string(start) + " to " + std::to_string(end_) + ":");
+         std::to_string(start) + " to " + std::to_string(end_) + " of the record:");
     HexDump(in);
     Close();
     lost_ = true;

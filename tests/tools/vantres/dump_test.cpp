@@ -81,7 +81,7 @@ TEST(Dump, HexDumpsAnUnknownTypeAndStopsTheEnclosingCollection) {
   EXPECT_EQ(dump.text,
             "file: collection (type 50)\n"
             "  count 3, limit 3, delta 8\n"
-            "  [0]: type 900, unknown to vantres; bytes 8 to 17:\n"
+            "  [0]: type 900, unknown to vantres; bytes 8 to 17 of the record:\n"
             "    0000000A  41 42 43 00 00 00 00                             |ABC....|\n"
             "  (2 more items cannot be located after an object of unknown type)\n");
 }

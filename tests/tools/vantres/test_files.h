@@ -1,12 +1,15 @@
 // Small helpers the vantres tests share: fixture bytes and scratch files.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vantres::testing {
 
@@ -34,6 +37,51 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string U16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+inline std::string U32(unsigned v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+inline std::string PString(std::string_view text) {
+  return static_cast<char>(text.size()) + std::string(text);
+}
+
+// A resource image laid out as the classic writers lay it out, written here independently of
+// the stream layer: "FBPR", trailer offset, index offset, the records in the order given, the
+// index (count, limit, delta, sorted entries of pos, size, key; duplicates byte), "FBBL" and the
+// image size. A key given twice keeps its last record in the index; the older bytes stay.
+// `prefix` goes before the image, as other "FB" blocks do.
+struct ClassicResource {
+  std::string key;     // code page 866
+  std::string record;  // type id and fields
+};
+inline std::string ClassicImage(const std::vector<ClassicResource>& resources,
+                                std::string_view prefix = "", unsigned limit = 0) {
+  std::vector<std::pair<std::string, std::pair<unsigned, unsigned>>> entries;  // key -> pos, size
+  std::string body;
+  for (const ClassicResource& r : resources) {
+    const std::pair<unsigned, unsigned> place(12 + static_cast<unsigned>(body.size()),
+                                              static_cast<unsigned>(r.record.size()));
+    body += r.record;
+    bool replaced = false;
+    for (auto& entry : entries) {
+      if (entry.first == r.key) entry.second = place, replaced = true;
+    }
+    if (!replaced) entries.emplace_back(r.key, place);
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return std::lexicographical_compare(
+        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  std::string index = U16(static_cast<unsigned>(entries.size())) +
+                      U16(limit > entries.size() ? limit : static_cast<unsigned>(entries.size())) +
+                      U16(8);
+  for (const auto& [key, place] : entries) index += U32(place.first) + U32(place.second) + PString(key);
+  index += '\0';
+  const unsigned index_offset = 12 + static_cast<unsigned>(body.size());
+  const unsigned trailer_offset = index_offset + static_cast<unsigned>(index.size());
+  return std::string(prefix) + "FBPR" + U32(trailer_offset) + U32(index_offset) + body + index +
+         "FBBL" + U32(trailer_offset + 8);
 }
 
 // A fresh directory for one test, removed with the object.
