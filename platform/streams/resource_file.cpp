@@ -35,32 +35,28 @@ ResourceFile::~ResourceFile() {
   if (modified_ && status_.ok()) (void)Flush();
 }
 
-std::unique_ptr<ResourceFile> ResourceFile::OpenFile(const std::string& path, FileMode mode,
-                                                     Status* status) {
-  auto stream = std::make_unique<FileStream>(path, mode == FileMode::kCreate ? FileMode::kReadWrite
-                                                                             : mode);
+std::unique_ptr<ResourceFile> ResourceFile::OverFile(std::unique_ptr<FileStream> stream,
+                                                     bool create, Status* status) {
   Status result = stream->status();
   std::unique_ptr<ResourceFile> file;
   if (result.ok()) {
     file = std::make_unique<ResourceFile>(std::move(stream));
-    result = file->Open();
+    result = create ? file->Create() : file->Open();
     if (!result.ok()) file.reset();
   }
   if (status != nullptr) *status = result;
   return file;
 }
 
+std::unique_ptr<ResourceFile> ResourceFile::OpenFile(const std::string& path, FileMode mode,
+                                                     Status* status) {
+  // An existing image is opened, never emptied.
+  if (mode == FileMode::kCreate) mode = FileMode::kReadWrite;
+  return OverFile(std::make_unique<FileStream>(path, mode), false, status);
+}
+
 std::unique_ptr<ResourceFile> ResourceFile::CreateFile(const std::string& path, Status* status) {
-  auto stream = std::make_unique<FileStream>(path, FileMode::kCreate);
-  Status result = stream->status();
-  std::unique_ptr<ResourceFile> file;
-  if (result.ok()) {
-    file = std::make_unique<ResourceFile>(std::move(stream));
-    result = file->Create();
-    if (!result.ok()) file.reset();
-  }
-  if (status != nullptr) *status = result;
-  return file;
+  return OverFile(std::make_unique<FileStream>(path, FileMode::kCreate), true, status);
 }
 
 Status ResourceFile::Fail(Status status) {

@@ -108,6 +108,8 @@ class ResourceFile {
   Status Close();
 
  private:
+  static std::unique_ptr<ResourceFile> OverFile(std::unique_ptr<FileStream> stream, bool create,
+                                                Status* status);
   const ResourceEntry* Find(std::string_view key) const;
   Status ReadIndex(std::uint32_t index_offset, std::uint32_t trailer_offset);
   Status Fail(Status status);
