@@ -27,7 +27,9 @@ class CharSet {
   }
 
   bool Has(std::uint8_t c) const { return (bits_[c >> 3] >> (c & 7)) & 1; }
-  void Add(std::uint8_t c) { bits_[c >> 3] = static_cast<std::uint8_t>(bits_[c >> 3] | 1 << (c & 7)); }
+  void Add(std::uint8_t c) {
+    bits_[c >> 3] = static_cast<std::uint8_t>(bits_[c >> 3] | 1 << (c & 7));
+  }
   void Remove(std::uint8_t c) {
     bits_[c >> 3] = static_cast<std::uint8_t>(bits_[c >> 3] & ~(1 << (c & 7)));
   }

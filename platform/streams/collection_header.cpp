@@ -17,9 +17,9 @@ CollectionHeader ReadCollectionHeader(Stream& stream, std::size_t min_item_size)
     return {};
   }
   if (static_cast<std::uint64_t>(count) * min_item_size > stream.Remaining()) {
-    stream.SetError(Status::BadLength("count " + std::to_string(count) + where + " needs at least " +
-                                      std::to_string(count * min_item_size) + " bytes, " +
-                                      std::to_string(stream.Remaining()) + " left"));
+    stream.SetError(Status::BadLength("count " + std::to_string(count) + where +
+                                      " needs at least " + std::to_string(count * min_item_size) +
+                                      " bytes, " + std::to_string(stream.Remaining()) + " left"));
     return {};
   }
   header.count = count;

@@ -10,14 +10,17 @@
 
 namespace streams {
 
-FileStream::FileStream(std::size_t buffer_size) : buffer_size_(std::max<std::size_t>(buffer_size, 1)) {}
+FileStream::FileStream(std::size_t buffer_size)
+    : buffer_size_(std::max<std::size_t>(buffer_size, 1)) {}
 
 FileStream::FileStream(const std::string& path, FileMode mode, std::size_t buffer_size)
     : FileStream(buffer_size) {
   (void)Open(path, mode);
 }
 
-FileStream::~FileStream() { (void)Close(); }
+FileStream::~FileStream() {
+  (void)Close();
+}
 
 void FileStream::FailIo(const char* what, int error_number) {
   SetError(Status::IoError(std::string(what) + " " + path_, error_number));
@@ -34,9 +37,15 @@ Status FileStream::Open(const std::string& path, FileMode mode) {
   pending_.clear();
   int flags = O_CLOEXEC;
   switch (mode) {
-    case FileMode::kRead: flags |= O_RDONLY; break;
-    case FileMode::kReadWrite: flags |= O_RDWR; break;
-    case FileMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case FileMode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case FileMode::kCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) {

@@ -26,8 +26,7 @@ class FileStream : public Stream {
   // A closed stream; Open() opens it.
   explicit FileStream(std::size_t buffer_size = kDefaultBufferSize);
   // Opens `path` at once; status() tells whether that worked.
-  FileStream(const std::string& path, FileMode mode,
-             std::size_t buffer_size = kDefaultBufferSize);
+  FileStream(const std::string& path, FileMode mode, std::size_t buffer_size = kDefaultBufferSize);
   ~FileStream() override;
 
   // Opens `path`, closing a file opened before. Returns the stream's status afterwards; a fresh

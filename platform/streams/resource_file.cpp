@@ -18,7 +18,9 @@ constexpr std::uint32_t kTrailerSize = 8;
 constexpr std::size_t kMinIndexEntrySize = 4 + 4 + 1;
 constexpr int kIndexDelta = 8;
 
-std::string Offset(std::uint64_t offset) { return std::to_string(offset); }
+std::string Offset(std::uint64_t offset) {
+  return std::to_string(offset);
+}
 
 // The 4 bytes of a signature with non-printing bytes shown as '?', for messages.
 std::string Printable(std::string_view bytes) {
@@ -128,8 +130,8 @@ Status ResourceFile::Open() {
   if (!in.ok()) return Fail(in.status());
   if (trailer != kTrailerSignature || image_size != std::uint64_t{trailer_offset} + kTrailerSize) {
     return Fail(Status::Corrupt("damaged trailer at offset " + Offset(base_ + trailer_offset) +
-                                ": \"" + Printable(trailer) + "\" with size " +
-                                Offset(image_size) + ", expected \"FBBL\" with size " +
+                                ": \"" + Printable(trailer) + "\" with size " + Offset(image_size) +
+                                ", expected \"FBBL\" with size " +
                                 Offset(std::uint64_t{trailer_offset} + kTrailerSize)));
   }
   Status status = ReadIndex(index_offset, trailer_offset);
@@ -163,9 +165,8 @@ Status ResourceFile::ReadIndex(std::uint32_t index_offset, std::uint32_t trailer
                              " is not among the resources (12.." + Offset(index_offset) + ")");
     }
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return CompareBytes(a.key, b.key) < 0;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return CompareBytes(a.key, b.key) < 0; });
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [](const auto& a, const auto& b) { return a.key == b.key; }),
                 entries.end());
@@ -258,9 +259,8 @@ Status ResourceFile::PutRaw(std::string_view key, std::string_view record) {
     return status;
   }
   ResourceEntry entry{std::string(key), end_, static_cast<std::uint32_t>(record.size()), 0};
-  auto it = std::lower_bound(index_.begin(), index_.end(), key, [](const auto& e, auto k) {
-    return CompareBytes(e.key, k) < 0;
-  });
+  auto it = std::lower_bound(index_.begin(), index_.end(), key,
+                             [](const auto& e, auto k) { return CompareBytes(e.key, k) < 0; });
   if (it != index_.end() && it->key == key) {
     *it = std::move(entry);
   } else {

@@ -73,7 +73,7 @@ class SortedCollection {
     if (place.found && !duplicates_) return {Status::Ok(), false, place.index};
     if (items_.size() >= static_cast<std::size_t>(kMaxCollectionSize)) {
       return {Status::LimitExceeded("the collection already holds " +
-                                        std::to_string(kMaxCollectionSize) + " items"),
+                                    std::to_string(kMaxCollectionSize) + " items"),
               false, place.index};
     }
     std::size_t index = place.index;

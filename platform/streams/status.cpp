@@ -16,17 +16,28 @@ Status Status::IoError(std::string_view what, int error_number) {
 
 std::string_view StatusCodeName(StatusCode code) {
   switch (code) {
-    case StatusCode::kOk: return "OK";
-    case StatusCode::kTruncated: return "Truncated";
-    case StatusCode::kBadLength: return "Bad length";
-    case StatusCode::kUnknownType: return "Unknown type";
-    case StatusCode::kWrongType: return "Wrong type";
-    case StatusCode::kDuplicateType: return "Duplicate type";
-    case StatusCode::kCorrupt: return "Corrupt";
-    case StatusCode::kLimitExceeded: return "Limit exceeded";
-    case StatusCode::kInvalidArgument: return "Invalid argument";
-    case StatusCode::kNotFound: return "Not found";
-    case StatusCode::kIoError: return "I/O error";
+    case StatusCode::kOk:
+      return "OK";
+    case StatusCode::kTruncated:
+      return "Truncated";
+    case StatusCode::kBadLength:
+      return "Bad length";
+    case StatusCode::kUnknownType:
+      return "Unknown type";
+    case StatusCode::kWrongType:
+      return "Wrong type";
+    case StatusCode::kDuplicateType:
+      return "Duplicate type";
+    case StatusCode::kCorrupt:
+      return "Corrupt";
+    case StatusCode::kLimitExceeded:
+      return "Limit exceeded";
+    case StatusCode::kInvalidArgument:
+      return "Invalid argument";
+    case StatusCode::kNotFound:
+      return "Not found";
+    case StatusCode::kIoError:
+      return "I/O error";
   }
   return "Unknown status";
 }

@@ -14,16 +14,16 @@ namespace streams {
 
 enum class StatusCode {
   kOk = 0,
-  kTruncated,       // the data ended inside a value
-  kBadLength,       // a stored length or count is impossible for the data that holds it
-  kUnknownType,     // a type id that the registry does not know
-  kWrongType,       // an object of another type than the one the caller needs
-  kDuplicateType,   // a type id registered twice
-  kCorrupt,         // damaged bytes of another kind (signatures, offsets, nesting)
-  kLimitExceeded,   // a collection or a stored field is full
-  kInvalidArgument, // the caller asked for something impossible (seek past the end, ...)
-  kNotFound,        // a key or a file that is not there
-  kIoError,         // the operating system refused; errno() tells why
+  kTruncated,        // the data ended inside a value
+  kBadLength,        // a stored length or count is impossible for the data that holds it
+  kUnknownType,      // a type id that the registry does not know
+  kWrongType,        // an object of another type than the one the caller needs
+  kDuplicateType,    // a type id registered twice
+  kCorrupt,          // damaged bytes of another kind (signatures, offsets, nesting)
+  kLimitExceeded,    // a collection or a stored field is full
+  kInvalidArgument,  // the caller asked for something impossible (seek past the end, ...)
+  kNotFound,         // a key or a file that is not there
+  kIoError,          // the operating system refused; errno() tells why
 };
 
 class [[nodiscard]] Status {
@@ -36,13 +36,9 @@ class [[nodiscard]] Status {
   static Status BadLength(std::string_view what) { return {StatusCode::kBadLength, what}; }
   static Status UnknownType(std::string_view what) { return {StatusCode::kUnknownType, what}; }
   static Status WrongType(std::string_view what) { return {StatusCode::kWrongType, what}; }
-  static Status DuplicateType(std::string_view what) {
-    return {StatusCode::kDuplicateType, what};
-  }
+  static Status DuplicateType(std::string_view what) { return {StatusCode::kDuplicateType, what}; }
   static Status Corrupt(std::string_view what) { return {StatusCode::kCorrupt, what}; }
-  static Status LimitExceeded(std::string_view what) {
-    return {StatusCode::kLimitExceeded, what};
-  }
+  static Status LimitExceeded(std::string_view what) { return {StatusCode::kLimitExceeded, what}; }
   static Status InvalidArgument(std::string_view what) {
     return {StatusCode::kInvalidArgument, what};
   }

@@ -8,7 +8,9 @@ namespace streams {
 
 namespace {
 
-std::string At(std::uint64_t position) { return " at offset " + std::to_string(position); }
+std::string At(std::uint64_t position) {
+  return " at offset " + std::to_string(position);
+}
 
 }  // namespace
 
@@ -41,12 +43,14 @@ bool Stream::ReadExact(void* out, std::size_t n, const char* what) {
   const std::size_t got = DoRead(out, n);
   if (got == n && ok()) return true;
   std::memset(out, 0, n);
-  SetError(Status::Truncated(std::string(what) + " of " + std::to_string(n) + " bytes" +
-                             At(start) + ", " + std::to_string(got) + " left"));
+  SetError(Status::Truncated(std::string(what) + " of " + std::to_string(n) + " bytes" + At(start) +
+                             ", " + std::to_string(got) + " left"));
   return false;
 }
 
-void Stream::ReadBytes(void* out, std::size_t n) { ReadExact(out, n, "data"); }
+void Stream::ReadBytes(void* out, std::size_t n) {
+  ReadExact(out, n, "data");
+}
 
 std::string Stream::ReadBytes(std::size_t n) {
   if (!ok()) return {};
@@ -77,7 +81,9 @@ std::uint16_t Stream::ReadU16() {
   return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
-std::int16_t Stream::ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
+std::int16_t Stream::ReadI16() {
+  return static_cast<std::int16_t>(ReadU16());
+}
 
 std::uint32_t Stream::ReadU32() {
   std::array<std::uint8_t, 4> b{};
@@ -86,9 +92,13 @@ std::uint32_t Stream::ReadU32() {
          std::uint32_t{b[3]} << 24;
 }
 
-std::int32_t Stream::ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
+std::int32_t Stream::ReadI32() {
+  return static_cast<std::int32_t>(ReadU32());
+}
 
-void Stream::WriteU8(std::uint8_t value) { WriteBytes(&value, 1); }
+void Stream::WriteU8(std::uint8_t value) {
+  WriteBytes(&value, 1);
+}
 
 void Stream::WriteU16(std::uint16_t value) {
   const std::array<std::uint8_t, 2> b = {static_cast<std::uint8_t>(value),
@@ -96,7 +106,9 @@ void Stream::WriteU16(std::uint16_t value) {
   WriteBytes(b.data(), b.size());
 }
 
-void Stream::WriteI16(std::int16_t value) { WriteU16(static_cast<std::uint16_t>(value)); }
+void Stream::WriteI16(std::int16_t value) {
+  WriteU16(static_cast<std::uint16_t>(value));
+}
 
 void Stream::WriteU32(std::uint32_t value) {
   const std::array<std::uint8_t, 4> b = {
@@ -105,7 +117,9 @@ void Stream::WriteU32(std::uint32_t value) {
   WriteBytes(b.data(), b.size());
 }
 
-void Stream::WriteI32(std::int32_t value) { WriteU32(static_cast<std::uint32_t>(value)); }
+void Stream::WriteI32(std::int32_t value) {
+  WriteU32(static_cast<std::uint32_t>(value));
+}
 
 std::string Stream::ReadPString() {
   const std::uint8_t length = ReadU8();
@@ -114,8 +128,8 @@ std::string Stream::ReadPString() {
 
 void Stream::WritePString(std::string_view text) {
   if (text.size() > kMaxPStringLength) {
-    SetError(Status::BadLength("text of " + std::to_string(text.size()) +
-                               " bytes is longer than 255"));
+    SetError(
+        Status::BadLength("text of " + std::to_string(text.size()) + " bytes is longer than 255"));
     return;
   }
   WriteU8(static_cast<std::uint8_t>(text.size()));
@@ -191,8 +205,8 @@ std::unique_ptr<Streamable> Stream::ReadObject() {
   if (!ok() || id == 0) return nullptr;
   const TypeRegistry::Loader* loader = registry_->FindLoader(id);
   if (loader == nullptr) {
-    SetError(Status::UnknownType("type id " + std::to_string(id) + At(start) +
-                                 " is not registered"));
+    SetError(
+        Status::UnknownType("type id " + std::to_string(id) + At(start) + " is not registered"));
     return nullptr;
   }
   if (depth_ >= kMaxObjectDepth) {

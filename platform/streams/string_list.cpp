@@ -35,8 +35,8 @@ std::unique_ptr<StringList> StringList::Load(Stream& stream) {
   if (!stream.ok()) return nullptr;
   if (std::uint64_t{count} * kRecordSize > stream.Remaining()) {
     stream.SetError(Status::BadLength("string list index of " + std::to_string(count) +
-                                      " records at offset " + std::to_string(index_start) +
-                                      ", " + std::to_string(stream.Remaining()) + " bytes left"));
+                                      " records at offset " + std::to_string(index_start) + ", " +
+                                      std::to_string(stream.Remaining()) + " bytes left"));
     return nullptr;
   }
   std::vector<StringListRecord> index(count);
@@ -49,11 +49,10 @@ std::unique_ptr<StringList> StringList::Load(Stream& stream) {
   for (const StringListRecord& record : index) {
     std::string_view last;
     if (record.count > 0 && !FindText(block, record.offset, record.count - 1, &last)) {
-      stream.SetError(Status::Corrupt("string list record for numbers " +
-                                      std::to_string(record.key) + ".." +
-                                      std::to_string(record.key + record.count - 1) +
-                                      " points past its block of " + std::to_string(block.size()) +
-                                      " bytes"));
+      stream.SetError(
+          Status::Corrupt("string list record for numbers " + std::to_string(record.key) + ".." +
+                          std::to_string(record.key + record.count - 1) +
+                          " points past its block of " + std::to_string(block.size()) + " bytes"));
       return nullptr;
     }
   }

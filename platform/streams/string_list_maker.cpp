@@ -39,6 +39,8 @@ Status StringListMaker::Put(int number, std::string_view text) {
   return Status::Ok();
 }
 
-void StringListMaker::Store(Stream& stream) const { Build().Store(stream); }
+void StringListMaker::Store(Stream& stream) const {
+  Build().Store(stream);
+}
 
 }  // namespace streams

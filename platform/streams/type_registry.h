@@ -42,9 +42,8 @@ class TypeRegistry {
   // Registers T::Load, a static function (Stream&) -> std::unique_ptr<T>.
   template <typename T>
   Status Register(std::uint16_t id, std::string_view name) {
-    return Register(id, name, [](Stream& stream) -> std::unique_ptr<Streamable> {
-      return T::Load(stream);
-    });
+    return Register(id, name,
+                    [](Stream& stream) -> std::unique_ptr<Streamable> { return T::Load(stream); });
   }
 
   bool Contains(std::uint16_t id) const { return entries_.count(id) != 0; }

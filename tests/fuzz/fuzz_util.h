@@ -18,6 +18,8 @@ inline const TypeRegistry& CollectionRegistry() {
 }
 
 // Stops the run with a crash libFuzzer records, for a broken invariant.
-[[noreturn]] inline void Broken() { __builtin_trap(); }
+[[noreturn]] inline void Broken() {
+  __builtin_trap();
+}
 
 }  // namespace streams::fuzz

@@ -45,8 +45,9 @@ TEST_F(FileStreamTest, WritesAndReadsAcrossBufferBoundaries) {
   in.Seek(10);
   EXPECT_EQ(in.ReadU8(), static_cast<std::uint8_t>(expected[10]));
   in.Seek(998);
-  EXPECT_EQ(in.ReadU16(), static_cast<std::uint16_t>(static_cast<std::uint8_t>(expected[998]) |
-                                                     static_cast<std::uint8_t>(expected[999]) << 8));
+  EXPECT_EQ(in.ReadU16(),
+            static_cast<std::uint16_t>(static_cast<std::uint8_t>(expected[998]) |
+                                       static_cast<std::uint8_t>(expected[999]) << 8));
   EXPECT_EQ(in.ReadU8(), 0);
   EXPECT_EQ(in.status().code(), StatusCode::kTruncated);
 }

@@ -25,11 +25,11 @@ using testing::ReadFixture;
 const std::string kRecordX = Hex("33 00 01 00 08 00 08 00 01 78 00");
 
 // A resource image holding kRecordX under "A", as a classic writer lays it out.
-const std::string kImageA = Hex(
-    "46 42 50 52 28 00 00 00 17 00 00 00"  // FBPR, trailer at 40, index at 23
-    "33 00 01 00 08 00 08 00 01 78 00"     // the record at 12
-    "01 00 08 00 08 00 0C 00 00 00 0B 00 00 00 01 41 00"  // index
-    "46 42 42 4C 30 00 00 00");            // FBBL, image size 48
+const std::string kImageA =
+    Hex("46 42 50 52 28 00 00 00 17 00 00 00"                 // FBPR, trailer at 40, index at 23
+        "33 00 01 00 08 00 08 00 01 78 00"                    // the record at 12
+        "01 00 08 00 08 00 0C 00 00 00 0B 00 00 00 01 41 00"  // index
+        "46 42 42 4C 30 00 00 00");                           // FBBL, image size 48
 
 class ResourceFileTest : public ::testing::Test {
  protected:

@@ -20,9 +20,8 @@ TEST(CompareBytes, OrdersByUnsignedBytesWithAPrefixFirst) {
     int expected;
   };
   const Case cases[] = {
-      {"", "", 0},         {"", "a", -1},      {"ab", "a", 1},
-      {"abc", "abd", -1},  {"\x80", "z", 1},   {"\xFF", "\x7F", 1},
-      {"A", "a", -1},      {"same", "same", 0},
+      {"", "", 0},      {"", "a", -1},       {"ab", "a", 1}, {"abc", "abd", -1},
+      {"\x80", "z", 1}, {"\xFF", "\x7F", 1}, {"A", "a", -1}, {"same", "same", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareBytes(c.a, c.b), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
@@ -47,8 +46,7 @@ TEST(SortedCollection, PlacesEqualItemsByThePolicy) {
   auto after = PairsBy(true, EqualPlacement::kAfterEqual);
   EXPECT_EQ(InsertAll(after, input), (std::vector<Pair>{{1, 0}, {2, 0}, {2, 1}, {2, 2}, {3, 0}}));
   auto before = PairsBy(true, EqualPlacement::kBeforeEqual);
-  EXPECT_EQ(InsertAll(before, input),
-            (std::vector<Pair>{{1, 0}, {2, 2}, {2, 1}, {2, 0}, {3, 0}}));
+  EXPECT_EQ(InsertAll(before, input), (std::vector<Pair>{{1, 0}, {2, 2}, {2, 1}, {2, 0}, {3, 0}}));
   auto unique = PairsBy(false, EqualPlacement::kAfterEqual);
   EXPECT_EQ(InsertAll(unique, input), (std::vector<Pair>{{1, 0}, {2, 0}, {3, 0}}));
 }

@@ -60,8 +60,7 @@ TEST(StringList, MakerWritesTheFixturesByteForByte) {
   StringListMaker twenty;
   for (int i = 1; i <= 20; ++i) ASSERT_TRUE(twenty.Put(i, "k" + std::to_string(i)).ok());
   EXPECT_EQ(Write(twenty), ReadFixture("str-list-maker20.obj"));
-  EXPECT_EQ(twenty.Build().index(),
-            (std::vector<StringListRecord>{{1, 16, 0}, {17, 4, 55}}));
+  EXPECT_EQ(twenty.Build().index(), (std::vector<StringListRecord>{{1, 16, 0}, {17, 4, 55}}));
 }
 
 TEST(StringList, LoadedListStoresBackAndListsEveryEntry) {
