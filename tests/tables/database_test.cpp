@@ -1,0 +1,205 @@
+#include "tables/database.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "process_support.h"
+#include "test_support.h"
+
+namespace tables {
+namespace {
+
+using testing::ChildProcess;
+using testing::Station;
+using testing::TempDir;
+
+TEST(Database, MissingDirectoryOrFileIsReportedAndNothingIsCreated) {
+  TempDir dir;
+  Station s;
+  EXPECT_EQ(s.Open(testing::LocalSettings(), dir.File("nowhere")), code::kDirectoryNotFound);
+  std::string detail;
+  std::unique_ptr<Database> db;
+  ASSERT_EQ(s.database, nullptr);
+  EXPECT_EQ(Database::Open(*s.engine, dir.path(), &db, &detail), code::kDatabaseNotFound);
+  EXPECT_NE(detail.find("morvalen.db"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("morvalen.db")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("morvalen.lck")));
+}
+
+TEST(Database, DamagedFilesAreRefusedAndLeftUntouched) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  TempDir good;
+  testing::MustCreate(good.path());
+  const std::string valid = testing::ReadFileBytes(good.File("morvalen.db"));
+  std::string bad_header = valid;
+  bad_header.replace(0, 16, "NOT A DATABASE!!");
+  std::string bad_schema = valid;
+  for (std::size_t i = 100; i < std::min<std::size_t>(bad_schema.size(), 4096); ++i) {
+    bad_schema[i] = '\x5A';
+  }
+  const Case cases[] = {
+      {"text", std::string(5000, 'x')},
+      {"bad header", bad_header},
+      {"bad schema page", bad_schema},
+      {"truncated", valid.substr(0, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("morvalen.db"), c.bytes);
+    Station s;
+    const ResultCode rc = s.Open(testing::LocalSettings(), dir.path());
+    std::unique_ptr<Cursor> cursor;
+    if (rc == code::kOk) {
+      // Damage the header check could not see must show when a table is opened.
+      EXPECT_NE(s.database->OpenCursor("carts", &cursor), code::kOk);
+    } else {
+      EXPECT_EQ(rc, code::kDatabaseDamaged);
+    }
+    s.database.reset();
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("morvalen.db")), c.bytes);
+  }
+}
+
+TEST(Database, MissingTableIsNotFoundAndAlteredTableDoesNotMatch) {
+  TempDir dir;
+  const std::string db_path = dir.File("morvalen.db");
+  ASSERT_EQ(testing::Sql(db_path,
+                         "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER,"
+                         " Size INTEGER, Title TEXT);"
+                         "CREATE TABLE infto (TargetNo INTEGER NOT NULL, ArticleNo INTEGER NOT NULL,"
+                         " Title TEXT, PRIMARY KEY (ArticleNo, TargetNo)) WITHOUT ROWID;"),
+            SQLITE_OK);
+  const std::string before = testing::ReadFileBytes(db_path);
+  Station s;
+  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  struct Case {
+    const char* table;
+    ResultCode expected;
+    const char* detail_mentions;
+  };
+  const Case cases[] = {
+      {"carts", code::kTableNotFound, "missing"},
+      {"texts", code::kTableStructureMismatch, "columns"},
+      {"infto", code::kTableStructureMismatch, "primary key"},
+      {"nosuch", code::kUnknownTable, "nosuch"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Cursor> cursor;
+    std::string detail;
+    EXPECT_EQ(s.database->OpenCursor(c.table, &cursor, &detail), c.expected) << c.table;
+    EXPECT_NE(detail.find(c.detail_mentions), std::string::npos) << detail;
+  }
+  s.database.reset();
+  EXPECT_EQ(testing::ReadFileBytes(db_path), before) << "nothing written to a refused database";
+}
+
+TEST(Database, ReadOnlyDirectoryOrFileIsRefused) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  Station s;
+  chmod(dir.File("morvalen.db").c_str(), 0444);
+  EXPECT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kDatabaseReadOnly);
+  chmod(dir.File("morvalen.db").c_str(), 0644);
+  chmod(dir.path().c_str(), 0555);
+  EXPECT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kDirectoryReadOnly);
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+}
+
+TEST(Database, LocalEngineRefusesASecondStartFromAnotherProcess) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  Station first;
+  ASSERT_EQ(first.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  ChildProcess child([&](ChildProcess&) {
+    Station second;
+    return second.Open(testing::LocalSettings(), dir.path()) == code::kDatabaseInUse ? 0 : 1;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(ErrorReportText(code::kDatabaseInUse), "Database is in use by another user");
+
+  first.database.reset();
+  ChildProcess after([&](ChildProcess&) {
+    Station second;
+    return second.Open(testing::LocalSettings(), dir.path()) == code::kOk ? 0 : 1;
+  });
+  EXPECT_EQ(after.Wait(), 0);
+}
+
+TEST(Database, LocalAndNetworkEnginesExcludeEachOther) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  {
+    Station local;
+    ASSERT_EQ(local.Open(testing::LocalSettings(), dir.path()), code::kOk);
+    Station net;
+    EXPECT_EQ(net.Open(testing::NetworkSettings(dir.path(), "n"), dir.path()),
+              code::kDatabaseInUseByLocalEngine);
+  }
+  Station net;
+  ASSERT_EQ(net.Open(testing::NetworkSettings(dir.path(), "nina"), dir.path()), code::kOk);
+  Station local;
+  EXPECT_EQ(local.Open(testing::LocalSettings(), dir.path()), code::kDatabaseInUse);
+  EXPECT_EQ(local.database, nullptr);
+}
+
+TEST(Database, NetworkEngineRefusesAWriteAheadLogDatabase) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  ASSERT_EQ(testing::Sql(dir.File("morvalen.db"), "PRAGMA journal_mode = WAL"), SQLITE_OK);
+  Station net;
+  EXPECT_EQ(net.Open(testing::NetworkSettings(dir.path(), "n"), dir.path()), code::kWriteAheadLog);
+}
+
+TEST(Database, EngineLimitsOnOpenTablesAreKept) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  common::EngineSettings settings;
+  settings.max_tables = 2;
+  Station s;
+  ASSERT_EQ(s.Open(settings, dir.path()), code::kOk);
+  std::unique_ptr<Cursor> a, b, c;
+  ASSERT_EQ(s.database->OpenCursor("carts", &a), code::kOk);
+  ASSERT_EQ(s.database->OpenCursor("texts", &b), code::kOk);
+  EXPECT_EQ(s.database->OpenCursor("infto", &c), code::kTooManyTables);
+  a.reset();
+  EXPECT_EQ(s.database->OpenCursor("infto", &c), code::kOk);
+}
+
+TEST(Database, OpeningDoesNotWriteWhenTheBookkeepingExists) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  const std::string before = testing::ReadFileBytes(dir.File("morvalen.db"));
+  Station s;
+  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  for (const char* t : {"carts", "texts", "infto", "filename", "numfile"}) {
+    ASSERT_NE(s.OpenCursor(t), nullptr);
+  }
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("morvalen.db")), before);
+}
+
+TEST(Database, BookkeepingIsAddedToADatabaseMadeWithoutIt) {
+  TempDir dir;
+  std::string sql;
+  for (const TableLayout& layout : AllLayouts()) sql += std::string(layout.create_sql) + ";";
+  ASSERT_EQ(testing::Sql(dir.File("morvalen.db"), sql), SQLITE_OK);
+  Station s;
+  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
+  ASSERT_NE(carts, nullptr);
+  EXPECT_EQ(testing::SqlValue(dir.File("morvalen.db"),
+                              "SELECT count(*) FROM sqlite_master WHERE name LIKE 'engine_carts_%'"),
+            "3");
+  ASSERT_EQ(testing::Sql(dir.File("morvalen.db"), "INSERT INTO carts (Topic, ArticleNo) VALUES (1, 1)"),
+            SQLITE_OK);
+  bool changed = false;
+  ASSERT_EQ(carts->HasChanged(&changed), code::kOk);
+  EXPECT_TRUE(changed);
+}
+
+}  // namespace
+}  // namespace tables
