@@ -1,5 +1,7 @@
 #include "platform/ui/background.h"
 
+#include "platform/streams/stream.h"
+
 namespace ui {
 
 Background::Background(const Rect& bounds, std::uint8_t pattern) : View(bounds), pattern_(pattern) {
@@ -16,6 +18,18 @@ void Background::Draw() {
 Palette Background::GetPalette() const {
   static constexpr char kPalette[] = {0x01};
   return Palette(kPalette, sizeof kPalette);
+}
+
+void Background::Store(streams::Stream& stream) const {
+  View::Store(stream);
+  stream.WriteU8(pattern_);
+}
+
+std::unique_ptr<Background> Background::Load(streams::Stream& stream) {
+  auto background = std::make_unique<Background>(Rect());
+  background->LoadViewFields(stream);
+  background->pattern_ = stream.ReadU8();
+  return background;
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 
 namespace ui {
@@ -16,10 +17,12 @@ Desktop::Desktop(const Rect& bounds, std::unique_ptr<View> background) : Group(b
   if (background != nullptr) background_ = Insert(std::move(background));
 }
 
+Desktop::Desktop(StreamLoadTag) : Group(Rect()) {}
+
 void Desktop::SetBackground(std::unique_ptr<View> background) {
   if (background_ != nullptr) Destroy(background_);
   background_ = nullptr;
-  if (background != nullptr) background_ = InsertBefore(std::move(background), Last());
+  if (background != nullptr) background_ = InsertBefore(std::move(background), nullptr);
 }
 
 namespace {
@@ -92,6 +95,20 @@ void Desktop::HandleEvent(Event& event) {
     }
   }
   ClearEvent(event);
+}
+
+void Desktop::Store(streams::Stream& stream) const {
+  Group::Store(stream);
+  StoreSubviewRef(stream, background_);
+  stream.WriteU8(tile_columns_first_ ? 1 : 0);
+}
+
+std::unique_ptr<Desktop> Desktop::Load(streams::Stream& stream) {
+  std::unique_ptr<Desktop> desktop(new Desktop(StreamLoadTag{}));
+  desktop->LoadGroupFields(stream);
+  desktop->background_ = desktop->LoadSubviewRef(stream);
+  desktop->tile_columns_first_ = stream.ReadU8() != 0;
+  return desktop;
 }
 
 }  // namespace ui

@@ -28,6 +28,15 @@ class Desktop : public Group {
 
   void HandleEvent(Event& event) override;
 
+  static constexpr std::uint16_t kTypeId = 31;
+  std::uint16_t TypeId() const override { return kTypeId; }
+  // Group fields, the background's subview reference, tile-columns-first.
+  void Store(streams::Stream& stream) const override;
+  static std::unique_ptr<Desktop> Load(streams::Stream& stream);
+
+ protected:
+  explicit Desktop(StreamLoadTag);
+
  private:
   View* background_ = nullptr;  // a subview, or null
   bool tile_columns_first_ = false;

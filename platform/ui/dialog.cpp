@@ -54,4 +54,10 @@ bool Dialog::Valid(std::uint16_t command) {
 // they carry: the application palette has no room for the other two.
 Palette Dialog::GetPalette() const { return DialogPalette(); }
 
+std::unique_ptr<Dialog> Dialog::Load(streams::Stream& stream) {
+  std::unique_ptr<Dialog> dialog(new Dialog(StreamLoadTag{}));
+  dialog->LoadWindowFields(stream);
+  return dialog;
+}
+
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/window.h"
 
@@ -170,6 +171,12 @@ void Frame::HandleEvent(Event& event) {
 void Frame::SetState(std::uint16_t mask, bool enable) {
   View::SetState(mask, enable);
   if ((mask & (kSfActive | kSfDragging)) != 0) DrawView();
+}
+
+std::unique_ptr<Frame> Frame::Load(streams::Stream& stream) {
+  auto frame = std::make_unique<Frame>(Rect());
+  frame->LoadViewFields(stream);
+  return frame;
 }
 
 }  // namespace ui

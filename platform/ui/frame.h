@@ -2,13 +2,20 @@
 // zoom icon. It moves and resizes its window when dragged with the mouse.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/view.h"
 
 namespace ui {
 
 class Frame : public View {
  public:
+  static constexpr std::uint16_t kTypeId = 2;
+
   explicit Frame(const Rect& bounds);
+
+  std::uint16_t TypeId() const override { return kTypeId; }
+  static std::unique_ptr<Frame> Load(streams::Stream& stream);
 
   void Draw() override;
   void HandleEvent(Event& event) override;

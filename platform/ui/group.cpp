@@ -29,12 +29,20 @@ Group::~Group() {
 
 // --- Subviews ---------------------------------------------------------------------------------
 
-View* Group::Insert(std::unique_ptr<View> view) { return InsertBefore(std::move(view), nullptr); }
+View* Group::Insert(std::unique_ptr<View> view) {
+  return InsertAt(std::move(view), subviews_.size(), true);
+}
 
 View* Group::InsertBefore(std::unique_ptr<View> view, View* target) {
+  std::size_t at = target == nullptr ? 0 : PositionOf(target);
+  if (at == kNpos) at = 0;
+  return InsertAt(std::move(view), at, true);
+}
+
+View* Group::InsertAt(std::unique_ptr<View> view, std::size_t position, bool center) {
   if (view == nullptr || view->owner() != nullptr) return nullptr;
   View* p = view.get();
-  if ((p->options() & kOfCenterX) != 0 || (p->options() & kOfCenterY) != 0) {
+  if (center && (p->options() & kOfCentered) != 0) {
     Rect r = p->GetBounds();
     Point at = r.a;
     if ((p->options() & kOfCenterX) != 0) at.x = (size().x - r.Width()) / 2;
@@ -43,9 +51,7 @@ View* Group::InsertBefore(std::unique_ptr<View> view, View* target) {
   }
   bool visible = p->GetState(kSfVisible);
   p->state_ &= static_cast<std::uint16_t>(~kSfVisible);
-  std::size_t at = target == nullptr ? subviews_.size() : PositionOf(target);
-  if (at == kNpos) at = subviews_.size();
-  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(at), std::move(view));
+  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(position), std::move(view));
   p->SetOwner(this);
   if (GetState(kSfActive)) p->SetState(kSfActive, true);
   if (visible) p->SetState(kSfVisible, true);

@@ -28,7 +28,7 @@ class Group : public View {
   // Inserts a view in front of the others (with kOfCenterX/Y, centred in the group first), shows
   // it and, when it is selectable and visible, makes it current. Returns the inserted view.
   View* Insert(std::unique_ptr<View> view);
-  // Inserts behind `target` (at the back when target is null).
+  // Inserts just behind `target` (at the very back when target is null).
   View* InsertBefore(std::unique_ptr<View> view, View* target);
   template <typename T>
   T* Insert(std::unique_ptr<T> view) {
@@ -96,8 +96,28 @@ class Group : public View {
   // focused one sees it, such as buttons with hot keys).
   Phase phase() const { return phase_; }
 
+  // --- Stored form ----------------------------------------------------------------------------
+  static constexpr std::uint16_t kTypeId = 6;
+  std::uint16_t TypeId() const override { return kTypeId; }
+  // View fields, the subview count, the subviews from the front of the Z-order, the current one.
+  void Store(streams::Stream& stream) const override;
+  static std::unique_ptr<Group> Load(streams::Stream& stream);
+
+ protected:
+  // Reads what Group::Store wrote: subviews are inserted so that the stored order results, the
+  // peer references among them are resolved, then the current subview is set.
+  void LoadGroupFields(streams::Stream& stream);
+  // A reference to one of this group's own subviews, for the fields a derived group stores after
+  // the group fields (a window's frame, a dialog's special controls). Reading one past the
+  // subviews fails the stream with Corrupt and gives null.
+  View* LoadSubviewRef(streams::Stream& stream);
+  void StoreSubviewRef(streams::Stream& stream, const View* view) const;
+
  private:
   friend class View;  // clipping against the views in front walks the Z-order
+  // Inserts at `position` of subviews_ (0 is the back). Centring is for new views; loaded ones
+  // keep their stored place.
+  View* InsertAt(std::unique_ptr<View> view, std::size_t position, bool center);
   void RouteFocused(Event& event);
   void RouteToAll(Event& event);
   void HandleBy(View* view, Event& event);

@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/streams/streamable.h"
 #include "platform/ui/back_end.h"
 #include "platform/ui/command_set.h"
 #include "platform/ui/commands.h"
@@ -27,6 +30,7 @@
 namespace ui {
 
 class Group;
+
 
 // State bits (stored with the view, with kSfActive, kSfSelected, kSfFocused, kSfExposed cleared).
 inline constexpr std::uint16_t kSfVisible = 0x0001;
@@ -74,10 +78,18 @@ inline constexpr std::uint8_t kDmLimitHiX = 0x40;
 inline constexpr std::uint8_t kDmLimitHiY = 0x80;
 inline constexpr std::uint8_t kDmLimitAll = 0xF0;
 
-class View {
+// Selects the constructor that builds a bare object for a loader to fill.
+struct StreamLoadTag {};
+
+// Stored form: every view type is a stream record under its classic type id (view 1); derived
+// types store their base's fields first (Store calls the base Store), and load through a static
+// Load(streams::Stream&) that builds a bare object and calls the Load*Fields of each level.
+class View : public streams::Streamable {
  public:
+  static constexpr std::uint16_t kTypeId = 1;
+
   explicit View(const Rect& bounds);
-  virtual ~View();
+  ~View() override;
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
@@ -231,7 +243,17 @@ class View {
   // True once after each change; the program reads it at idle time.
   static bool TakeCommandSetChanged();
 
+  // --- Stored form ----------------------------------------------------------------------------
+  std::uint16_t TypeId() const override { return kTypeId; }
+  // The 22 bytes of view fields; the state goes without kSfActive, kSfSelected, kSfFocused and
+  // kSfExposed, which belong to a running program.
+  void Store(streams::Stream& stream) const override;
+  static std::unique_ptr<View> Load(streams::Stream& stream);
+
  protected:
+  // Reads what View::Store wrote. A failed read leaves the stream's status failed.
+  void LoadViewFields(streams::Stream& stream);
+
   // Called by the owner when it inserts or removes the view.
   friend class Group;
   void SetOwner(Group* owner) { owner_ = owner; }
@@ -256,5 +278,20 @@ class View {
 // Sends an event to `receiver` (nothing when it is null) and returns the view that consumed it,
 // or null. Query broadcasts rely on this: the view that recognises the command consumes it.
 View* Message(View* receiver, std::uint16_t what, std::uint16_t command, void* info = nullptr);
+
+// References between the subviews of one stored group (2 bytes: the k-th subview in stream
+// order, 1-based; 0 none). Peer references are read before the group has all its subviews, so
+// ReadPeerRef records the reference and calls `set` once the owner group is complete; forward
+// references therefore work. A view loaded outside a group never gets the call. A reference past
+// the group's subviews fails the stream (Corrupt) and the group is not loaded.
+void ReadPeerRef(streams::Stream& stream, std::function<void(View*)> set);
+template <typename T>
+void ReadPeerRef(streams::Stream& stream, T** slot) {
+  *slot = nullptr;
+  ReadPeerRef(stream, [slot](View* v) { *slot = dynamic_cast<T*>(v); });
+}
+// Writes the reference to `peer` as seen from `self`: its place among self's owner's subviews,
+// 0 when peer is null or not a sibling.
+void WritePeerRef(streams::Stream& stream, const View& self, const View* peer);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/key_codes.h"
 
@@ -13,6 +14,8 @@ Window::Window(const Rect& bounds, std::string title, std::int16_t number)
   std::unique_ptr<Frame> frame = InitFrame(GetExtent());
   if (frame != nullptr) frame_ = Insert(std::move(frame));
 }
+
+Window::Window(StreamLoadTag) : Group(Rect()), number_(kWnNoNumber) {}
 
 std::unique_ptr<Frame> Window::InitFrame(const Rect& bounds) {
   return std::make_unique<Frame>(bounds);
@@ -116,5 +119,40 @@ void Window::SizeLimits(Point& min, Point& max) {
 }
 
 Palette Window::GetPalette() const { return WindowPaletteFor(palette_); }
+
+void Window::Store(streams::Stream& stream) const {
+  Group::Store(stream);
+  stream.WriteU8(flags_);
+  stream.WriteRect({{zoom_rect_.a.x, zoom_rect_.a.y}, {zoom_rect_.b.x, zoom_rect_.b.y}});
+  stream.WriteI16(number_);
+  stream.WriteI16(static_cast<std::int16_t>(palette_));
+  StoreSubviewRef(stream, frame_);
+  stream.WritePString(title_);
+}
+
+void Window::LoadWindowFields(streams::Stream& stream) {
+  LoadGroupFields(stream);
+  flags_ = stream.ReadU8();
+  streams::Rect zoom = stream.ReadRect();
+  zoom_rect_ = Rect(zoom.a.x, zoom.a.y, zoom.b.x, zoom.b.y);
+  number_ = stream.ReadI16();
+  std::int16_t palette = stream.ReadI16();
+  if (palette < 0 || palette > static_cast<std::int16_t>(WindowPalette::kGray)) {
+    stream.SetError(streams::Status::Corrupt("window palette"));
+  }
+  palette_ = static_cast<WindowPalette>(palette < 0 || palette > 2 ? 0 : palette);
+  View* frame = LoadSubviewRef(stream);
+  frame_ = dynamic_cast<Frame*>(frame);
+  if (frame != nullptr && frame_ == nullptr) {
+    stream.SetError(streams::Status::WrongType("window frame reference"));
+  }
+  title_ = stream.ReadPString();
+}
+
+std::unique_ptr<Window> Window::Load(streams::Stream& stream) {
+  std::unique_ptr<Window> window(new Window(StreamLoadTag{}));
+  window->LoadWindowFields(stream);
+  return window;
+}
 
 }  // namespace ui

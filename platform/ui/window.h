@@ -54,7 +54,17 @@ class Window : public Group {
   // Minimum size of a window when resized.
   static constexpr Point kMinWinSize{16, 6};
 
+  static constexpr std::uint16_t kTypeId = 7;
+  std::uint16_t TypeId() const override { return kTypeId; }
+  // Group fields, flags, zoom rectangle, number, palette, the frame's subview reference, title.
+  void Store(streams::Stream& stream) const override;
+  static std::unique_ptr<Window> Load(streams::Stream& stream);
+
  protected:
+  // A bare window, with no frame, for a loader.
+  explicit Window(StreamLoadTag);
+  void LoadWindowFields(streams::Stream& stream);
+
   // Lets a derived constructor (or a loader) set the frame after construction.
   void SetFrame(Frame* frame) { frame_ = frame; }
 
