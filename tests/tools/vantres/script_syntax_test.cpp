@@ -40,6 +40,13 @@ TEST(ScriptSyntax, StringsAreUnescapedAndConvertedToCodePage866) {
   for (const Case& c : cases) EXPECT_EQ(StringOf(c.script), c.expected) << c.script;
 }
 
+TEST(ScriptSyntax, QuotedTextsReadBackAsTheSameBytes) {
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  EXPECT_EQ(StringOf(QuoteText(every_byte)), every_byte);
+  EXPECT_EQ(QuoteText("\x03" "Центр \"a:\\\"\r\n\x01"_cp), R"("\cЦентр \"a:\\\"\r\n\x01")");
+}
+
 TEST(ScriptSyntax, ReadsWordsNumbersAndNestedBlocksWithTheirLines) {
   const std::string_view script =
       "\xEF\xBB\xBF# a comment line\r\n"
