@@ -1,0 +1,295 @@
+#include "viewer/link_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/streams/cp866.h"
+#include "tests/viewer/fake_text_source.h"
+#include "tests/viewer/span_printing.h"
+#include "viewer/link_markup.h"
+
+namespace viewer {
+namespace {
+
+using namespace streams::literals;
+using Lines = std::vector<std::string>;
+
+LinkSpan Span(std::int32_t line, std::int32_t start, std::int32_t end, std::string target) {
+  return LinkSpan{line, start, end, std::move(target), 0};
+}
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+struct Shown {
+  Lines display;
+  std::vector<LinkSpan> links;
+};
+
+Shown Show(Lines stored) {
+  LinkIndex index;
+  ParseLinkMarkup(stored, index);
+  return {stored, index.links()};
+}
+
+struct AddCase {
+  const char* name;
+  Lines stored;
+  LinkSpan span;
+  Lines expected;
+};
+
+TEST(AddLinkMarkup, WritesTheMarkupAroundTheDisplayedSpan) {
+  const AddCase cases[] = {
+      {"after a link", {"{b|x}a"}, Span(0, 2, 2, "T"), {"{b|x}{a|T}"}},
+      {"before a link", {"a{b|x}"}, Span(0, 1, 1, "T"), {"{a|T}{b|x}"}},
+      {"over two lines",
+       {"0123456789", "abcdef"},
+       Span(0, 5, 10 + 3, "T"),
+       {"0123{456789", "abc|T}def"}},
+      {"between links", {"x {a|A} mid {b|B}"}, Span(0, 5, 7, "T"), {"x {a|A} {mid|T} {b|B}"}},
+      {"after the tail of a link from the line before",
+       {"{a", "b|x} c"},
+       Span(1, 3, 3, "T"),
+       {"{a", "b|x} {c|T}"}},
+      {"to the end of the text", {"ab", "cd"}, Span(1, 1, 2, "T"), {"ab", "{cd|T}"}},
+      {"past an empty line", {"ab", "", "cd"}, Span(0, 2, 2 + 0 + 1, "T"), {"a{b", "", "c|T}d"}},
+      {"with an ordinary { before that still opens nothing",
+       {"a{b}c d"},
+       Span(0, 7, 7, "T"),
+       {"a{b}c {d|T}"}},
+      {"in code page 866",
+       {std::string("См. статью"_cp)},
+       Span(0, 5, 10, std::string("СТАТЬЯ"_cp)),
+       {std::string("См. {статью|СТАТЬЯ}"_cp)}},
+      {"making a line exactly 255 long", {Repeat('a', 251)}, Span(0, 1, 1, "T"),
+       {"{a|T}" + Repeat('a', 250)}},
+  };
+  for (const AddCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines stored = c.stored;
+    ASSERT_EQ(addLinkMarkup(stored, c.span), LinkEditResult::kOk);
+    EXPECT_EQ(stored, c.expected);
+    // What is shown stays; the new link is there among the old ones.
+    const Shown before = Show(c.stored);
+    const Shown after = Show(stored);
+    EXPECT_EQ(after.display, before.display);
+    EXPECT_EQ(after.links.size(), before.links.size() + 1);
+  }
+}
+
+struct RefusedAdd {
+  const char* name;
+  Lines stored;
+  LinkSpan span;
+  LinkEditResult result;
+};
+
+TEST(AddLinkMarkup, RefusesWhatWouldLoseOrChangeTextAndLeavesTheLinesAlone) {
+  const RefusedAdd cases[] = {
+      {"a line longer than 255", {Repeat('a', 252)}, Span(0, 1, 1, "T"),
+       LinkEditResult::kLineTooLong},
+      {"a first line longer than 255 by its brace",
+       {Repeat('a', 255), "bc"},
+       Span(0, 255, 255 + 1, "T"),
+       LinkEditResult::kLineTooLong},
+      {"a long target", {"abc"}, Span(0, 1, 1, Repeat('t', 253)), LinkEditResult::kLineTooLong},
+      {"an end after the end of the text", {"abc"}, Span(0, 2, 10, "T"),
+       LinkEditResult::kSpanOutsideText},
+      {"a line after the last", {"abc"}, Span(1, 1, 1, "T"), LinkEditResult::kSpanOutsideText},
+      {"a negative line", {"abc"}, Span(-1, 1, 1, "T"), LinkEditResult::kSpanOutsideText},
+      {"column 0", {"abc"}, Span(0, 0, 1, "T"), LinkEditResult::kSpanOutsideText},
+      {"a start after the line's end", {"abc", "d"}, Span(0, 4, 4, "T"),
+       LinkEditResult::kSpanOutsideText},
+      {"an end before the start", {"abc"}, Span(0, 3, 2, "T"), LinkEditResult::kSpanOutsideText},
+      {"inside a link", {"{abc|x}"}, Span(0, 2, 2, "T"), LinkEditResult::kWouldChangeText},
+      {"after an ordinary { that the new bar would turn into a link", {"x{y z"},
+       Span(0, 5, 5, "T"), LinkEditResult::kWouldChangeText},
+      {"a } in the target", {"abc"}, Span(0, 1, 1, "a}b"), LinkEditResult::kWouldChangeText},
+      {"a | in the marked text", {"a|b c"}, Span(0, 1, 3, "T"), LinkEditResult::kWouldChangeText},
+  };
+  for (const RefusedAdd& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines stored = c.stored;
+    EXPECT_EQ(addLinkMarkup(stored, c.span), c.result);
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_FALSE(LinkEditMessage(c.result).empty());
+  }
+}
+
+struct RemoveCase {
+  const char* name;
+  Lines stored;
+  int n;
+  LinkEditResult result;
+  Lines expected;  // the stored lines afterwards
+};
+
+TEST(RemoveLinkMarkup, RemovesTheMarkupOfLinkNAndKeepsItsText) {
+  const RemoveCase cases[] = {
+      {"the second of two", {"{a|x} and {b|y}"}, 1, LinkEditResult::kOk, {"{a|x} and b"}},
+      {"the first of two", {"{a|x} and {b|y}"}, 0, LinkEditResult::kOk, {"a and {b|y}"}},
+      {"one over two lines",
+       {"see {the", "thing|T} now"},
+       0,
+       LinkEditResult::kOk,
+       {"see the", "thing now"}},
+      {"one whose } stands on a later line: that } is text and stays",
+       {"{a|x", "y}"},
+       0,
+       LinkEditResult::kOk,
+       {"ax", "y}"}},
+      {"an ordinary { is no link and is not counted",
+       {"a{b}c {d|x}"},
+       0,
+       LinkEditResult::kOk,
+       {"a{b}c d"}},
+      {"a number past the last link", {"{a|x}"}, 1, LinkEditResult::kNoSuchLink, {"{a|x}"}},
+      {"a negative number", {"{a|x}"}, -1, LinkEditResult::kNoSuchLink, {"{a|x}"}},
+      {"no links at all", {"a { b"}, 0, LinkEditResult::kNoSuchLink, {"a { b"}},
+      // Shown: 'a{b c|y}'. Without the markup, its "{" would open a link.
+      {"one whose visible { would open a link", {"{a{b|x} c|y}"}, 0,
+       LinkEditResult::kWouldChangeText, {"{a{b|x} c|y}"}},
+      // Link 0 ends at the "}" of link 1; without it, link 0 would be lost.
+      {"one whose } ends the link before", {"{a|", "{b|y}"}, 1, LinkEditResult::kWouldChangeText,
+       {"{a|", "{b|y}"}},
+      {"the link before such a one", {"{a|", "{b|y}"}, 0, LinkEditResult::kOk, {"a", "{b|y}"}},
+  };
+  for (const RemoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines stored = c.stored;
+    EXPECT_EQ(removeLinkMarkup(stored, c.n), c.result);
+    EXPECT_EQ(stored, c.expected);
+  }
+}
+
+TEST(RemoveAllLinkMarkup, KeepsAllVisibleText) {
+  const RemoveCase cases[] = {
+      {"two links", {"{a|x} and {b|y}"}, 0, LinkEditResult::kOk, {"a and b"}},
+      {"links over lines and an ordinary {",
+       {"x{y}z {see", "the|T} {c|d}", "{e|", "f}"},
+       0,
+       LinkEditResult::kOk,
+       {"x{y}z see", "the c", "e", "f}"}},
+      {"no links", {"plain", "text {"}, 0, LinkEditResult::kOk, {"plain", "text {"}},
+      {"a visible { that would open a link", {"{a{b|x} c|y}"}, 0,
+       LinkEditResult::kWouldChangeText, {"{a{b|x} c|y}"}},
+  };
+  for (const RemoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines stored = c.stored;
+    EXPECT_EQ(removeAllLinkMarkup(stored), c.result);
+    EXPECT_EQ(stored, c.expected);
+  }
+}
+
+
+const std::vector<Lines>& SampleTexts() {
+  static const std::vector<Lines> texts = {
+      {"A {short|ART2} link, {another|B} and {a third|C}."},
+      {"{a|x}{b|y}{c|z}"},
+      {"x{y}z {see", "the|T} and {c|d}", "{e|f} end"},
+      {"Intro {over", "two|L1} lines", "", std::string("{Ссылка|RU} {last|L3}"_cp)},
+  };
+  return texts;
+}
+
+// Link numbers of the view and brace numbers of the stored text must agree: removing link n
+// of a stored text leaves exactly the other links, where they were.
+TEST(LinkEditing, RemovingLinkNLeavesTheOtherLinksAsTheParseShowedThem) {
+  for (const Lines& stored : SampleTexts()) {
+    const Shown before = Show(stored);
+    for (int n = 0; n < static_cast<int>(before.links.size()); ++n) {
+      SCOPED_TRACE(stored[0] + " without link " + std::to_string(n));
+      Lines edited = stored;
+      ASSERT_EQ(removeLinkMarkup(edited, n), LinkEditResult::kOk);
+      const Shown after = Show(edited);
+      std::vector<LinkSpan> expected = before.links;
+      expected.erase(expected.begin() + n);
+      EXPECT_EQ(after.display, before.display);
+      EXPECT_EQ(after.links, expected);
+    }
+  }
+}
+
+TEST(LinkEditing, AddingBackARemovedLinkRestoresTheStoredText) {
+  for (const Lines& stored : SampleTexts()) {
+    const Shown before = Show(stored);
+    for (int n = 0; n < static_cast<int>(before.links.size()); ++n) {
+      SCOPED_TRACE(stored[0] + " with link " + std::to_string(n) + " again");
+      Lines edited = stored;
+      ASSERT_EQ(removeLinkMarkup(edited, n), LinkEditResult::kOk);
+      ASSERT_EQ(addLinkMarkup(edited, before.links[n]), LinkEditResult::kOk);
+      EXPECT_EQ(edited, stored);
+    }
+  }
+}
+
+class StoredLinkEditing : public ::testing::Test {
+ protected:
+  static constexpr ArticleNo kArticle = 7;
+
+  StoredLinkEditing() {
+    source_.texts[kArticle] = {"{a|x} and b"};
+    source_.titles[kArticle] = "Seven";
+  }
+
+  ArticleText Open() { return ArticleText::open(source_, "texts.res", kArticle); }
+
+  FakeTextSource source_;
+};
+
+TEST_F(StoredLinkEditing, SavesTheRewrittenLinesUnderTheTextsTitle) {
+  ArticleText text = Open();
+  ASSERT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kOk);
+  ASSERT_EQ(source_.saves.size(), 1u);
+  EXPECT_EQ(source_.saves[0].lines, Lines{"{a|x} and {b|T}"});
+  EXPECT_EQ(source_.saves[0].articleNumber, kArticle);
+  EXPECT_EQ(source_.saves[0].title, "Seven");
+  EXPECT_EQ(text.lines(), Lines{"a and b"});  // the view's lines are not touched
+
+  text.setTitle("Renamed");
+  ASSERT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kOk);
+  ASSERT_EQ(source_.saves.size(), 2u);
+  EXPECT_EQ(source_.saves[1].lines, Lines{"a and {b|T}"});
+  EXPECT_EQ(source_.saves[1].title, "Renamed");
+
+  ASSERT_EQ(removeAllLinkMarkup(text), LinkEditResult::kOk);
+  EXPECT_EQ(source_.texts[kArticle], Lines{"a and b"});
+}
+
+TEST_F(StoredLinkEditing, DoesNothingWhenAnotherUserHasLockedTheText) {
+  ArticleText text = Open();
+  source_.locked.insert(kArticle);
+  EXPECT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kTextLocked);
+  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kTextLocked);
+  EXPECT_EQ(removeAllLinkMarkup(text), LinkEditResult::kTextLocked);
+  EXPECT_TRUE(source_.saves.empty());
+  EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} and b"});
+}
+
+TEST_F(StoredLinkEditing, SavesNothingWhenTheRewriteIsRefused) {
+  ArticleText text = Open();
+  EXPECT_EQ(addLinkMarkup(text, Span(0, 1, 1, "T")), LinkEditResult::kWouldChangeText);
+  EXPECT_EQ(removeLinkMarkup(text, 1), LinkEditResult::kNoSuchLink);
+  EXPECT_TRUE(source_.saves.empty());
+}
+
+TEST_F(StoredLinkEditing, ReportsAFailedSave) {
+  ArticleText text = Open();
+  source_.failSaves = true;
+  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kSaveFailed);
+  EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} and b"});
+}
+
+TEST_F(StoredLinkEditing, RemovingAllLinksOfATextWithoutLinksStillSavesIt) {
+  source_.texts[kArticle] = {"plain"};
+  ArticleText text = Open();
+  ASSERT_EQ(removeAllLinkMarkup(text), LinkEditResult::kOk);
+  ASSERT_EQ(source_.saves.size(), 1u);
+  EXPECT_EQ(source_.saves[0].lines, Lines{"plain"});
+}
+
+}  // namespace
+}  // namespace viewer

@@ -1,0 +1,177 @@
+#include "viewer/link_editing.h"
+
+#include <utility>
+
+#include "platform/streams/cp866.h"
+#include "viewer/link_markup.h"
+
+namespace viewer {
+
+using namespace streams::literals;
+
+namespace {
+
+std::vector<LinkMarkup> MarkupOf(const std::vector<MarkedLink>& links) {
+  std::vector<LinkMarkup> markup;
+  markup.reserve(links.size());
+  for (const MarkedLink& link : links) markup.push_back(link.markup);
+  return markup;
+}
+
+// Stored lines next to what they show.
+struct Parsed {
+  std::vector<std::string> display;
+  std::vector<MarkedLink> links;
+};
+
+Parsed Parse(const std::vector<std::string>& stored) {
+  Parsed parsed{stored, FindLinks(stored)};
+  StripMarkup(parsed.display, MarkupOf(parsed.links));
+  return parsed;
+}
+
+// The check that makes every edit safe: `stored` shows exactly `display` with exactly `spans`.
+// It catches what no local rule can see, such as an ordinary "{" before the edit that the new
+// markup would turn into a link, or a "}" in a target name.
+bool ParsesTo(const std::vector<std::string>& stored, const std::vector<std::string>& display,
+              const std::vector<LinkSpan>& spans) {
+  const Parsed parsed = Parse(stored);
+  if (parsed.display != display || parsed.links.size() != spans.size()) return false;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (!(parsed.links[i].span == spans[i])) return false;
+  }
+  return true;
+}
+
+// The index in stored line `line` of the character shown at 0-based index `shown` of that line.
+// Markup that ends just before the character is passed, so the index is that of the visible
+// character itself.
+std::size_t StoredIndex(const std::vector<MarkedLink>& links, std::size_t line, std::size_t shown) {
+  std::size_t index = shown;
+  auto pass = [&](std::size_t cutLine, std::size_t from, std::size_t to) {
+    if (cutLine == line && from <= index) index += to - from;
+  };
+  // Cuts come in text order, so each one that starts at or before the growing index precedes
+  // the character.
+  for (const MarkedLink& link : links) {
+    pass(link.markup.braceLine, link.markup.brace, link.markup.brace + 1);
+    pass(link.markup.barLine, link.markup.bar, link.markup.barEnd);
+  }
+  return index;
+}
+
+template <typename Rewrite>
+LinkEditResult EditStoredText(const ArticleText& text, Rewrite rewrite) {
+  std::optional<std::vector<std::string>> stored = text.source().LoadText(text.articleNumber());
+  if (!stored) return LinkEditResult::kTextLocked;
+  const LinkEditResult result = rewrite(*stored);
+  if (result != LinkEditResult::kOk) return result;
+  if (!text.source().SaveText(*stored, text.articleNumber(), text.title()).ok()) {
+    return LinkEditResult::kSaveFailed;
+  }
+  return LinkEditResult::kOk;
+}
+
+}  // namespace
+
+std::string LinkEditMessage(LinkEditResult result) {
+  switch (result) {
+    case LinkEditResult::kOk:
+      return {};
+    case LinkEditResult::kTextLocked:
+      return std::string("Текст статьи занят другим пользователем. Ссылки не изменены."_cp);
+    case LinkEditResult::kLineTooLong:
+      return std::string(
+          "Ссылка не сохранена: строка текста стала бы длиннее 255 знаков."_cp);
+    case LinkEditResult::kSpanOutsideText:
+      return std::string("Ссылка не сохранена: выделенный текст не найден в статье."_cp);
+    case LinkEditResult::kNoSuchLink:
+      return std::string("Ссылка не найдена в сохраненном тексте статьи."_cp);
+    case LinkEditResult::kWouldChangeText:
+      return std::string(
+          "Ссылки не изменены: иначе изменился бы текст статьи или другие ссылки."_cp);
+    case LinkEditResult::kSaveFailed:
+      return std::string("Не удалось сохранить текст статьи. Ссылки не изменены."_cp);
+  }
+  return {};
+}
+
+LinkEditResult addLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span) {
+  const Parsed parsed = Parse(stored);
+  const std::vector<std::string>& display = parsed.display;
+  if (span.line < 0 || static_cast<std::size_t>(span.line) >= display.size() ||
+      span.startColumn < 1 ||
+      static_cast<std::size_t>(span.startColumn) > display[span.line].size() ||
+      span.endColumn < span.startColumn) {
+    return LinkEditResult::kSpanOutsideText;
+  }
+  const std::size_t first = static_cast<std::size_t>(span.line);
+  // The end as a line and a column of the displayed text.
+  std::size_t last = first;
+  std::int64_t endColumn = span.endColumn;
+  while (endColumn > std::int64_t(display[last].size())) {
+    endColumn -= std::int64_t(display[last].size());
+    if (++last == display.size()) return LinkEditResult::kSpanOutsideText;
+  }
+
+  const std::size_t open = StoredIndex(parsed.links, first, span.startColumn - 1);
+  const std::size_t close = StoredIndex(parsed.links, last, std::size_t(endColumn - 1)) + 1;
+  std::vector<std::string> edited = stored;
+  // The closing markup first: on a one-line span the brace would move it by one.
+  edited[last].insert(close, "|" + span.target + "}");
+  edited[first].insert(open, 1, '{');
+  if (edited[first].size() > kMaxStoredLineLength || edited[last].size() > kMaxStoredLineLength) {
+    return LinkEditResult::kLineTooLong;
+  }
+
+  LinkIndex expected;
+  for (const MarkedLink& link : parsed.links) expected.addLink(link.span);
+  expected.addLink(LinkSpan{span.line, span.startColumn, span.endColumn, span.target, 0});
+  if (!ParsesTo(edited, display, expected.links())) return LinkEditResult::kWouldChangeText;
+  stored = std::move(edited);
+  return LinkEditResult::kOk;
+}
+
+LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n) {
+  const Parsed parsed = Parse(stored);
+  if (n < 0 || static_cast<std::size_t>(n) >= parsed.links.size()) {
+    return LinkEditResult::kNoSuchLink;
+  }
+  std::vector<std::string> edited = stored;
+  StripMarkup(edited, {parsed.links[static_cast<std::size_t>(n)].markup});
+  std::vector<LinkSpan> expected;
+  for (std::size_t i = 0; i < parsed.links.size(); ++i) {
+    if (i != static_cast<std::size_t>(n)) expected.push_back(parsed.links[i].span);
+  }
+  if (!ParsesTo(edited, parsed.display, expected)) return LinkEditResult::kWouldChangeText;
+  stored = std::move(edited);
+  return LinkEditResult::kOk;
+}
+
+LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored) {
+  Parsed parsed = Parse(stored);
+  // Without markup the stored lines are the displayed ones; they must not show a link again.
+  if (!FindLinks(parsed.display).empty()) return LinkEditResult::kWouldChangeText;
+  stored = std::move(parsed.display);
+  return LinkEditResult::kOk;
+}
+
+LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span) {
+  return EditStoredText(text, [&](std::vector<std::string>& stored) {
+    return addLinkMarkup(stored, span);
+  });
+}
+
+LinkEditResult removeLinkMarkup(const ArticleText& text, int n) {
+  return EditStoredText(text, [&](std::vector<std::string>& stored) {
+    return removeLinkMarkup(stored, n);
+  });
+}
+
+LinkEditResult removeAllLinkMarkup(const ArticleText& text) {
+  return EditStoredText(text, [](std::vector<std::string>& stored) {
+    return removeAllLinkMarkup(stored);
+  });
+}
+
+}  // namespace viewer
