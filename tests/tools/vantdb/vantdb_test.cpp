@@ -1,0 +1,134 @@
+#include "tools/vantdb/vantdb.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vantdb {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantdb-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::string Db() const { return path_ + "/morvalen.db"; }
+
+ private:
+  std::string path_;
+};
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunTool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = Run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+int Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open(path.c_str(), &db);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+TEST(Vantdb, CreateThenCheckSucceeds) {
+  TempDir dir;
+  Outcome created = RunTool({"create", dir.path()});
+  EXPECT_EQ(created.code, 0) << created.err;
+  EXPECT_NE(created.out.find("morvalen.db"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.Db()));
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 0) << checked.err;
+  EXPECT_NE(checked.out.find(": ok"), std::string::npos);
+}
+
+TEST(Vantdb, CreateRefusesAnExistingDatabaseAndLeavesItAsItWas) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
+  ASSERT_EQ(Sql(dir.Db(), "INSERT INTO texts (ArticleNo, Title) VALUES (5, 'keep')"), SQLITE_OK);
+  const auto size = std::filesystem::file_size(dir.Db());
+  Outcome again = RunTool({"create", dir.path()});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+  EXPECT_EQ(std::filesystem::file_size(dir.Db()), size);
+  EXPECT_EQ(RunTool({"check", dir.path()}).code, 0);
+}
+
+TEST(Vantdb, CheckReportsEveryMissingOrAlteredTable) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
+  ASSERT_EQ(Sql(dir.Db(), "DROP TABLE infto; ALTER TABLE carts ADD COLUMN Colour TEXT;"), SQLITE_OK);
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 1);
+  EXPECT_NE(checked.err.find("infto is missing"), std::string::npos) << checked.err;
+  EXPECT_NE(checked.err.find("table carts"), std::string::npos) << checked.err;
+  EXPECT_NE(checked.err.find("2 problems"), std::string::npos) << checked.err;
+}
+
+TEST(Vantdb, CheckNotesAMissingPrivateTableWithoutFailing) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
+  ASSERT_EQ(Sql(dir.Db(), "DROP TABLE privtexts"), SQLITE_OK);
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 0);
+  EXPECT_NE(checked.out.find("note: table privtexts is missing"), std::string::npos);
+}
+
+TEST(Vantdb, FailuresGiveAClearMessageAndExitCodeOne) {
+  TempDir dir;
+  std::ofstream(dir.path() + "/morvalen.db") << "this is no database, just some text";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"create", "a", "b"}, "at most one directory"},
+      {{"create", dir.path() + "/none"}, "does not exist"},
+      {{"check", dir.path() + "/none"}, "does not exist"},
+      {{"check", dir.path()}, "not a usable database"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunTool(c.args);
+    EXPECT_EQ(o.code, 1) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+}
+
+TEST(Vantdb, HelpDescribesTheCommands) {
+  Outcome help = RunTool({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("create [DIR]"), std::string::npos);
+  EXPECT_NE(help.out.find("check [DIR]"), std::string::npos);
+}
+
+TEST(Vantdb, TheBinaryCreatesInTheCurrentDirectoryAndExitsWithTheCode) {
+  TempDir dir;
+  const std::string in_dir = "cd '" + dir.path() + "' && " + VANTDB_BINARY;
+  int status = std::system((in_dir + " create >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Db()));
+  status = std::system((in_dir + " create 2>/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  status = std::system((in_dir + " check >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace vantdb

@@ -1,0 +1,77 @@
+#include "tools/vantdb/vantdb.h"
+
+#include "tables/create_database.h"
+#include "tables/layouts.h"
+
+namespace vantdb {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: vantdb COMMAND [DIR]\n"
+    "\n"
+    "Commands (DIR defaults to the current directory):\n"
+    "  create [DIR]   create an empty database DIR/morvalen.db with the tables carts, texts,\n"
+    "                 infto, filename, numfile and privtexts; an existing database is never touched\n"
+    "  check [DIR]    check that DIR/morvalen.db is a database whose tables have their expected\n"
+    "                 columns; reports every missing or altered table\n"
+    "  --help         show this text\n"
+    "\n"
+    "Exit code 0 on success, 1 on any failure.\n";
+
+std::string Directory(const std::vector<std::string>& args) {
+  return args.size() > 1 ? args[1] : std::string(".");
+}
+
+std::string DatabasePath(const std::string& dir) {
+  return dir + "/" + std::string(tables::kDatabaseFileName);
+}
+
+int Create(const std::string& dir, std::ostream& out, std::ostream& err) {
+  std::string detail;
+  const tables::ResultCode rc = tables::CreateDatabase(dir, &detail);
+  if (rc != tables::code::kOk) {
+    err << "vantdb: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
+    return 1;
+  }
+  out << "created " << DatabasePath(dir) << "\n";
+  return 0;
+}
+
+int Check(const std::string& dir, std::ostream& out, std::ostream& err) {
+  tables::SchemaReport report;
+  const tables::ResultCode rc = tables::CheckDatabase(dir, &report);
+  for (const std::string& note : report.notes) out << "note: " << note << "\n";
+  for (const std::string& problem : report.problems) err << "vantdb: " << problem << "\n";
+  if (rc != tables::code::kOk) {
+    err << "vantdb: " << DatabasePath(dir) << ": " << report.problems.size()
+        << (report.problems.size() == 1 ? " problem" : " problems") << "\n";
+    return 1;
+  }
+  out << DatabasePath(dir) << ": ok\n";
+  return 0;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << "vantdb: no command given\n" << kUsage;
+    return 1;
+  }
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << kUsage;
+    return 0;
+  }
+  if (command != "create" && command != "check") {
+    err << "vantdb: unknown command '" << command << "'; see vantdb --help\n";
+    return 1;
+  }
+  if (args.size() > 2) {
+    err << "vantdb: " << command << " takes at most one directory; see vantdb --help\n";
+    return 1;
+  }
+  return command == "create" ? Create(Directory(args), out, err) : Check(Directory(args), out, err);
+}
+
+}  // namespace vantdb

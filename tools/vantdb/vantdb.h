@@ -1,0 +1,14 @@
+// The database tool: creates an empty database and checks a database's schema.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vantdb {
+
+// Runs one command line (without the program name). Normal output goes to `out`, messages about
+// failures to `err`. Returns the exit code: 0 on success, 1 on any failure.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vantdb
