@@ -26,7 +26,8 @@ struct OpenedFile {
   std::string object;                                // else: a collection file's bytes
 };
 
-streams::Status OpenFile(const std::string& path, OpenedFile* out) {
+// A key is for a resource file only: a collection file with a key is InvalidArgument.
+streams::Status OpenFile(const std::string& path, const std::string* key, OpenedFile* out) {
   streams::FileStream file(path, streams::FileMode::kRead);
   if (!file.ok()) return file.status();
   const std::uint64_t size = file.Size();
@@ -40,6 +41,10 @@ streams::Status OpenFile(const std::string& path, OpenedFile* out) {
   }
   if (size == 0) return streams::Status::Truncated("empty file: it holds no object");
   if (size < 2) return streams::Status::Truncated("a file of 1 byte cannot hold a type id");
+  if (key != nullptr) {
+    return streams::Status::InvalidArgument(
+        "a collection file holds one object and no keys; leave the key out");
+  }
   std::string rest = file.ReadBytes(static_cast<std::size_t>(size - 2));
   if (!file.ok()) return file.status();
   out->object = head + rest;
@@ -97,7 +102,7 @@ streams::Status PrintRecordStrings(std::string_view record, std::string_view wha
 
 streams::Status ListFile(const std::string& path, std::ostream& out) {
   OpenedFile file;
-  streams::Status status = OpenFile(path, &file);
+  streams::Status status = OpenFile(path, nullptr, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
     out << (static_cast<std::uint8_t>(file.object[0]) | static_cast<std::uint8_t>(file.object[1]) << 8)
@@ -114,13 +119,9 @@ streams::Status ListFile(const std::string& path, std::ostream& out) {
 
 streams::Status PrintStrings(const std::string& path, const std::string* key, std::ostream& out) {
   OpenedFile file;
-  streams::Status status = OpenFile(path, &file);
+  streams::Status status = OpenFile(path, key, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
-    if (key != nullptr) {
-      return streams::Status::InvalidArgument(
-          "a collection file holds one object and no keys; leave the key out");
-    }
     return PrintRecordStrings(file.object, "the collection file", out);
   }
   const std::string_view chosen = key != nullptr ? std::string_view(*key) : kDefaultKey;
@@ -133,13 +134,9 @@ streams::Status PrintStrings(const std::string& path, const std::string* key, st
 streams::Status DumpFile(const std::string& path, const std::string* key, const DumpTable& table,
                          std::ostream& out) {
   OpenedFile file;
-  streams::Status status = OpenFile(path, &file);
+  streams::Status status = OpenFile(path, key, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
-    if (key != nullptr) {
-      return streams::Status::InvalidArgument(
-          "a collection file holds one object and no keys; leave the key out");
-    }
     streams::MemoryStream in(streams::Borrowed{file.object});
     return DumpRecord(in, file.object.size(),
                       "collection file (" + std::to_string(file.object.size()) + " bytes)", table,
