@@ -184,6 +184,19 @@ TEST_F(ResourceFileTest, RefusedWriteLeavesTheFileReadable) {
   EXPECT_EQ(FileBytes(path), kImageA);
 }
 
+TEST_F(ResourceFileTest, DestructorWritesTheIndexOfAFileNotClosed) {
+  const std::string path = PathOf("forgotten.res");
+  {
+    Status status;
+    auto file = ResourceFile::CreateFile(path, &status);
+    ASSERT_NE(file, nullptr) << status.ToString();
+    StringCollection x;
+    (void)x.Insert(std::string("x"));
+    ASSERT_TRUE(file->Put("A", x).ok());
+  }
+  EXPECT_EQ(FileBytes(path), kImageA);
+}
+
 TEST_F(ResourceFileTest, RemoveTakesTheKeyOutOfTheIndex) {
   Status status;
   auto file = OpenBytes(kImageA, &status);
