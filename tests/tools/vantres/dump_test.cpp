@@ -89,7 +89,7 @@ TEST(Dump, HexDumpsAnUnknownTypeAndStopsTheEnclosingCollection) {
 TEST(Dump, NeverReadsPastTheBytesOfADamagedObject) {
   const std::string_view fixtures[] = {"coll.col", "strcol.col", "emptycol.col",
                                        "str-list-maker.obj", "str-list-maker20.obj",
-                                       "str-collection.obj"};
+                                       "str-collection.obj", "collection.obj", "string-collection.obj"};
   for (std::string_view name : fixtures) {
     const std::string whole = Fixture(name);
     ASSERT_FALSE(whole.empty()) << name;
