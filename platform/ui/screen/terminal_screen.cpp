@@ -228,13 +228,20 @@ void TerminalScreen::Leave() {
   g_state.raw = 0;
 }
 
-void TerminalScreen::Write(std::string_view bytes) {
+bool TerminalScreen::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(out_fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing sensible is left to do
+    if (n < 0 && errno == EAGAIN) {
+      // Someone sharing the terminal made it non-blocking; wait until it takes more.
+      pollfd out{out_fd_, POLLOUT, 0};
+      if (poll(&out, 1, 1000) > 0) continue;
+      return false;
+    }
+    if (n <= 0) return false;  // the terminal is gone
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 bool TerminalScreen::UpdateSize(bool force) {
@@ -271,7 +278,8 @@ void TerminalScreen::Flush() {
   if (!active_) return;
   std::string bytes;
   encoder_.Encode(drawn_, cursor_x_, cursor_y_, cursor_shape_, &bytes);
-  Write(bytes);
+  // What did not arrive is not shown; the next Flush sends everything again.
+  if (!Write(bytes)) encoder_.Invalidate();
   last_flush_bytes_ = bytes.size();
 }
 

@@ -64,7 +64,8 @@ class TerminalScreen final : public BackEnd {
   TerminalScreen(int in_fd, int out_fd, const termios& saved, ScreenMode mode);
   void Enter();
   void Leave();
-  void Write(std::string_view bytes);
+  // Writes all of bytes; false when the terminal did not take them.
+  bool Write(std::string_view bytes);
   // Reads the terminal's size; true when the grids were resized (always, when force).
   bool UpdateSize(bool force);
   // Queues kResize with the new size in x and y.
