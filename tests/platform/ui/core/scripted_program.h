@@ -14,12 +14,14 @@
 
 namespace ui::testing {
 
-class ScriptedProgram : public Program {
+// Base is Program or a program class derived from it.
+template <typename Base = Program>
+class Scripted : public Base {
  public:
-  using Program::Program;
+  using Base::Base;
 
   // Adds a step; steps run in order, one per idle call.
-  ScriptedProgram& Then(std::function<void()> step) {
+  Scripted& Then(std::function<void()> step) {
     steps_.push_back(std::move(step));
     return *this;
   }
@@ -28,10 +30,10 @@ class ScriptedProgram : public Program {
   bool ran_out() const { return ran_out_; }
 
   void Idle() override {
-    Program::Idle();
+    Base::Idle();
     ++idle_calls_;
     if (next_ < steps_.size()) {
-      Flush();
+      this->Flush();
       steps_[next_++]();
       return;
     }
@@ -41,14 +43,13 @@ class ScriptedProgram : public Program {
       std::abort();
     }
     // Alternately end a modal dialog and the program itself.
-    PutEvent(Event::Command(winding_down_ % 2 == 1 ? kCmCancel : kCmQuit));
+    this->PutEvent(Event::Command(winding_down_ % 2 == 1 ? kCmCancel : kCmQuit));
   }
 
   // Runs the steps and then quits: the usual end of a test script.
   std::uint16_t RunScript() {
-    Then([this] { PutEvent(Event::Command(kCmQuit)); });
-    std::uint16_t result = Run();
-    return result;
+    Then([this] { this->PutEvent(Event::Command(kCmQuit)); });
+    return this->Run();
   }
 
  private:
@@ -58,5 +59,7 @@ class ScriptedProgram : public Program {
   int winding_down_ = 0;
   bool ran_out_ = false;
 };
+
+using ScriptedProgram = Scripted<Program>;
 
 }  // namespace ui::testing
