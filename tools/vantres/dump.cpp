@@ -186,9 +186,9 @@ void DumpStringList(streams::Stream& in, DumpContext& dump) {
     for (int i = 0; i < count && in.ok(); ++i) {
       const std::string text = strings.ReadPString();
       if (!strings.ok()) {
-        in.SetError(streams::Status::BadLength(
-            "string " + std::to_string(key + i) + " runs past the block of " +
-            std::to_string(block_size) + " bytes"));
+        in.SetError(streams::Status::BadLength("string " + std::to_string(key + i) +
+                                               " runs past the block of " +
+                                               std::to_string(block_size) + " bytes"));
         break;
       }
       dump.Line(std::to_string(key + i) + ": " + QuoteText(text));

@@ -51,7 +51,9 @@ streams::Status OpenFile(const std::string& path, const std::string* key, Opened
   return streams::Status::Ok();
 }
 
-std::string ResourceName(std::string_view key) { return "resource " + QuoteText(key); }
+std::string ResourceName(std::string_view key) {
+  return "resource " + QuoteText(key);
+}
 
 // The record under `key`, or NotFound naming the key readably.
 streams::Status ReadRecord(streams::ResourceFile& resources, std::string_view key,
@@ -105,7 +107,8 @@ streams::Status ListFile(const std::string& path, std::ostream& out) {
   streams::Status status = OpenFile(path, nullptr, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
-    out << (static_cast<std::uint8_t>(file.object[0]) | static_cast<std::uint8_t>(file.object[1]) << 8)
+    out << (static_cast<std::uint8_t>(file.object[0]) | static_cast<std::uint8_t>(file.object[1])
+                                                            << 8)
         << '\n';
     return streams::Status::Ok();
   }
@@ -157,8 +160,8 @@ streams::Status DumpFile(const std::string& path, const std::string* key, const 
     if (status.ok()) {
       streams::MemoryStream in(streams::Borrowed{record});
       status = DumpRecord(in, record.size(),
-                          ResourceName(k) + " (" + std::to_string(record.size()) + " bytes)",
-                          table, out);
+                          ResourceName(k) + " (" + std::to_string(record.size()) + " bytes)", table,
+                          out);
       if (!status.ok()) {
         status = streams::Status::Corrupt(ResourceName(k) + ": " + status.ToString());
       }

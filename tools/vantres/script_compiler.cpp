@@ -85,8 +85,7 @@ class Options {
       bool known = false;
       for (const Numbered& option : numbered) {
         if (!cursor_.TakeWordIf(option.name)) continue;
-        ScriptStatus status =
-            cursor_.TakeNumber(option.min, option.max, option.value, option.name);
+        ScriptStatus status = cursor_.TakeNumber(option.min, option.max, option.value, option.name);
         if (!status.ok()) return status;
         *option.given = known = true;
         break;
@@ -149,8 +148,9 @@ ScriptStatus CompileStringCollection(ValueCursor& statement,
     auto inserted = collection->Insert(std::move(text));
     if (!inserted.status.ok()) return ScriptStatus::Error(line, inserted.status.message());
     if (!inserted.inserted) {
-      return ScriptStatus::Error(line, "the string is there already, and the collection is "
-                                       "sorted without duplicates");
+      return ScriptStatus::Error(line,
+                                 "the string is there already, and the collection is "
+                                 "sorted without duplicates");
     }
   }
   const auto count = static_cast<std::int64_t>(collection->size());
@@ -163,8 +163,7 @@ ScriptStatus CompileStringCollection(ValueCursor& statement,
   return ScriptStatus::Ok();
 }
 
-ScriptStatus CompileStringList(ValueCursor& statement,
-                               std::unique_ptr<streams::Streamable>* out) {
+ScriptStatus CompileStringList(ValueCursor& statement, std::unique_ptr<streams::Streamable>* out) {
   ScriptStatus status = Options(statement).Take({}, {});
   if (!status.ok()) return status;
   const Value* block = nullptr;
@@ -206,8 +205,7 @@ ScriptStatus CompileStatement(ValueCursor& top, const ScriptKinds& kinds, Compil
   if (!status.ok()) return status;
   const KindFunction* function = kinds.Find(kind);
   if (function == nullptr) {
-    return ScriptStatus::Error(kind_line,
-                               "unknown kind \"" + kind + "\"; known: " + kinds.Names());
+    return ScriptStatus::Error(kind_line, "unknown kind \"" + kind + "\"; known: " + kinds.Names());
   }
   return (*function)(top, &out->object);
 }
@@ -247,7 +245,8 @@ ScriptStatus CompileScript(std::string_view utf8, const ScriptKinds& kinds, Comp
       const int key_line = cursor.line();
       status = cursor.TakeString(&compiled.key, "the resource's key (a string)");
       if (!status.ok()) return status;
-      if (compiled.key.empty()) return ScriptStatus::Error(key_line, "a resource key cannot be empty");
+      if (compiled.key.empty())
+        return ScriptStatus::Error(key_line, "a resource key cannot be empty");
       status = CheckLength(compiled.key, key_line, "the key");
       if (!status.ok()) return status;
       auto [it, fresh] = keys.emplace(compiled.key, key_line);

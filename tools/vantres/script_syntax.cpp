@@ -36,20 +36,31 @@ std::string Describe(const Value& value) {
   return "a value";
 }
 
+namespace {
+
+// The escapes that name their byte: "\\" + letter stands for byte. The parser reads them and
+// QuoteText writes them, so the two cannot drift apart.
+struct NamedEscape {
+  char letter;
+  char byte;
+};
+constexpr NamedEscape kNamedEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'n', '\n'},
+                                         {'r', '\r'}, {'t', '\t'},  {'c', '\x03'}};
+
+}  // namespace
+
 std::string QuoteText(std::string_view cp866) {
   std::string out = "\"";
   for (char ch : cp866) {
     const auto byte = static_cast<std::uint8_t>(ch);
-    switch (byte) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case 3: out += "\\c"; continue;
-      default: break;
+    const NamedEscape* named = nullptr;
+    for (const NamedEscape& escape : kNamedEscapes) {
+      if (escape.byte == ch) named = &escape;
     }
-    if (byte < 0x20 || byte == 0x7F) {
+    if (named != nullptr) {
+      out += '\\';
+      out += named->letter;
+    } else if (byte < 0x20 || byte == 0x7F) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", byte);
       out += buf;
@@ -70,8 +81,12 @@ constexpr int kMaxDepth = 64;
 bool IsWordStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c); }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsWordChar(char c) {
+  return IsWordStart(c) || IsDigit(c);
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -166,10 +181,12 @@ class Parser {
     int digits = 0;
     bool too_large = false;
     while (pos_ < text_.size() && IsWordChar(text_[pos_])) {
-      const int d = base == 16 ? HexDigit(text_[pos_]) : (IsDigit(text_[pos_]) ? text_[pos_] - '0' : -1);
+      const int d =
+          base == 16 ? HexDigit(text_[pos_]) : (IsDigit(text_[pos_]) ? text_[pos_] - '0' : -1);
       if (d < 0) {
         return ScriptStatus::Error(
-            line_, "malformed number \"" + std::string(text_.substr(start, pos_ + 1 - start)) + "\"");
+            line_,
+            "malformed number \"" + std::string(text_.substr(start, pos_ + 1 - start)) + "\"");
       }
       if (magnitude > (std::uint64_t{1} << 40)) too_large = true;  // far beyond any stored field
       magnitude = magnitude * base + d;
@@ -185,8 +202,8 @@ class Parser {
           line_, "number \"" + std::string(text_.substr(start, pos_ - start)) + "\" is too large");
     }
     value->kind = ValueKind::kNumber;
-    value->number = negative ? -static_cast<std::int64_t>(magnitude)
-                             : static_cast<std::int64_t>(magnitude);
+    value->number =
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return ScriptStatus::Ok();
   }
 
@@ -234,30 +251,26 @@ class Parser {
       return ScriptStatus::Error(line_, "string without its closing quote");
     }
     const char c = text_[pos_++];
-    switch (c) {
-      case '"': out->push_back('"'); return ScriptStatus::Ok();
-      case '\\': out->push_back('\\'); return ScriptStatus::Ok();
-      case 'n': out->push_back('\n'); return ScriptStatus::Ok();
-      case 'r': out->push_back('\r'); return ScriptStatus::Ok();
-      case 't': out->push_back('\t'); return ScriptStatus::Ok();
-      case 'c': out->push_back('\x03'); return ScriptStatus::Ok();
-      case 'x': {
-        const int hi = pos_ < text_.size() ? HexDigit(text_[pos_]) : -1;
-        const int lo = pos_ + 1 < text_.size() ? HexDigit(text_[pos_ + 1]) : -1;
-        if (hi < 0 || lo < 0) {
-          return ScriptStatus::Error(line_, "\"\\x\" needs two hexadecimal digits");
-        }
-        out->push_back(static_cast<char>(hi * 16 + lo));
-        pos_ += 2;
+    for (const NamedEscape& escape : kNamedEscapes) {
+      if (escape.letter == c) {
+        out->push_back(escape.byte);
         return ScriptStatus::Ok();
       }
-      default: {
-        char32_t code;
-        const std::size_t used = streams::DecodeUtf8(text_.substr(pos_ - 1), &code);
-        return ScriptStatus::Error(
-            line_, "unknown escape \"\\" + std::string(text_.substr(pos_ - 1, used)) + "\"");
-      }
     }
+    if (c != 'x') {
+      char32_t code;
+      const std::size_t used = streams::DecodeUtf8(text_.substr(pos_ - 1), &code);
+      return ScriptStatus::Error(
+          line_, "unknown escape \"\\" + std::string(text_.substr(pos_ - 1, used)) + "\"");
+    }
+    const int hi = pos_ < text_.size() ? HexDigit(text_[pos_]) : -1;
+    const int lo = pos_ + 1 < text_.size() ? HexDigit(text_[pos_ + 1]) : -1;
+    if (hi < 0 || lo < 0) {
+      return ScriptStatus::Error(line_, "\"\\x\" needs two hexadecimal digits");
+    }
+    out->push_back(static_cast<char>(hi * 16 + lo));
+    pos_ += 2;
+    return ScriptStatus::Ok();
   }
 
   void SkipSpaceAndComments() {
@@ -291,7 +304,9 @@ ScriptStatus ParseScript(std::string_view utf8, Value* out) {
 
 ValueCursor::ValueCursor(const Value& block) : block_(block) {}
 
-int ValueCursor::line() const { return AtEnd() ? block_.end_line : Peek().line; }
+int ValueCursor::line() const {
+  return AtEnd() ? block_.end_line : Peek().line;
+}
 
 ScriptStatus ValueCursor::Expected(std::string_view what) const {
   std::string message = "expected " + std::string(what);

@@ -38,11 +38,11 @@ enum class ValueKind { kWord, kNumber, kString, kBlock };
 // One value of a script. Invariant: only the fields of its kind are meaningful.
 struct Value {
   ValueKind kind = ValueKind::kWord;
-  int line = 0;               // where the value starts
-  std::string text;           // kWord: its spelling; kString: its bytes in code page 866
-  std::int64_t number = 0;    // kNumber
-  std::vector<Value> items;   // kBlock: the values inside the braces
-  int end_line = 0;           // kBlock: the line of the closing brace
+  int line = 0;              // where the value starts
+  std::string text;          // kWord: its spelling; kString: its bytes in code page 866
+  std::int64_t number = 0;   // kNumber
+  std::vector<Value> items;  // kBlock: the values inside the braces
+  int end_line = 0;          // kBlock: the line of the closing brace
 };
 
 // A short name of what a value is, for messages: "word \"menu\"", "number 12", "a string",

@@ -74,8 +74,12 @@ TEST(Dump, ShowsTheStoredFieldsOfTheClassicFixtures) {
 
 TEST(Dump, HexDumpsAnUnknownTypeAndStopsTheEnclosingCollection) {
   // A collection of three: an unknown type 900 with 3 bytes, then two items nobody can locate.
-  const std::string bytes("\x32\x00\x03\x00\x03\x00\x08\x00" "\x84\x03" "ABC" "\x00\x00\x00\x00",
-                          17);
+  const std::string bytes(
+      "\x32\x00\x03\x00\x03\x00\x08\x00"
+      "\x84\x03"
+      "ABC"
+      "\x00\x00\x00\x00",
+      17);
   const DumpResult dump = Dump(bytes);
   EXPECT_TRUE(dump.status.ok()) << dump.status.ToString();
   EXPECT_EQ(dump.text,
@@ -87,9 +91,10 @@ TEST(Dump, HexDumpsAnUnknownTypeAndStopsTheEnclosingCollection) {
 }
 
 TEST(Dump, NeverReadsPastTheBytesOfADamagedObject) {
-  const std::string_view fixtures[] = {"coll.col", "strcol.col", "emptycol.col",
-                                       "str-list-maker.obj", "str-list-maker20.obj",
-                                       "str-collection.obj", "collection.obj", "string-collection.obj"};
+  const std::string_view fixtures[] = {
+      "coll.col",           "strcol.col",           "emptycol.col",
+      "str-list-maker.obj", "str-list-maker20.obj", "str-collection.obj",
+      "collection.obj",     "string-collection.obj"};
   for (std::string_view name : fixtures) {
     const std::string whole = Fixture(name);
     ASSERT_FALSE(whole.empty()) << name;
@@ -113,7 +118,9 @@ TEST(Dump, ReportsImpossibleLengthsAndOffsets) {
        std::string("\x34\x00\x02\x00\x01x\x01\x00\x01\x00\x01\x00\x09\x00", 14)},
       {"string list string past its block",
        std::string("\x34\x00\x02\x00\x05x\x01\x00\x01\x00\x01\x00\x00\x00", 14)},
-      {"pstring past the end", std::string("\x33\x00\x01\x00\x01\x00\x00\x00\x09" "ab", 11)},
+      {"pstring past the end", std::string("\x33\x00\x01\x00\x01\x00\x00\x00\x09"
+                                           "ab",
+                                           11)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Dump(c.bytes).status.ok()) << c.what;

@@ -199,8 +199,8 @@ TEST(Inspect, RefusesAStringListWhoseRecordsPointOutsideItsBlock) {
   ScratchDir dir;
   const std::string path = (dir / "s.stl").string();
   // One record of two strings at offset 2 in a block of 4 bytes: the second runs past it.
-  const std::string record = U16(52) + U16(4) + PString("ab") + PString("") + U16(1) + U16(1) +
-                             U16(2) + U16(2);
+  const std::string record =
+      U16(52) + U16(4) + PString("ab") + PString("") + U16(1) + U16(1) + U16(2) + U16(2);
   testing::WriteFile(path, ClassicImage({{"Strings", record}}));
   EXPECT_TRUE(List(path).status.ok());
   const Output strings = Strings(path);

@@ -88,7 +88,9 @@ TEST(ScriptCompiler, StoresCyrillicAndControlBytesAsCodePage866) {
   std::unique_ptr<streams::StringList> list = streams::StringList::Load(in);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Get(101), "Подождите..."_cp);
-  EXPECT_EQ(list->Get(102), "\x03" "\xF0\xA6\r\n");
+  EXPECT_EQ(list->Get(102),
+            "\x03"
+            "\xF0\xA6\r\n");
 }
 
 TEST(ScriptCompiler, RefusesWhatCannotBeStoredWithTheLineOfTheCause) {
@@ -130,10 +132,12 @@ TEST(ScriptCompiler, RefusesWhatCannotBeStoredWithTheLineOfTheCause) {
       {"collection stringcollection limit 1 limit 2 {}", 1, "option \"limit\" is given twice"},
       {"collection stringcollection\n sort {}", 2, "an option (limit, delta, duplicates, sorted)"},
       {"collection stringcollection duplicates 2 {}", 1, "duplicates 2 is outside 0..1"},
-      {"collection stringcollection limit 1 {\n \"a\" \"b\" }", 1, "limit 1 is below the 2 strings"},
+      {"collection stringcollection limit 1 {\n \"a\" \"b\" }", 1,
+       "limit 1 is below the 2 strings"},
       {"collection stringcollection sorted {\n \"a\"\n \"a\" }", 3, "there already"},
       {"collection stringlist {}\ncollection stringlist {}", 2, "holds one object"},
-      {"resource \"S\" stringlist {}\ncollection stringlist {}", 2, "cannot also hold a collection"},
+      {"resource \"S\" stringlist {}\ncollection stringlist {}", 2,
+       "cannot also hold a collection"},
       {"collection stringlist {}\nresource \"S\" stringlist {}", 2, "cannot also hold resources"},
       {"stringlist {}", 1, "expected \"resource\" or \"collection\""},
       {"collection stringcollection { \"" + cyrillic_255 + "Ж\" }", 1, "is 256 bytes"},
@@ -163,7 +167,9 @@ TEST(ScriptCompiler, WritesAResourceFileWithEveryKeyInSortedOrder) {
       resource "Strings" stringlist { 101 "Подождите..." 206 "Нет файла" }
       resource "Пути" stringcollection { "a:\\" }
       resource "Di" stringcollection sorted { "b" "a" }
-  )", ScriptKinds::Default(), &compiled).ok());
+  )",
+                            ScriptKinds::Default(), &compiled)
+                  .ok());
   ASSERT_TRUE(WriteCompiled(compiled, path).ok());
   EXPECT_FALSE(std::filesystem::exists(path + ".vantres-new"));
 
@@ -186,8 +192,8 @@ TEST(ScriptCompiler, WritesAResourceFileWithEveryKeyInSortedOrder) {
 TEST(ScriptCompiler, AFailedWriteLeavesTheTargetAsItWas) {
   ScratchDir dir;
   CompiledScript compiled;
-  ASSERT_TRUE(CompileScript("collection stringlist { 1 \"x\" }", ScriptKinds::Default(), &compiled)
-                  .ok());
+  ASSERT_TRUE(
+      CompileScript("collection stringlist { 1 \"x\" }", ScriptKinds::Default(), &compiled).ok());
   // A directory in the way: the new file is written, but cannot take the directory's place.
   const std::filesystem::path target = dir / "taken";
   std::filesystem::create_directory(target);

@@ -27,7 +27,9 @@ TEST(ScriptSyntax, StringsAreUnescapedAndConvertedToCodePage866) {
       {R"("Подождите...")", std::string("Подождите..."_cp)},
       {R"("a:\\")", "a:\\"},
       {R"("say \"yes\"")", "say \"yes\""},
-      {R"("\cCentred")", "\x03" "Centred"},
+      {R"("\cCentred")",
+       "\x03"
+       "Centred"},
       {R"("one\r\ntwo\n")", "one\r\ntwo\n"},
       {R"("tab\there")", "tab\there"},
       {"\"raw\ttab\"", "raw\ttab"},
@@ -44,7 +46,9 @@ TEST(ScriptSyntax, QuotedTextsReadBackAsTheSameBytes) {
   std::string every_byte;
   for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
   EXPECT_EQ(StringOf(QuoteText(every_byte)), every_byte);
-  EXPECT_EQ(QuoteText("\x03" "Центр \"a:\\\"\r\n\x01"_cp), R"("\cЦентр \"a:\\\"\r\n\x01")");
+  EXPECT_EQ(QuoteText("\x03"
+                      "Центр \"a:\\\"\r\n\x01"_cp),
+            R"("\cЦентр \"a:\\\"\r\n\x01")");
 }
 
 TEST(ScriptSyntax, ReadsWordsNumbersAndNestedBlocksWithTheirLines) {

@@ -39,8 +39,12 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string U16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string U32(unsigned v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+inline std::string U16(unsigned v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+inline std::string U32(unsigned v) {
+  return U16(v & 0xFFFF) + U16(v >> 16);
+}
 inline std::string PString(std::string_view text) {
   return static_cast<char>(text.size()) + std::string(text);
 }
@@ -70,13 +74,15 @@ inline std::string ClassicImage(const std::vector<ClassicResource>& resources,
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return std::lexicographical_compare(
-        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
   });
   std::string index = U16(static_cast<unsigned>(entries.size())) +
                       U16(limit > entries.size() ? limit : static_cast<unsigned>(entries.size())) +
                       U16(8);
-  for (const auto& [key, place] : entries) index += U32(place.first) + U32(place.second) + PString(key);
+  for (const auto& [key, place] : entries)
+    index += U32(place.first) + U32(place.second) + PString(key);
   index += '\0';
   const unsigned index_offset = 12 + static_cast<unsigned>(body.size());
   const unsigned trailer_offset = index_offset + static_cast<unsigned>(index.size());
