@@ -74,18 +74,18 @@ void OutputEncoder::SetAttr(std::uint8_t attr, std::string* out) {
 }
 
 void OutputEncoder::SetCursorShape(CursorShape shape, std::string* out) {
-  const int wanted = static_cast<int>(shape);
-  if (wanted == shape_) return;
+  // Shape and visibility are separate settings of the terminal: hiding the cursor while cells
+  // are written keeps its shape, so showing it again costs only the show.
   if (shape == CursorShape::kHidden) {
-    *out += "\x1b[?25l";
-  } else {
-    *out += shape == CursorShape::kBlock ? "\x1b[2 q" : "\x1b[4 q";
-    if (shape_ != static_cast<int>(CursorShape::kBlock) &&
-        shape_ != static_cast<int>(CursorShape::kUnderline)) {
-      *out += "\x1b[?25h";
-    }
+    if (visible_ != 0) *out += "\x1b[?25l";
+    visible_ = 0;
+    return;
   }
+  const int wanted = static_cast<int>(shape);
+  if (wanted != shape_) *out += shape == CursorShape::kBlock ? "\x1b[2 q" : "\x1b[4 q";
+  if (visible_ != 1) *out += "\x1b[?25h";
   shape_ = wanted;
+  visible_ = 1;
 }
 
 int OutputEncoder::Encode(const CellGrid& frame, int cursor_x, int cursor_y, CursorShape shape,
@@ -98,6 +98,7 @@ int OutputEncoder::Encode(const CellGrid& frame, int cursor_x, int cursor_y, Cur
   if (full) {
     x_ = y_ = -1;
     attr_ = -1;
+    visible_ = -1;
     shape_ = -1;
   }
   int sent = 0;

@@ -82,8 +82,13 @@ TEST_F(OutputEncoderTest, HidesTheCursorWhileDrawingAndShowsItInItsShape) {
   EXPECT_EQ(Encode(CursorShape::kUnderline, 1, 1), "") << "nothing changed";
   Set(0, 0, 'x', 0x07);
   EXPECT_EQ(Encode(CursorShape::kBlock, 2, 1), "\\e[?25l\\e[1;1Hx\\e[2;3H\\e[2 q\\e[?25h");
+  Set(0, 0, 'y', 0x07);
+  EXPECT_EQ(Encode(CursorShape::kBlock, 2, 1), "\\e[?25l\\e[1;1Hy\\e[2;3H\\e[?25h")
+      << "the shape is still set";
   EXPECT_EQ(Encode(CursorShape::kUnderline, 2, 1), "\\e[4 q");
   EXPECT_EQ(Encode(CursorShape::kUnderline, 9, 9), "\\e[?25l") << "outside the frame";
+  EXPECT_EQ(Encode(CursorShape::kHidden, 0, 0), "");
+  EXPECT_EQ(Encode(CursorShape::kUnderline, 0, 0), "\\e[1;1H\\e[?25h");
 }
 
 TEST_F(OutputEncoderTest, InvalidateAndResizeResendEverything) {
