@@ -6,8 +6,12 @@ list(APPEND UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/hot_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/static_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/status_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/validator.cpp
 )

@@ -1,0 +1,142 @@
+#include "platform/ui/menu_box.h"
+
+#include <algorithm>
+
+#include "platform/streams/stream.h"
+#include "platform/ui/group.h"
+#include "platform/ui/program.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0,
+                       kBottomRight = 0xD9, kHorizontal = 0xC4, kVertical = 0xB3,
+                       kTeeLeft = 0xC3, kTeeRight = 0xB4, kSubmenuArrow = 0x10;
+
+}  // namespace
+
+Rect MenuBox::BoundsFor(const Menu& menu, Point corner, const Rect& limits) {
+  int w = 10;
+  for (const MenuItem& item : menu.items) {
+    if (item.IsSeparator()) continue;
+    int l = CStrLen(item.name) + 6;
+    if (item.IsSubmenu()) {
+      l += 3;
+    } else if (!item.param.empty()) {
+      l += CStrLen(item.param) + 2;
+    }
+    w = std::max(w, l);
+  }
+  int h = static_cast<int>(menu.items.size()) + 2;
+  Rect r(corner.x, corner.y, corner.x + w, corner.y + h);
+  // Keep inside the limits, moving left or up as needed.
+  if (r.b.x > limits.b.x) r.Move(limits.b.x - r.b.x, 0);
+  if (r.b.y > limits.b.y) r.Move(0, limits.b.y - r.b.y);
+  if (r.a.x < limits.a.x) r.Move(limits.a.x - r.a.x, 0);
+  if (r.a.y < limits.a.y) r.Move(0, limits.a.y - r.a.y);
+  return r;
+}
+
+MenuBox::MenuBox(const Rect& bounds, std::unique_ptr<Menu> menu, MenuView* parent)
+    : MenuView(bounds, std::move(menu), parent) {
+  SetState(kSfShadow, true);
+  SetOptions(options() | kOfPreProcess);
+}
+
+MenuBox::MenuBox(const Rect& bounds, Menu* menu, MenuView* parent)
+    : MenuView(bounds, menu, parent) {
+  SetState(kSfShadow, true);
+  SetOptions(options() | kOfPreProcess);
+}
+
+MenuBox::MenuBox(StreamLoadTag) : MenuView(Rect(), std::unique_ptr<Menu>()) {}
+
+Rect MenuBox::GetItemRect(int index) const {
+  return Rect(2, index + 1, size().x - 2, index + 2);
+}
+
+void MenuBox::Draw() {
+  const std::uint16_t normal = GetColor(0x0301);
+  const std::uint16_t selected = GetColor(0x0604);
+  const std::uint16_t normal_disabled = GetColor(0x0202);
+  const std::uint16_t selected_disabled = GetColor(0x0505);
+  const auto frame = static_cast<std::uint8_t>(normal);
+  const int w = size().x;
+  auto edge_row = [&](int y, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
+    DrawBuffer b(w);
+    b.MoveChar(0, ' ', frame, w);
+    b.MoveChar(1, fill, frame, std::max(0, w - 2));
+    b.PutChar(0, left);
+    b.PutChar(w - 1, right);
+    WriteLine(0, y, w, 1, b);
+  };
+  edge_row(0, kTopLeft, kHorizontal, kTopRight);
+  const int n = menu() != nullptr ? static_cast<int>(menu()->items.size()) : 0;
+  for (int i = 0; i < n && i + 1 < size().y - 1; ++i) {
+    const MenuItem& item = menu()->items[static_cast<std::size_t>(i)];
+    if (item.IsSeparator()) {
+      edge_row(i + 1, kTeeLeft, kHorizontal, kTeeRight);
+      continue;
+    }
+    const bool lit = i == current();
+    std::uint16_t color = ItemEnabled(item) ? (lit ? selected : normal)
+                                            : (lit ? selected_disabled : normal_disabled);
+    DrawBuffer b(w);
+    b.MoveChar(0, ' ', frame, w);
+    b.PutChar(0, kVertical);
+    b.PutChar(w - 1, kVertical);
+    b.MoveChar(1, ' ', static_cast<std::uint8_t>(color), std::max(0, w - 2));
+    b.MoveCStr(2, item.name, color);
+    if (item.IsSubmenu()) {
+      b.PutChar(w - 3, kSubmenuArrow);
+    } else if (!item.param.empty()) {
+      b.MoveStr(w - 2 - CStrLen(item.param), item.param, static_cast<std::uint8_t>(color));
+    }
+    WriteLine(0, i + 1, w, 1, b);
+  }
+  edge_row(size().y - 1, kBottomLeft, kHorizontal, kBottomRight);
+}
+
+std::unique_ptr<MenuView> MenuBox::NewSubView(Menu* submenu, Point near_screen) {
+  Group* top = TopGroup();
+  Rect limits = top != nullptr ? top->GetExtent() : Rect(0, 0, 80, 25);
+  Point corner{near_screen.x, near_screen.y - 1};
+  return std::make_unique<MenuBox>(BoundsFor(*submenu, corner, limits), submenu, this);
+}
+
+void MenuBox::Store(streams::Stream& stream) const {
+  View::Store(stream);
+  if (menu() != nullptr) {
+    WriteMenu(stream, *menu());
+  } else {
+    stream.WriteU8(0);
+  }
+}
+
+std::unique_ptr<MenuBox> MenuBox::Load(streams::Stream& stream) {
+  std::unique_ptr<MenuBox> box(new MenuBox(StreamLoadTag{}));
+  box->LoadViewFields(stream);
+  box->SetMenuFields(ReadMenu(stream));
+  return box;
+}
+
+MenuPopup::MenuPopup(const Rect& bounds, std::unique_ptr<Menu> menu)
+    : MenuBox(bounds, std::move(menu), nullptr) {}
+
+std::unique_ptr<MenuPopup> MenuPopup::Load(streams::Stream& stream) {
+  std::unique_ptr<MenuPopup> popup(new MenuPopup(StreamLoadTag{}));
+  popup->LoadViewFields(stream);
+  popup->SetMenuFields(ReadMenu(stream));
+  return popup;
+}
+
+std::uint16_t PopupMenu(Point where, std::unique_ptr<Menu> menu) {
+  Program* program = Program::Instance();
+  if (program == nullptr || menu == nullptr) return 0;
+  Rect bounds = MenuBox::BoundsFor(*menu, where, program->GetExtent());
+  MenuPopup popup(bounds, std::move(menu));
+  return program->ExecView(&popup);
+}
+
+}  // namespace ui

@@ -1,0 +1,242 @@
+// Headless behaviour of the menu bar, menu boxes, pop-up menus and the status line.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/streams/cp866.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/key_codes.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/menu_box.h"
+#include "platform/ui/screen/key_map.h"
+#include "platform/ui/screen/test_screen.h"
+#include "platform/ui/status_line.h"
+#include "tests/platform/ui/core/scripted_program.h"
+
+namespace ui {
+namespace {
+
+using namespace streams::literals;
+using testing::ScriptedProgram;
+using std::string_literals::operator""s;
+
+constexpr std::uint16_t kCmOptions = 201;
+constexpr std::uint16_t kCmOpen = 300;
+constexpr std::uint16_t kCmSave = 301;
+constexpr std::uint16_t kCmAbout = 302;
+
+// Records the commands that reach the program.
+class RecordingProgram : public ScriptedProgram {
+ public:
+  using ScriptedProgram::ScriptedProgram;
+  void HandleEvent(Event& event) override {
+    ScriptedProgram::HandleEvent(event);
+    if (event.what == kEvCommand && event.message.command >= 200) {
+      commands.push_back(event.message.command);
+      ClearEvent(event);
+    }
+  }
+  std::vector<std::uint16_t> commands;
+};
+
+std::unique_ptr<Menu> TwoMenus() {
+  auto file = std::make_unique<Menu>();
+  file->items.push_back(MenuItem::Command("~O~pen", kCmOpen, kKeyF3, 0, "F3"));
+  file->items.push_back(MenuItem::Separator());
+  file->items.push_back(MenuItem::Command("~S~ave", kCmSave, kKeyF2, 0, "F2"));
+  auto help = std::make_unique<Menu>();
+  help->items.push_back(MenuItem::Command("~A~bout", kCmAbout));
+  auto bar = std::make_unique<Menu>();
+  bar->items.push_back(MenuItem::Sub("~F~ile", std::move(file)));
+  bar->items.push_back(MenuItem::Sub("~H~elp", std::move(help)));
+  bar->items.push_back(MenuItem::Command(std::string("~О~пции"_cp), kCmOptions));
+  return bar;
+}
+
+std::vector<StatusDef> StandardKeys() {
+  StatusDef def;
+  def.items.push_back({"~Alt-X~ Exit", kKeyAltX, kCmQuit});
+  def.items.push_back({"~F10~ Menu", kKeyF10, kCmMenu});
+  def.items.push_back({"", kKeyF5, 205});
+  StatusDef other;
+  other.min = 7;
+  other.max = 7;
+  other.items.push_back({"~F9~ Seven", kKeyF9, 207});
+  return {other, def};
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  MenuTest() : program_(screen_, Parts()) {}
+
+  static Program::Parts Parts() {
+    Program::Parts parts;
+    parts.menu_bar = [](Rect r) {
+      r.b.y = r.a.y + 1;
+      return std::make_unique<MenuBar>(r, TwoMenus());
+    };
+    parts.status_line = [](Rect r) {
+      r.a.y = r.b.y - 1;
+      return std::make_unique<StatusLine>(r, StandardKeys());
+    };
+    return parts;
+  }
+
+  // Queues keys, runs the program until they are handled, and quits.
+  void RunKeys(std::initializer_list<KeyCode> keys) {
+    for (KeyCode k : keys) screen_.PushKey(k);
+    program_.RunScript();
+  }
+  std::string Row(int y) {
+    program_.Flush();
+    return screen_.TextCp866(y);
+  }
+
+  TestScreen screen_{80, 25};
+  RecordingProgram program_;
+};
+
+TEST_F(MenuTest, BarShowsItsItemsAndStatusLineItsKeys) {
+  std::string bar, status;
+  program_.Then([&] {
+    bar = Row(0);
+    status = Row(24);
+  });
+  program_.RunScript();
+  EXPECT_EQ(bar.substr(0, 22), "  File  Help  "s + std::string("Опции"_cp) + "   ");
+  EXPECT_EQ(status.substr(0, 22), " Alt-X Exit  F10 Menu ");
+}
+
+TEST_F(MenuTest, F10AndEnterChooseTheFirstItemAndF10ThenArrowsMoveAlong) {
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+    std::vector<std::uint16_t> commands;
+  } cases[] = {
+      {"F10 Enter opens File, Enter chooses Open", {kKeyF10, kKeyEnter, kKeyEnter}, {kCmOpen}},
+      {"Down skips the separator", {kKeyF10, kKeyEnter, kKeyDown, kKeyEnter}, {kCmSave}},
+      {"Right moves to Help", {kKeyF10, kKeyRight, kKeyEnter, kKeyEnter}, {kCmAbout}},
+      {"an item without submenu fires at once", {kKeyF10, kKeyLeft, kKeyEnter}, {kCmOptions}},
+      {"Esc closes without a command", {kKeyF10, kKeyEnter, kKeyEsc, kKeyEsc}, {}},
+      {"Alt+hot key opens the submenu", {kKeyAltH, kKeyEnter}, {kCmAbout}},
+      {"a hot key letter in an open box", {kKeyAltF, 0x1F73 /* s */}, {kCmSave}},
+      {"Right in an open box moves the bar", {kKeyAltF, kKeyRight, kKeyEnter}, {kCmAbout}},
+      {"shortcut fires without opening", {kKeyF2}, {kCmSave}},
+      {"shortcut works while a menu is open", {kKeyF10, kKeyF3}, {kCmOpen}},
+  };
+  for (const Case& c : cases) {
+    TestScreen screen(80, 25);
+    RecordingProgram program(screen, Parts());
+    for (KeyCode k : c.keys) screen.PushKey(k);
+    program.RunScript();
+    EXPECT_EQ(program.commands, c.commands) << c.name;
+  }
+}
+
+TEST_F(MenuTest, CyrillicHotKeyWithAltFiresTheCommand) {
+  RunKeys({AltKeyOfChar("О"_cp[0])});
+  EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{kCmOptions});
+}
+
+TEST_F(MenuTest, OpenBoxIsDrawnUnderItsTitleWithParametersAndSeparator) {
+  std::vector<std::string> rows;
+  screen_.PushKey(kKeyAltF);
+  program_.Then([&] {
+    for (int y = 1; y <= 5; ++y) rows.push_back(Row(y).substr(0, 16));
+    screen_.PushKey(kKeyEsc);
+  });
+  program_.RunScript();
+  ASSERT_EQ(rows.size(), 5u);
+  // 14 wide from column 0, with the shadow (the background shows through it) at the right.
+  EXPECT_EQ(rows[0].substr(0, 14), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(rows[1].substr(0, 14), "\xB3 Open    F3 \xB3");
+  EXPECT_EQ(rows[2].substr(0, 14), "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
+  EXPECT_EQ(rows[3].substr(0, 14), "\xB3 Save    F2 \xB3");
+}
+
+TEST_F(MenuTest, MouseClickOnATitleOpensItAndOnAnItemChoosesIt) {
+  screen_.Click(8, 0);  // "Help"
+  program_.Then([&] { screen_.Click(9, 2); });  // "About" in the box below
+  program_.RunScript();
+  EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{kCmAbout});
+}
+
+TEST_F(MenuTest, ClickOutsideTheMenusClosesThem) {
+  screen_.Click(2, 0);
+  program_.Then([&] { screen_.Click(60, 12); });
+  program_.Then([&] { screen_.PushKey(kKeyF2); });
+  program_.RunScript();
+  EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{kCmSave});
+}
+
+TEST_F(MenuTest, DisabledCommandsCannotBeChosen) {
+  View::DisableCommand(kCmSave);
+  RunKeys({kKeyF2, kKeyAltF, kKeyDown, kKeyEnter, kKeyEsc});
+  View::EnableCommand(kCmSave);
+  EXPECT_TRUE(program_.commands.empty());
+}
+
+TEST_F(MenuTest, StatusLineKeysFireTheirCommandsEvenWithoutText) {
+  RunKeys({kKeyF5});
+  EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{205});
+}
+
+TEST_F(MenuTest, StatusLineClickFiresTheItem) {
+  screen_.Click(14, 24);  // "F10 Menu": opens the menu bar
+  program_.Then([&] { screen_.PushKey(kKeyEnter); });
+  program_.Then([&] { screen_.PushKey(kKeyEnter); });
+  program_.RunScript();
+  EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{kCmOpen});
+}
+
+TEST_F(MenuTest, AltXQuitsThroughTheStatusLine) {
+  screen_.PushKey(kKeyAltX);
+  EXPECT_EQ(program_.Run(), kCmQuit);
+  EXPECT_FALSE(program_.ran_out());
+}
+
+// A status line with a hint for help context 0.
+class HintLine : public StatusLine {
+ public:
+  using StatusLine::StatusLine;
+  std::string Hint(std::uint16_t ctx) override { return ctx == 0 ? "Ready" : ""; }
+};
+
+TEST(StatusLine, ShowsTheHintRightOfTheItems) {
+  TestScreen screen(80, 25);
+  Program::Parts parts;
+  parts.status_line = [](Rect r) {
+    r.a.y = r.b.y - 1;
+    StatusDef def;
+    def.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
+    return std::make_unique<HintLine>(r, std::vector<StatusDef>{def});
+  };
+  ScriptedProgram program(screen, std::move(parts));
+  std::string row;
+  program.Then([&] {
+    program.Flush();
+    row = screen.TextCp866(24);
+  });
+  program.RunScript();
+  EXPECT_EQ(row.substr(0, 18), " F1 Help \xB3 Ready  ");
+}
+
+TEST(PopupMenu, ReturnsTheChosenCommandOrZero) {
+  for (bool choose : {true, false}) {
+    TestScreen screen(80, 25);
+    ScriptedProgram program(screen);
+    auto menu = std::make_unique<Menu>();
+    menu->items.push_back(MenuItem::Command("~O~ne", 401));
+    menu->items.push_back(MenuItem::Command("~T~wo", 402));
+    if (choose) {
+      screen.PushKey(kKeyDown);
+      screen.PushKey(kKeyEnter);
+    } else {
+      screen.PushKey(kKeyEsc);
+    }
+    EXPECT_EQ(PopupMenu(Point{70, 20}, std::move(menu)), choose ? 402 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace ui
