@@ -24,10 +24,8 @@ Rect MenuBar::GetItemRect(int index) const {
 }
 
 void MenuBar::Draw() {
-  const std::uint16_t normal = GetColor(0x0301);
-  const std::uint16_t selected = GetColor(0x0604);
-  const std::uint16_t normal_disabled = GetColor(0x0202);
-  const std::uint16_t selected_disabled = GetColor(0x0505);
+  const MenuColors colors(*this);
+  const std::uint16_t normal = colors.normal;
   DrawBuffer b(size().x);
   b.MoveChar(0, ' ', static_cast<std::uint8_t>(normal), size().x);
   if (menu() != nullptr) {
@@ -37,8 +35,7 @@ void MenuBar::Draw() {
       Rect r = GetItemRect(i);
       if (r.a.x >= size().x) break;
       const bool lit = i == current();
-      std::uint16_t color = ItemEnabled(item) ? (lit ? selected : normal)
-                                              : (lit ? selected_disabled : normal_disabled);
+      std::uint16_t color = colors.Pick(ItemEnabled(item), lit);
       b.MoveChar(r.a.x, ' ', static_cast<std::uint8_t>(color), r.Width());
       b.MoveCStr(r.a.x + 1, item.name, color);
     }
@@ -95,19 +92,11 @@ void MenuBar::HandleEvent(Event& event) {
   }
 }
 
-void MenuBar::Store(streams::Stream& stream) const {
-  View::Store(stream);
-  if (menu() != nullptr) {
-    WriteMenu(stream, *menu());
-  } else {
-    stream.WriteU8(0);
-  }
-}
+void MenuBar::Store(streams::Stream& stream) const { StoreMenuView(stream); }
 
 std::unique_ptr<MenuBar> MenuBar::Load(streams::Stream& stream) {
   auto bar = std::make_unique<MenuBar>(Rect(), nullptr);
-  bar->LoadViewFields(stream);
-  bar->SetMenuFields(ReadMenu(stream));
+  bar->LoadMenuView(stream);
   return bar;
 }
 

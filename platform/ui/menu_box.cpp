@@ -57,10 +57,8 @@ Rect MenuBox::GetItemRect(int index) const {
 }
 
 void MenuBox::Draw() {
-  const std::uint16_t normal = GetColor(0x0301);
-  const std::uint16_t selected = GetColor(0x0604);
-  const std::uint16_t normal_disabled = GetColor(0x0202);
-  const std::uint16_t selected_disabled = GetColor(0x0505);
+  const MenuColors colors(*this);
+  const std::uint16_t normal = colors.normal;
   const auto frame = static_cast<std::uint8_t>(normal);
   const int w = size().x;
   auto edge_row = [&](int y, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
@@ -80,8 +78,7 @@ void MenuBox::Draw() {
       continue;
     }
     const bool lit = i == current();
-    std::uint16_t color = ItemEnabled(item) ? (lit ? selected : normal)
-                                            : (lit ? selected_disabled : normal_disabled);
+    std::uint16_t color = colors.Pick(ItemEnabled(item), lit);
     DrawBuffer b(w);
     b.MoveChar(0, ' ', frame, w);
     b.PutChar(0, kVertical);
@@ -105,19 +102,11 @@ std::unique_ptr<MenuView> MenuBox::NewSubView(Menu* submenu, Point near_screen) 
   return std::make_unique<MenuBox>(BoundsFor(*submenu, corner, limits), submenu, this);
 }
 
-void MenuBox::Store(streams::Stream& stream) const {
-  View::Store(stream);
-  if (menu() != nullptr) {
-    WriteMenu(stream, *menu());
-  } else {
-    stream.WriteU8(0);
-  }
-}
+void MenuBox::Store(streams::Stream& stream) const { StoreMenuView(stream); }
 
 std::unique_ptr<MenuBox> MenuBox::Load(streams::Stream& stream) {
   std::unique_ptr<MenuBox> box(new MenuBox(StreamLoadTag{}));
-  box->LoadViewFields(stream);
-  box->SetMenuFields(ReadMenu(stream));
+  box->LoadMenuView(stream);
   return box;
 }
 
@@ -126,8 +115,7 @@ MenuPopup::MenuPopup(const Rect& bounds, std::unique_ptr<Menu> menu)
 
 std::unique_ptr<MenuPopup> MenuPopup::Load(streams::Stream& stream) {
   std::unique_ptr<MenuPopup> popup(new MenuPopup(StreamLoadTag{}));
-  popup->LoadViewFields(stream);
-  popup->SetMenuFields(ReadMenu(stream));
+  popup->LoadMenuView(stream);
   return popup;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/menu_view.h"
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/group.h"
 #include "platform/ui/hot_key.h"
@@ -18,6 +19,12 @@ bool IsMouse(const Event& e) {
 
 }  // namespace
 
+MenuColors::MenuColors(const View& view)
+    : normal(view.GetColor(0x0301)),
+      selected(view.GetColor(0x0604)),
+      normal_disabled(view.GetColor(0x0202)),
+      selected_disabled(view.GetColor(0x0505)) {}
+
 MenuView::MenuView(const Rect& bounds, std::unique_ptr<Menu> menu, MenuView* parent)
     : View(bounds), owned_menu_(std::move(menu)), menu_(owned_menu_.get()), parent_(parent) {
   SetEventMask(event_mask() | kEvBroadcast);
@@ -33,6 +40,20 @@ MenuView::~MenuView() = default;
 void MenuView::SetMenuFields(std::unique_ptr<Menu> menu) {
   owned_menu_ = std::move(menu);
   menu_ = owned_menu_.get();
+}
+
+void MenuView::StoreMenuView(streams::Stream& stream) const {
+  View::Store(stream);
+  if (menu_ != nullptr) {
+    WriteMenu(stream, *menu_);
+  } else {
+    stream.WriteU8(0);  // an empty menu
+  }
+}
+
+void MenuView::LoadMenuView(streams::Stream& stream) {
+  LoadViewFields(stream);
+  SetMenuFields(ReadMenu(stream));
 }
 
 void MenuView::SetMenu(std::unique_ptr<Menu> menu) {

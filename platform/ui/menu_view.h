@@ -20,6 +20,20 @@
 
 namespace ui {
 
+// The four colours menu items and status line items draw in (palette entries 1, 2, 4, 5; the
+// high bytes are the shortcut colours 3 and 6).
+struct MenuColors {
+  std::uint16_t normal;
+  std::uint16_t selected;
+  std::uint16_t normal_disabled;
+  std::uint16_t selected_disabled;
+
+  explicit MenuColors(const View& view);
+  std::uint16_t Pick(bool enabled, bool lit) const {
+    return enabled ? (lit ? selected : normal) : (lit ? selected_disabled : normal_disabled);
+  }
+};
+
 class MenuView : public View {
  public:
   // A menu view over `menu`, which it owns; `parent` is the menu it was opened from (or null).
@@ -59,6 +73,9 @@ class MenuView : public View {
   // The item whose hot key the key selects, or -1.
   int FindHotKey(const KeyDownEvent& key, bool plain_letters) const;
   void SetMenuFields(std::unique_ptr<Menu> menu);
+  // The stored form of every menu view: the view fields, then the menu tree.
+  void StoreMenuView(streams::Stream& stream) const;
+  void LoadMenuView(streams::Stream& stream);
 
  private:
   enum class Close : std::uint8_t { kStay, kOneLevel, kAll, kPassUp };

@@ -2,6 +2,7 @@
 
 #include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
+#include "platform/ui/menu_view.h"
 
 namespace ui {
 
@@ -55,10 +56,8 @@ const StatusItem* StatusLine::ItemAt(Point screen) const {
 
 void StatusLine::DrawSelect(const StatusItem* selected) {
   drawn_once_ = true;
-  const std::uint16_t normal = GetColor(0x0301);
-  const std::uint16_t select = GetColor(0x0604);
-  const std::uint16_t normal_disabled = GetColor(0x0202);
-  const std::uint16_t select_disabled = GetColor(0x0505);
+  const MenuColors colors(*this);
+  const std::uint16_t normal = colors.normal;
   DrawBuffer b(size().x);
   b.MoveChar(0, ' ', static_cast<std::uint8_t>(normal), size().x);
   int x = 0;
@@ -69,8 +68,7 @@ void StatusLine::DrawSelect(const StatusItem* selected) {
       if (x + l >= size().x) break;
       const bool enabled = CommandEnabled(item.command);
       const bool lit = &item == selected;
-      std::uint16_t color = enabled ? (lit ? select : normal)
-                                    : (lit ? select_disabled : normal_disabled);
+      std::uint16_t color = colors.Pick(enabled, lit);
       b.MoveChar(x, ' ', static_cast<std::uint8_t>(color), 1);
       b.MoveCStr(x + 1, item.text, color);
       b.MoveChar(x + l + 1, ' ', static_cast<std::uint8_t>(color), 1);
