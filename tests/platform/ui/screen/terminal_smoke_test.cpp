@@ -101,6 +101,19 @@ class TerminalSmokeTest : public ::testing::Test {
     const std::size_t enter = output.rfind("\x1b[?1049h");  // may precede the capture
     EXPECT_TRUE(enter == std::string::npos || enter < leave);
   }
+  // The probe's process, the child of the shell around it.
+  std::string ProbePid() {
+    std::string pid = Shell("pgrep -P " + Format("#{pane_pid}"));
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
+  }
+  bool WaitForFormat(const std::string& format, const std::string& value) {
+    for (int i = 0; i < 200; ++i) {
+      if (Format(format) == value) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   std::string Output() { return Shell("cat '" + dir_ + "/output'"); }
 
   std::string dir_;
@@ -160,12 +173,24 @@ TEST_F(TerminalSmokeTest, ReportsANewSizeAndRedraws) {
 }
 
 TEST_F(TerminalSmokeTest, GivesTheTerminalBackOnSigterm) {
-  std::string pid = Shell("pgrep -P " + Format("#{pane_pid}"));
-  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  const std::string pid = ProbePid();
   ASSERT_FALSE(pid.empty());
   Shell("kill -TERM " + pid);
   EXPECT_EQ(WaitForExit(), "143") << "the signal still ends the program";
   ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalSmokeTest, GivesTheTerminalBackWhenStoppedAndTakesItAgainWhenContinued) {
+  const std::string pid = ProbePid();
+  ASSERT_FALSE(pid.empty());
+  Shell("kill -TSTP " + pid);
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0"));
+  EXPECT_EQ(Format("#{mouse_any_flag}"), "0");
+  Shell("kill -CONT " + pid);
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1"));
+  EXPECT_TRUE(WaitFor(0, "╔═ Опции ═╗")) << "everything is drawn again: " << Screen();
+  Send("F3");
+  EXPECT_TRUE(WaitFor(2, "key 3d00"));
 }
 
 TEST_F(TerminalSmokeTest, GivesTheTerminalBackOnACrash) {
@@ -187,9 +212,7 @@ TEST_F(TerminalSmokeTest, HandsTheTerminalToAChildAndRedrawsAfterwards) {
   ASSERT_NE(child, std::string::npos);
   EXPECT_LT(output.rfind("\x1b[?1049l", child), child) << "the main screen for the child";
   EXPECT_NE(output.find("\x1b[?1049h", child), std::string::npos) << "then the program's again";
-  for (int i = 0; i < 200 && Format("#{alternate_on}") != "1"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1"));
   EXPECT_TRUE(WaitFor(0, "╔═ Опции ═╗")) << "everything is drawn again: " << Screen();
   Send("F2");
   EXPECT_TRUE(WaitFor(2, "key 3c00")) << "and keys arrive again";
