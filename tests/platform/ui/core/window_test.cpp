@@ -244,3 +244,120 @@ TEST_F(WindowTest, AModalDialogEndsOnlyWhenItsViewsAgree) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// Shows the cursor at a fixed place; counts the presses it gets.
+class Field : public View {
+ public:
+  explicit Field(Rect r) : View(r) {
+    SetOptions(kOfSelectable | kOfFirstClick);
+    ShowCursor();
+    SetCursor(2, 0);
+  }
+  void HandleEvent(Event& e) override {
+    View::HandleEvent(e);
+    if (e.what == kEvMouseDown) {
+      ++presses;
+      ClearEvent(e);
+    }
+  }
+  int presses = 0;
+};
+
+TEST_F(WindowTest, TheCursorFollowsTheFocusedViewAndHidesWhenCovered) {
+  Window* w = AddWindow(Rect(0, 0, 20, 6), "W", 1);
+  w->Insert(std::make_unique<Field>(Rect(1, 1, 10, 2)));
+  program.Then([&] {
+    EXPECT_EQ(screen.Cursor(), CursorShape::kUnderline);
+    EXPECT_EQ(screen.CursorX(), 3);
+    EXPECT_EQ(screen.CursorY(), 1);
+    // Another window over the field takes the focus: its frame hides the cursor.
+    AddWindow(Rect(2, 0, 22, 6), "Over", 2);
+  });
+  program.Then([&] { EXPECT_EQ(screen.Cursor(), CursorShape::kHidden); });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, APressGoesToTheViewUnderTheMouseUnlessItIsDisabled) {
+  Window* w = AddWindow(Rect(0, 0, 20, 6), "W", 1);
+  auto* a = w->Insert(std::make_unique<Field>(Rect(1, 1, 10, 2)));
+  auto* b = w->Insert(std::make_unique<Field>(Rect(1, 2, 10, 3)));
+  program.Then([&] {
+    screen.Click(5, 1);
+    screen.Click(5, 2);
+  });
+  program.Then([&] {
+    b->SetState(kSfDisabled, true);
+    screen.Click(5, 1);
+    screen.Click(5, 2);
+  });
+  program.Then([&] {
+    EXPECT_EQ(a->presses, 2);
+    EXPECT_EQ(b->presses, 1);
+    EXPECT_EQ(w->current(), a);  // the press on the disabled one changed nothing
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, NextAndPrevCycleTheWindowsAndCascadeAndTileArrangeTheTileableOnes) {
+  Window* one = AddWindow(Rect(0, 0, 20, 6), "One", 1);
+  Window* two = AddWindow(Rect(1, 1, 21, 7), "Two", 2);
+  Window* three = AddWindow(Rect(2, 2, 22, 8), "Three", 3);
+  for (Window* w : {one, two, three}) w->SetOption(kOfTileable, true);
+  program.Then([&] { program.PutEvent(Event::Command(kCmNext)); });
+  program.Then([&] {
+    EXPECT_EQ(program.desktop()->current(), one);  // the back one came to the front
+    program.PutEvent(Event::Command(kCmPrev));
+  });
+  program.Then([&] {
+    EXPECT_EQ(program.desktop()->current(), three);
+    EXPECT_EQ(program.desktop()->Subviews().back(), program.desktop()->background());
+    program.PutEvent(Event::Command(kCmCascade));
+  });
+  program.Then([&] {
+    // Front to back now: three, two, one; the back one starts at the corner.
+    EXPECT_EQ(one->GetBounds(), Rect(0, 0, 40, 12));
+    EXPECT_EQ(two->GetBounds(), Rect(1, 1, 40, 12));
+    EXPECT_EQ(three->GetBounds(), Rect(2, 2, 40, 12));
+    program.PutEvent(Event::Command(kCmTile));
+  });
+  program.Then([&] {
+    EXPECT_EQ(three->GetBounds(), Rect(0, 0, 20, 6));
+    EXPECT_EQ(two->GetBounds(), Rect(20, 0, 40, 6));
+    EXPECT_EQ(one->GetBounds(), Rect(0, 6, 20, 12));
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, AQueryToTheDesktopIsAnsweredByTheFrontWindowThatKnowsIt) {
+  class Answering : public Window {
+   public:
+    Answering(Rect r, std::int16_t n) : Window(r, "A", n) {}
+    void HandleEvent(Event& e) override {
+      Window::HandleEvent(e);
+      if (e.what == kEvBroadcast && e.message.command == 3174) ClearEvent(e);
+    }
+  };
+  program.InsertWindow(std::make_unique<Answering>(Rect(0, 0, 20, 6), 1));
+  View* front = program.InsertWindow(std::make_unique<Answering>(Rect(5, 2, 25, 8), 2));
+  AddWindow(Rect(10, 4, 30, 10), "Plain", 3);
+  EXPECT_EQ(Message(program.desktop(), kEvBroadcast, 3174), front);
+  EXPECT_EQ(Message(program.desktop(), kEvBroadcast, 4003), nullptr);
+}
+
+TEST_F(WindowTest, AnInvalidWindowIsNotInserted) {
+  class Broken : public Window {
+   public:
+    Broken() : Window(Rect(0, 0, 20, 6), "B", 0) {}
+    bool Valid(std::uint16_t command) override { return command != kCmValid; }
+  };
+  EXPECT_EQ(program.InsertWindow(std::make_unique<Broken>()), nullptr);
+  Broken dialog_like;
+  EXPECT_EQ(program.ExecuteDialog(&dialog_like), kCmCancel);
+  EXPECT_EQ(program.desktop()->SubviewCount(), 1u);
+}
+
+}  // namespace
+}  // namespace ui
