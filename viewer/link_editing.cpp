@@ -11,13 +11,6 @@ using namespace streams::literals;
 
 namespace {
 
-std::vector<LinkMarkup> MarkupOf(const std::vector<MarkedLink>& links) {
-  std::vector<LinkMarkup> markup;
-  markup.reserve(links.size());
-  for (const MarkedLink& link : links) markup.push_back(link.markup);
-  return markup;
-}
-
 // Stored lines next to what they show.
 struct Parsed {
   std::vector<std::string> display;
@@ -26,7 +19,7 @@ struct Parsed {
 
 Parsed Parse(const std::vector<std::string>& stored) {
   Parsed parsed{stored, FindLinks(stored)};
-  StripMarkup(parsed.display, MarkupOf(parsed.links));
+  StripMarkup(parsed.display, parsed.links);
   return parsed;
 }
 
@@ -138,7 +131,7 @@ LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n) {
     return LinkEditResult::kNoSuchLink;
   }
   std::vector<std::string> edited = stored;
-  StripMarkup(edited, {parsed.links[static_cast<std::size_t>(n)].markup});
+  StripMarkup(edited, {parsed.links[static_cast<std::size_t>(n)]});
   std::vector<LinkSpan> expected;
   for (std::size_t i = 0; i < parsed.links.size(); ++i) {
     if (i != static_cast<std::size_t>(n)) expected.push_back(parsed.links[i].span);

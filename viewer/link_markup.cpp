@@ -1,5 +1,6 @@
 #include "viewer/link_markup.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -19,22 +20,15 @@ struct Found {
 // Answers the forward searches of one scan in constant time per search, amortised.
 //
 // The scan only ever changes the line it stands on, and only before its position; lines after it
-// are as stored. So "the first later line that holds S" and the lengths of later lines come from
-// tables built once, and within the current line a search result stays valid until the scan
-// passes it: nothing is read twice.
+// are as stored, and the line a search starts from never goes back. So within the current line a
+// search result stays valid until the scan passes it, and for later lines it is enough to
+// remember how far they are known to be free of the character: no line is read twice.
 class ForwardSearch {
  public:
   explicit ForwardSearch(const std::vector<std::string>& lines) : lines_(lines) {
-    const std::size_t n = lines.size();
-    prefix_.assign(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) prefix_[i + 1] = prefix_[i] + std::int64_t(lines[i].size());
-    for (Target& target : targets_) {
-      target.nextLine.assign(n + 1, n);
-      for (std::size_t i = n; i-- > 0;) {
-        const bool holds = lines[i].find(target.ch) != npos;
-        target.nextLine[i] = holds ? i : target.nextLine[i + 1];
-      }
-    }
+    prefix_.reserve(lines.size() + 1);
+    prefix_.push_back(0);
+    for (const std::string& line : lines) prefix_.push_back(prefix_.back() + std::int64_t(line.size()));
   }
 
   // The first `ch` ('|' or '}') after index `after` of line `line`, whose current length is
@@ -42,39 +36,54 @@ class ForwardSearch {
   // gives up (kNotFound).
   std::optional<Found> After(char ch, std::size_t line, std::size_t after,
                              std::int64_t currentLength, std::size_t removed) {
-    Target& target = ch == '|' ? targets_[0] : targets_[1];
-    if (target.line != line || target.from > after + 1 ||
-        (target.index != npos && target.index <= after)) {
-      target.line = line;
-      target.from = after + 1;
-      target.index = lines_[line].find(ch, after + 1);
+    Memo& memo = ch == '|' ? memos_[0] : memos_[1];
+    if (memo.line != line || memo.from > after + 1 ||
+        (memo.index != npos && memo.index <= after)) {
+      memo.line = line;
+      memo.from = after + 1;
+      memo.index = lines_[line].find(ch, after + 1);
     }
-    if (target.index != npos) {
-      return Found{line, target.index, std::int64_t(target.index - removed) + 1};
+    if (memo.index != npos) {
+      return Found{line, memo.index, std::int64_t(memo.index - removed) + 1};
     }
-    const std::size_t next = target.nextLine[line + 1];
-    if (next == lines_.size()) return std::nullopt;
-    // The count before a line only grows, so the count before `next` decides for every line on
-    // the way.
-    const std::int64_t before = currentLength + prefix_[next] - prefix_[line + 1];
-    if (before >= kSearchLimit) return std::nullopt;
-    const std::size_t index = lines_[next].find(ch);
-    return Found{next, index, before + std::int64_t(index) + 1};
+    return InLaterLines(ch, memo, line + 1, currentLength);
   }
 
  private:
-  struct Target {
-    char ch;
-    std::vector<std::size_t> nextLine;  // first line at or after i that holds ch; n for none
-    // The last search within a line: from `from` on, the first ch was at `index` (npos: none).
+  // What one character's searches know. Within `line`: from index `from` on, the first one is at
+  // `index` (npos: none). Of later lines: [clearFrom, clearTo) do not hold it; line clearTo holds
+  // it at clearIndex when clearIndex is not npos.
+  struct Memo {
     std::size_t line = npos;
     std::size_t from = 0;
     std::size_t index = npos;
+    std::size_t clearFrom = 0;
+    std::size_t clearTo = 0;
+    std::size_t clearIndex = npos;
   };
+
+  // The search goes on from the start of line `first`, the count starting at `before`.
+  std::optional<Found> InLaterLines(char ch, Memo& memo, std::size_t first, std::int64_t before) {
+    if (first < memo.clearFrom || first > memo.clearTo) {
+      memo.clearFrom = memo.clearTo = first;
+      memo.clearIndex = npos;
+    }
+    for (;;) {
+      const std::size_t y = memo.clearTo;
+      if (y == lines_.size()) return std::nullopt;
+      // The count before a line only grows, so the first line where it reaches the limit ends
+      // the search.
+      const std::int64_t countBefore = before + prefix_[y] - prefix_[first];
+      if (countBefore >= kSearchLimit) return std::nullopt;
+      if (memo.clearIndex == npos) memo.clearIndex = lines_[y].find(ch);
+      if (memo.clearIndex != npos) return Found{y, memo.clearIndex, countBefore + std::int64_t(memo.clearIndex) + 1};
+      ++memo.clearTo;
+    }
+  }
 
   const std::vector<std::string>& lines_;
   std::vector<std::int64_t> prefix_;  // prefix_[i]: total length of lines 0 .. i-1
-  Target targets_[2] = {{'|', {}}, {'}', {}}};
+  Memo memos_[2];
 };
 
 }  // namespace
@@ -123,38 +132,34 @@ std::vector<MarkedLink> FindLinks(const std::vector<std::string>& stored) {
   return links;
 }
 
-void StripMarkup(std::vector<std::string>& lines, const std::vector<LinkMarkup>& links) {
-  struct Cut {
-    std::size_t line, from, to;
-  };
-  // In text order the cuts are sorted by line and then by index, so each line is rebuilt once.
-  std::vector<Cut> cuts;
-  cuts.reserve(links.size() * 2);
-  for (const LinkMarkup& m : links) {
-    cuts.push_back({m.braceLine, m.brace, m.brace + 1});
-    cuts.push_back({m.barLine, m.bar, m.barEnd});
-  }
-  for (std::size_t c = 0; c < cuts.size();) {
-    const std::size_t line = cuts[c].line;
-    const std::string& old = lines[line];
-    std::string kept;
-    kept.reserve(old.size());
-    std::size_t at = 0;
-    for (; c < cuts.size() && cuts[c].line == line; ++c) {
-      kept.append(old, at, cuts[c].from - at);
-      at = cuts[c].to;
+void StripMarkup(std::vector<std::string>& lines, const std::vector<MarkedLink>& links) {
+  // In text order the cuts are sorted by line and then by index, so each line is compacted in
+  // place, once: kept characters move down over the markup before them.
+  std::string* text = nullptr;
+  std::size_t line = npos;
+  std::size_t write = 0;  // end of the kept characters
+  std::size_t read = 0;   // first character not yet looked at
+  auto cut = [&](std::size_t cutLine, std::size_t from, std::size_t to) {
+    if (cutLine != line) {
+      if (text) text->erase(write, read - write);
+      line = cutLine;
+      text = &lines[line];
+      write = read = from;
     }
-    kept.append(old, at, npos);
-    lines[line] = std::move(kept);
+    std::copy(text->begin() + read, text->begin() + from, text->begin() + write);
+    write += from - read;
+    read = to;
+  };
+  for (const MarkedLink& link : links) {
+    cut(link.markup.braceLine, link.markup.brace, link.markup.brace + 1);
+    cut(link.markup.barLine, link.markup.bar, link.markup.barEnd);
   }
+  if (text) text->erase(write, read - write);
 }
 
 void ParseLinkMarkup(std::vector<std::string>& lines, LinkIndex& index) {
   std::vector<MarkedLink> links = FindLinks(lines);
-  std::vector<LinkMarkup> markup;
-  markup.reserve(links.size());
-  for (const MarkedLink& link : links) markup.push_back(link.markup);
-  StripMarkup(lines, markup);
+  StripMarkup(lines, links);
   for (MarkedLink& link : links) index.addLink(std::move(link.span));
 }
 

@@ -61,7 +61,7 @@ std::vector<MarkedLink> FindLinks(const std::vector<std::string>& stored);
 
 // Removes the markup of `links` (a subsequence, in text order, of what FindLinks gave for these
 // same lines) from `lines`, keeping the visible text.
-void StripMarkup(std::vector<std::string>& lines, const std::vector<LinkMarkup>& links);
+void StripMarkup(std::vector<std::string>& lines, const std::vector<MarkedLink>& links);
 
 // The parse of an opened text: turns `lines` in place into the displayed lines and adds every
 // link to `index`, in order. The links already in `index` stay.

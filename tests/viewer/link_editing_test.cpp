@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,69 @@ TEST_F(StoredLinkEditing, RemovingAllLinksOfATextWithoutLinksStillSavesIt) {
   ASSERT_EQ(removeAllLinkMarkup(text), LinkEditResult::kOk);
   ASSERT_EQ(source_.saves.size(), 1u);
   EXPECT_EQ(source_.saves[0].lines, Lines{"plain"});
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// Small texts of markup characters in every order: whatever they hold, the parse reads within
+// bounds, and an edit either keeps what is shown, with the links expected, or changes nothing.
+TEST(LinkEditing, NoTextOfMarkupCharactersMakesAnEditLoseOrChangeText) {
+  std::mt19937 random(866);
+  const char alphabet[] = "ab{|} ";
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 3000; ++round) {
+    Lines stored(static_cast<std::size_t>(pick(6)));
+    for (std::string& line : stored) {
+      for (int i = pick(12); i > 0; --i) line += alphabet[pick(6)];
+    }
+    const Shown shown = Show(stored);
+    ASSERT_EQ(shown.display.size(), stored.size());
+
+    for (int n = 0; n < static_cast<int>(shown.links.size()); ++n) {
+      Lines edited = stored;
+      const LinkEditResult result = removeLinkMarkup(edited, n);
+      if (result == LinkEditResult::kOk) {
+        std::vector<LinkSpan> expected = shown.links;
+        expected.erase(expected.begin() + n);
+        const Shown after = Show(edited);
+        EXPECT_EQ(after.display, shown.display);
+        EXPECT_EQ(after.links, expected);
+      } else {
+        EXPECT_EQ(result, LinkEditResult::kWouldChangeText);
+        EXPECT_EQ(edited, stored);
+      }
+    }
+
+    Lines all = stored;
+    if (removeAllLinkMarkup(all) == LinkEditResult::kOk) {
+      EXPECT_EQ(all, shown.display);
+      EXPECT_TRUE(FindLinks(all).empty());
+    } else {
+      EXPECT_EQ(all, stored);
+    }
+
+    if (stored.empty()) continue;
+    // Mostly spans within the displayed text, now and then one that is not.
+    const int line = pick(static_cast<int>(stored.size()));
+    const int length = static_cast<int>(shown.display[static_cast<std::size_t>(line)].size());
+    const int start = pick(8) == 0 ? pick(3) : 1 + pick(std::max(length, 1));
+    const LinkSpan span = Span(line, start, start + pick(4), pick(4) == 0 ? "x}" : "T");
+    Lines added = stored;
+    if (addLinkMarkup(added, span) == LinkEditResult::kOk) {
+      const Shown after = Show(added);
+      EXPECT_EQ(after.display, shown.display);
+      EXPECT_EQ(after.links.size(), shown.links.size() + 1);
+      LinkSpan expected = span;
+      expected.key = SpanKey(span.line, span.startColumn);
+      EXPECT_NE(std::find(after.links.begin(), after.links.end(), expected), after.links.end());
+    } else {
+      EXPECT_EQ(added, stored);
+    }
+  }
 }
 
 }  // namespace
