@@ -92,6 +92,14 @@ bool EmitLetterKey(char final_byte, int mods, std::vector<InputEvent>* out) {
   return true;
 }
 
+// rxvt's lower-case arrows: a b c d for up, down, right, left, with a modifier implied.
+bool EmitRxvtArrow(char final_byte, int mods, std::vector<InputEvent>* out) {
+  if (final_byte < 'a' || final_byte > 'd') return false;
+  static constexpr const SpecialKey* kArrows[4] = {&kUp, &kDown, &kRight, &kLeft};
+  EmitSpecial(*kArrows[final_byte - 'a'], mods, out);
+  return true;
+}
+
 // The key of a control byte: Ctrl+letter with the letter key's scan code.
 KeyCode ControlKey(std::uint8_t byte) {
   switch (byte) {
@@ -326,6 +334,7 @@ std::size_t InputParser::ParseCsi(std::string_view in, std::vector<InputEvent>* 
   if (p.marker != 0) return used;
   const int mods = p.Mods(1);
   if (EmitLetterKey(static_cast<char>(final_byte), mods, out)) return used;
+  if (EmitRxvtArrow(static_cast<char>(final_byte), kModShift, out)) return used;
   switch (final_byte) {
     case 'Z': EmitKey(kKeyShiftTab, kShiftLeft, out); break;
     case 'M':
@@ -374,6 +383,7 @@ std::size_t InputParser::ParseSs3(std::string_view in, std::vector<InputEvent>* 
   static constexpr std::uint8_t kKeypadScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
                                                    0x4C, 0x4D, 0x47, 0x48, 0x49};
   if (EmitLetterKey(final_byte, mods, out)) return i + 1;
+  if (EmitRxvtArrow(final_byte, kModCtrl, out)) return i + 1;
   switch (final_byte) {
     case 'k': EmitKey(kKeyGrayPlus, shift_state, out); break;
     case 'm': EmitKey(kKeyGrayMinus, shift_state, out); break;

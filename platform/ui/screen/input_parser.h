@@ -10,7 +10,8 @@
 //   - ESC before a character as Alt (ESC x is Alt+X 0x2D00), a lone ESC as the Esc key once the
 //     line is silent;
 //   - xterm/VT sequences (CSI and SS3 forms, with modifiers) for arrows, Home, End, PgUp, PgDn,
-//     Ins, Del, F1-F12, Shift+Tab, the Linux console's F1-F5, modifyOtherKeys and CSI u forms;
+//     Ins, Del, F1-F12, Shift+Tab, the Linux console's F1-F5, rxvt's shifted arrows,
+//     modifyOtherKeys and CSI u forms;
 //   - the application keypad (ESC O k, m, j, o, M, p-y), so gray plus and minus differ from the
 //     main keyboard's + and -;
 //   - mouse reports in the SGR form (CSI < b;x;y M/m) and the older X10 and urxvt forms: press,

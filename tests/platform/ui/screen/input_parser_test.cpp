@@ -154,6 +154,8 @@ TEST(InputParser, TurnsTerminalSequencesIntoClassicKeys) {
       {"\x1b[120;5u", {kKeyCtrlX}, kCtrl},
       {"\x1b[13;3u", {kKeyAltEnter}, kAlt},
       {"\x1b[9;2u", {kKeyShiftTab}, kShiftLeft},
+      {"\x1b[a", {kKeyUp}, kShiftLeft},  // rxvt
+      {"\x1bOd", {kKeyCtrlLeft}, kCtrl},
   };
   for (const KeyCase& c : cases) ExpectKeys(c);
 }
