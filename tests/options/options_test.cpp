@@ -1,6 +1,7 @@
 // vantset headless: the dialog's layout, and what OK, Cancel and bad values do to the file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,18 @@ TEST_F(OptionsTest, AMalformedNumberLineEndsTheProgramWithCode106) {
   EXPECT_EQ(app.exit_code(), 106);
   EXPECT_FALSE(app.ran_out());
   EXPECT_EQ(ReadFile(), "0\r\nbig\r\n");
+}
+
+TEST_F(OptionsTest, AFileThatCannotBeWrittenEndsTheProgramWithTheErrorNumber) {
+  App app(screen, dir_ / "no-such-directory" / "morvalen.env");
+  app.Then([&] { app.PutEvent(ui::Event::Command(kCmOptions)); });
+  app.Then([&] {
+    screen.PushText("\t64\t1\t1\t1\t3");
+    screen.PushKey(ui::kKeyEnter);
+  });
+  app.Run();
+  EXPECT_FALSE(app.ran_out());
+  EXPECT_EQ(app.exit_code(), ENOENT);
 }
 
 TEST_F(OptionsTest, ALongPathLeftAsShownIsWrittenBackWhole) {
