@@ -23,8 +23,9 @@ constexpr double kMaxRatio = 2.2;
 // one link in every fifth line (every tenth link running over two lines), and now and then a
 // brace that stays ordinary text.
 std::vector<std::string> MakeArticle(int lineCount) {
-  const std::string words[] = {std::string("статья "_cp), "text ", std::string("ссылка "_cp),
-                               "line ", std::string("поиск "_cp), "entry "};
+  const std::string words[] = {std::string("статья "_cp), "text ",
+                               std::string("ссылка "_cp), "line ",
+                               std::string("поиск "_cp),  "entry "};
   std::vector<std::string> lines;
   lines.reserve(lineCount);
   for (int i = 0; i < lineCount; ++i) {
@@ -86,10 +87,11 @@ int main() {
   const std::vector<std::string> large = MakeArticle(10000);
   const int smallLinks = 1000;
   const int largeLinks = 2000;
-  // The sizes take turns, so that a busy machine slows both alike; the best batch of each
-  // is the one least disturbed.
+  // The sizes take turns, so that a busy machine slows both alike; the ratio is the median of
+  // the ratios of neighbouring batches, the times the best batch of each size.
   double smallTime = 1e300;
   double largeTime = 1e300;
+  std::vector<double> ratios;
   for (int batch = 0; batch < 15; ++batch) {
     const double s = BatchTime(small, smallLinks);
     const double l = BatchTime(large, largeLinks);
@@ -99,8 +101,10 @@ int main() {
     }
     smallTime = std::min(smallTime, s);
     largeTime = std::min(largeTime, l);
+    ratios.push_back(l / s);
   }
-  const double ratio = largeTime / smallTime;
+  std::sort(ratios.begin(), ratios.end());
+  const double ratio = ratios[ratios.size() / 2];
   std::printf("article_open: 5000 lines, %d links: %.1f us\n", smallLinks, smallTime);
   std::printf("article_open: 10000 lines, %d links: %.1f us\n", largeLinks, largeTime);
   std::printf("article_open: ratio %.2f (at most %.1f)\n", ratio, kMaxRatio);

@@ -74,8 +74,7 @@ std::string LinkEditMessage(LinkEditResult result) {
     case LinkEditResult::kTextLocked:
       return std::string("Текст статьи занят другим пользователем. Ссылки не изменены."_cp);
     case LinkEditResult::kLineTooLong:
-      return std::string(
-          "Ссылка не сохранена: строка текста стала бы длиннее 255 знаков."_cp);
+      return std::string("Ссылка не сохранена: строка текста стала бы длиннее 255 знаков."_cp);
     case LinkEditResult::kSpanOutsideText:
       return std::string("Ссылка не сохранена: выделенный текст не найден в статье."_cp);
     case LinkEditResult::kNoSuchLink:
@@ -150,21 +149,18 @@ LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored) {
 }
 
 LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span) {
-  return EditStoredText(text, [&](std::vector<std::string>& stored) {
-    return addLinkMarkup(stored, span);
-  });
+  return EditStoredText(
+      text, [&](std::vector<std::string>& stored) { return addLinkMarkup(stored, span); });
 }
 
 LinkEditResult removeLinkMarkup(const ArticleText& text, int n) {
-  return EditStoredText(text, [&](std::vector<std::string>& stored) {
-    return removeLinkMarkup(stored, n);
-  });
+  return EditStoredText(
+      text, [&](std::vector<std::string>& stored) { return removeLinkMarkup(stored, n); });
 }
 
 LinkEditResult removeAllLinkMarkup(const ArticleText& text) {
-  return EditStoredText(text, [](std::vector<std::string>& stored) {
-    return removeAllLinkMarkup(stored);
-  });
+  return EditStoredText(
+      text, [](std::vector<std::string>& stored) { return removeAllLinkMarkup(stored); });
 }
 
 }  // namespace viewer

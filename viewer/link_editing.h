@@ -27,14 +27,15 @@ namespace viewer {
 // A stored line holds at most this many characters.
 inline constexpr std::size_t kMaxStoredLineLength = 255;
 
-enum class [[nodiscard]] LinkEditResult {
+// Every operation below is [[nodiscard]]: a refused edit must reach the user.
+enum class LinkEditResult {
   kOk,
-  kTextLocked,        // LoadText gave nothing: another user has locked the text's row
-  kLineTooLong,       // the markup would make a stored line longer than kMaxStoredLineLength
-  kSpanOutsideText,   // the span does not lie within the displayed text of the stored lines
-  kNoSuchLink,        // the stored lines have no link of that number
-  kWouldChangeText,   // the rewritten lines would show other text or other links
-  kSaveFailed,        // SaveText failed; the stored text is the old one
+  kTextLocked,       // LoadText gave nothing: another user has locked the text's row
+  kLineTooLong,      // the markup would make a stored line longer than kMaxStoredLineLength
+  kSpanOutsideText,  // the span does not lie within the displayed text of the stored lines
+  kNoSuchLink,       // the stored lines have no link of that number
+  kWouldChangeText,  // the rewritten lines would show other text or other links
+  kSaveFailed,       // SaveText failed; the stored text is the old one
 };
 
 // The text (code page 866) that tells the user why an edit was not stored; empty for kOk.
@@ -43,17 +44,17 @@ std::string LinkEditMessage(LinkEditResult result);
 // Writes "{" before the span's first character and "|", its target and "}" after its last
 // character. `span.line`, `startColumn` and `endColumn` (a running column) are positions in
 // the displayed text of `stored`.
-LinkEditResult addLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span);
+[[nodiscard]] LinkEditResult addLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span);
 // Removes the markup of link n, keeping its visible text.
-LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n);
+[[nodiscard]] LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n);
 // Removes the markup of every link, keeping all visible text. Lines without links are kOk.
-LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored);
+[[nodiscard]] LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored);
 
 // The same on the stored text of `text`'s article: LoadText, rewrite, SaveText with the text's
-// title. Nothing is saved unless the rewrite gives kOk, except that removeAllLinkMarkup saves a
-// text without links unchanged. The displayed lines of `text` are not touched.
-LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span);
-LinkEditResult removeLinkMarkup(const ArticleText& text, int n);
-LinkEditResult removeAllLinkMarkup(const ArticleText& text);
+// title. Nothing is saved unless the rewrite gives kOk; removeAllLinkMarkup saves even a text
+// that had no links. The displayed lines of `text` are not touched.
+[[nodiscard]] LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span);
+[[nodiscard]] LinkEditResult removeLinkMarkup(const ArticleText& text, int n);
+[[nodiscard]] LinkEditResult removeAllLinkMarkup(const ArticleText& text);
 
 }  // namespace viewer

@@ -28,17 +28,17 @@ class ForwardSearch {
   explicit ForwardSearch(const std::vector<std::string>& lines) : lines_(lines) {
     prefix_.reserve(lines.size() + 1);
     prefix_.push_back(0);
-    for (const std::string& line : lines) prefix_.push_back(prefix_.back() + std::int64_t(line.size()));
+    for (const std::string& line : lines)
+      prefix_.push_back(prefix_.back() + std::int64_t(line.size()));
   }
 
   // The first `ch` ('|' or '}') after index `after` of line `line`, whose current length is
   // `currentLength` and which lost `removed` characters before `after`; nothing when the search
-  // gives up (kNotFound).
+  // gives up.
   std::optional<Found> After(char ch, std::size_t line, std::size_t after,
                              std::int64_t currentLength, std::size_t removed) {
     Memo& memo = ch == '|' ? memos_[0] : memos_[1];
-    if (memo.line != line || memo.from > after + 1 ||
-        (memo.index != npos && memo.index <= after)) {
+    if (memo.line != line || memo.from > after + 1 || (memo.index != npos && memo.index <= after)) {
       memo.line = line;
       memo.from = after + 1;
       memo.index = lines_[line].find(ch, after + 1);
@@ -76,7 +76,8 @@ class ForwardSearch {
       const std::int64_t countBefore = before + prefix_[y] - prefix_[first];
       if (countBefore >= kSearchLimit) return std::nullopt;
       if (memo.clearIndex == npos) memo.clearIndex = lines_[y].find(ch);
-      if (memo.clearIndex != npos) return Found{y, memo.clearIndex, countBefore + std::int64_t(memo.clearIndex) + 1};
+      if (memo.clearIndex != npos)
+        return Found{y, memo.clearIndex, countBefore + std::int64_t(memo.clearIndex) + 1};
       ++memo.clearTo;
     }
   }
@@ -111,7 +112,8 @@ std::vector<MarkedLink> FindLinks(const std::vector<std::string>& stored) {
     }
     MarkedLink link;
     const bool closeOnBarLine = close->line == bar->line;
-    link.markup = {line, brace, bar->line, bar->index, closeOnBarLine ? close->index + 1 : bar->index + 1};
+    link.markup = {line, brace, bar->line, bar->index,
+                   closeOnBarLine ? close->index + 1 : bar->index + 1};
     link.span.line = static_cast<std::int32_t>(line);
     link.span.startColumn = static_cast<std::int32_t>(brace - removed + 1);
     // The running column of the bar counts the brace, which goes, and the bar itself.
@@ -122,8 +124,10 @@ std::vector<MarkedLink> FindLinks(const std::vector<std::string>& stored) {
     link.span.key = SpanKey(link.span.line, link.span.startColumn);
 
     // The scan goes on with the first character after the markup, on the bar line.
-    if (bar->line != line) removed = 0;
-    else removed += 1;
+    if (bar->line != line)
+      removed = 0;
+    else
+      removed += 1;
     removed += link.markup.barEnd - link.markup.bar;
     line = bar->line;
     from = link.markup.barEnd;

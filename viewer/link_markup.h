@@ -10,8 +10,8 @@
 // The forward search measures distance as a running column counted from the start of the
 // brace's line, in the line's current state (earlier links on it already reduced to their
 // visible text). It gives up before a line when the count of the lines already passed reaches
-// kSearchLimit, and it then reports kNotFound. Stored lines hold at most 255 characters, so this
-// bounds every search to some 130 lines.
+// kSearchLimit, and the character then counts as not found. Stored lines hold at most 255
+// characters, so this bounds every search to some 130 lines.
 //
 // The same scan decides, for the link editing of link_editing.h, which braces open links and
 // where their markup lies, so link numbers of the parse and brace numbers of the stored text
@@ -28,8 +28,6 @@
 
 namespace viewer {
 
-// The result of a forward search that found nothing.
-inline constexpr std::int32_t kNotFound = 32767;
 // A forward search stops before a line once the count of the lines passed reaches this.
 inline constexpr std::int32_t kSearchLimit = 32497;
 
@@ -39,7 +37,7 @@ struct LinkMarkup {
   std::size_t braceLine = 0;
   std::size_t brace = 0;  // the "{"
   std::size_t barLine = 0;
-  std::size_t bar = 0;    // the "|"
+  std::size_t bar = 0;  // the "|"
   // One past the last markup character on the bar line: past the "}" when the "}" stands on the
   // bar line (the target lies between), else bar + 1 (the target is empty, and the text after
   // the bar, a later "}" included, stays visible).

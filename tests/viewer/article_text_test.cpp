@@ -28,8 +28,7 @@ TEST(ArticleText, OpensTheStoredLinesWithoutMarkupAndWithTheirLinks) {
 TEST(ArticleText, AnArticleWithoutStoredTextOpensAsOneBlankLine) {
   FakeTextSource source;
   int reports = 0;
-  ArticleText text =
-      ArticleText::open(source, "texts.res", 99, [&](int) { ++reports; });
+  ArticleText text = ArticleText::open(source, "texts.res", 99, [&](int) { ++reports; });
   EXPECT_TRUE(text.loaded());
   EXPECT_EQ(text.lines(), std::vector<std::string>{" "});
   EXPECT_EQ(text.title(), "");

@@ -22,7 +22,9 @@ LinkSpan Span(std::int32_t line, std::int32_t start, std::int32_t end, std::stri
   return LinkSpan{line, start, end, std::move(target), 0};
 }
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
 
 struct Shown {
   Lines display;
@@ -65,7 +67,9 @@ TEST(AddLinkMarkup, WritesTheMarkupAroundTheDisplayedSpan) {
        {std::string("См. статью"_cp)},
        Span(0, 5, 10, std::string("СТАТЬЯ"_cp)),
        {std::string("См. {статью|СТАТЬЯ}"_cp)}},
-      {"making a line exactly 255 long", {Repeat('a', 251)}, Span(0, 1, 1, "T"),
+      {"making a line exactly 255 long",
+       {Repeat('a', 251)},
+       Span(0, 1, 1, "T"),
        {"{a|T}" + Repeat('a', 250)}},
   };
   for (const AddCase& c : cases) {
@@ -90,24 +94,32 @@ struct RefusedAdd {
 
 TEST(AddLinkMarkup, RefusesWhatWouldLoseOrChangeTextAndLeavesTheLinesAlone) {
   const RefusedAdd cases[] = {
-      {"a line longer than 255", {Repeat('a', 252)}, Span(0, 1, 1, "T"),
+      {"a line longer than 255",
+       {Repeat('a', 252)},
+       Span(0, 1, 1, "T"),
        LinkEditResult::kLineTooLong},
       {"a first line longer than 255 by its brace",
        {Repeat('a', 255), "bc"},
        Span(0, 255, 255 + 1, "T"),
        LinkEditResult::kLineTooLong},
       {"a long target", {"abc"}, Span(0, 1, 1, Repeat('t', 253)), LinkEditResult::kLineTooLong},
-      {"an end after the end of the text", {"abc"}, Span(0, 2, 10, "T"),
+      {"an end after the end of the text",
+       {"abc"},
+       Span(0, 2, 10, "T"),
        LinkEditResult::kSpanOutsideText},
       {"a line after the last", {"abc"}, Span(1, 1, 1, "T"), LinkEditResult::kSpanOutsideText},
       {"a negative line", {"abc"}, Span(-1, 1, 1, "T"), LinkEditResult::kSpanOutsideText},
       {"column 0", {"abc"}, Span(0, 0, 1, "T"), LinkEditResult::kSpanOutsideText},
-      {"a start after the line's end", {"abc", "d"}, Span(0, 4, 4, "T"),
+      {"a start after the line's end",
+       {"abc", "d"},
+       Span(0, 4, 4, "T"),
        LinkEditResult::kSpanOutsideText},
       {"an end before the start", {"abc"}, Span(0, 3, 2, "T"), LinkEditResult::kSpanOutsideText},
       {"inside a link", {"{abc|x}"}, Span(0, 2, 2, "T"), LinkEditResult::kWouldChangeText},
-      {"after an ordinary { that the new bar would turn into a link", {"x{y z"},
-       Span(0, 5, 5, "T"), LinkEditResult::kWouldChangeText},
+      {"after an ordinary { that the new bar would turn into a link",
+       {"x{y z"},
+       Span(0, 5, 5, "T"),
+       LinkEditResult::kWouldChangeText},
       {"a } in the target", {"abc"}, Span(0, 1, 1, "a}b"), LinkEditResult::kWouldChangeText},
       {"a | in the marked text", {"a|b c"}, Span(0, 1, 3, "T"), LinkEditResult::kWouldChangeText},
   };
@@ -151,10 +163,16 @@ TEST(RemoveLinkMarkup, RemovesTheMarkupOfLinkNAndKeepsItsText) {
       {"a negative number", {"{a|x}"}, -1, LinkEditResult::kNoSuchLink, {"{a|x}"}},
       {"no links at all", {"a { b"}, 0, LinkEditResult::kNoSuchLink, {"a { b"}},
       // Shown: 'a{b c|y}'. Without the markup, its "{" would open a link.
-      {"one whose visible { would open a link", {"{a{b|x} c|y}"}, 0,
-       LinkEditResult::kWouldChangeText, {"{a{b|x} c|y}"}},
+      {"one whose visible { would open a link",
+       {"{a{b|x} c|y}"},
+       0,
+       LinkEditResult::kWouldChangeText,
+       {"{a{b|x} c|y}"}},
       // Link 0 ends at the "}" of link 1; without it, link 0 would be lost.
-      {"one whose } ends the link before", {"{a|", "{b|y}"}, 1, LinkEditResult::kWouldChangeText,
+      {"one whose } ends the link before",
+       {"{a|", "{b|y}"},
+       1,
+       LinkEditResult::kWouldChangeText,
        {"{a|", "{b|y}"}},
       {"the link before such a one", {"{a|", "{b|y}"}, 0, LinkEditResult::kOk, {"a", "{b|y}"}},
   };
@@ -175,8 +193,11 @@ TEST(RemoveAllLinkMarkup, KeepsAllVisibleText) {
        LinkEditResult::kOk,
        {"x{y}z see", "the c", "e", "f}"}},
       {"no links", {"plain", "text {"}, 0, LinkEditResult::kOk, {"plain", "text {"}},
-      {"a visible { that would open a link", {"{a{b|x} c|y}"}, 0,
-       LinkEditResult::kWouldChangeText, {"{a{b|x} c|y}"}},
+      {"a visible { that would open a link",
+       {"{a{b|x} c|y}"},
+       0,
+       LinkEditResult::kWouldChangeText,
+       {"{a{b|x} c|y}"}},
   };
   for (const RemoveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +206,6 @@ TEST(RemoveAllLinkMarkup, KeepsAllVisibleText) {
     EXPECT_EQ(stored, c.expected);
   }
 }
-
 
 const std::vector<Lines>& SampleTexts() {
   static const std::vector<Lines> texts = {

@@ -18,7 +18,9 @@ LinkSpan Link(std::int32_t line, std::int32_t start, std::int32_t end, std::stri
   return LinkSpan{line, start, end, std::move(target), SpanKey(line, start)};
 }
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
 
 std::string Show(const Lines& lines) {
   std::string out;
@@ -125,9 +127,15 @@ TEST(ParseLinkMarkup, ForwardSearchesGiveUpAtTheLimit) {
       {"closing brace at the limit", {"{a|t"}, limit - 4, {"z}"}, false},
       // Stored, the line holds 106 characters; when its second brace is met, only "a{b".
       {"the count starts from the line as reduced so far",
-       {"{a|" + Repeat('T', 100) + "}{b"}, limit - 1 - 3, {"|U}"}, true},
+       {"{a|" + Repeat('T', 100) + "}{b"},
+       limit - 1 - 3,
+       {"|U}"},
+       true},
       {"the count starts from the reduced line, at the limit",
-       {"{a|" + Repeat('T', 100) + "}{b"}, limit - 3, {"|U}"}, false},
+       {"{a|" + Repeat('T', 100) + "}{b"},
+       limit - 3,
+       {"|U}"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,10 +143,9 @@ TEST(ParseLinkMarkup, ForwardSearchesGiveUpAtTheLimit) {
     const Lines stored = lines;
     LinkIndex index;
     ParseLinkMarkup(lines, index);
-    const bool farLink = index.linkCount() > 0 &&
-                         index.links().back().line == 0 &&
-                         (index.links().back().endColumn > 300 ||
-                          index.links().back().target.empty());
+    const bool farLink =
+        index.linkCount() > 0 && index.links().back().line == 0 &&
+        (index.links().back().endColumn > 300 || index.links().back().target.empty());
     EXPECT_EQ(farLink, c.link);
     EXPECT_EQ(lines.size(), stored.size());
     if (!c.link) {
