@@ -1,5 +1,6 @@
 #include "platform/ui/button.h"
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/group.h"
 #include "platform/ui/hot_key.h"
@@ -183,5 +184,29 @@ void Button::SetState(std::uint16_t mask, bool enable) {
 }
 
 Palette Button::GetPalette() const { return kButtonPalette; }
+
+void Button::Store(streams::Stream& stream) const {
+  View::Store(stream);
+  stream.WritePString(title_);
+  stream.WriteU16(command_);
+  stream.WriteU8(flags_);
+  stream.WriteU8(am_default_ ? 1 : 0);
+}
+
+void Button::LoadButtonFields(streams::Stream& stream) {
+  LoadViewFields(stream);
+  title_ = stream.ReadPString();
+  command_ = stream.ReadU16();
+  flags_ = stream.ReadU8();
+  am_default_ = stream.ReadU8() != 0;
+  // The stored state knows nothing of the commands this program has enabled.
+  SetState(kSfDisabled, !CommandEnabled(command_));
+}
+
+std::unique_ptr<Button> Button::Load(streams::Stream& stream) {
+  auto button = std::make_unique<Button>(Rect(), std::string(), 0, kBfNormal);
+  button->LoadButtonFields(stream);
+  return button;
+}
 
 }  // namespace ui

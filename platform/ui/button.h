@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/view.h"
@@ -31,6 +32,7 @@ class Button : public View {
   static constexpr std::uint16_t kTypeId = 12;
 
   Button(const Rect& bounds, std::string title, std::uint16_t command, std::uint8_t flags);
+  static std::unique_ptr<Button> Load(streams::Stream& stream);
 
   const std::string& title() const { return title_; }
   std::uint16_t command() const { return command_; }
@@ -51,7 +53,12 @@ class Button : public View {
   void SetState(std::uint16_t mask, bool enable) override;
   Palette GetPalette() const override;
 
+  std::uint16_t TypeId() const override { return kTypeId; }
+  void Store(streams::Stream& stream) const override;
+
  protected:
+  // Reads the button's fields into a bare button (derived types' loaders use it too).
+  void LoadButtonFields(streams::Stream& stream);
   void SetAmDefault(bool value) { am_default_ = value; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/streams/stream.h"
 #include "platform/ui/group.h"
 #include "platform/ui/hot_key.h"
 #include "platform/ui/key_codes.h"
@@ -293,6 +294,67 @@ void MultiCheckBoxes::SetData(std::span<const std::uint8_t> record) {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= std::uint32_t{record[static_cast<std::size_t>(i)]} << (8 * i);
   SetValue(v);
+}
+
+// --- Stored forms ----------------------------------------------------------------------------
+
+void Cluster::Store(streams::Stream& stream) const {
+  View::Store(stream);
+  if ((options() & kOfVersion20) != 0) {
+    stream.WriteU32(value_);
+    stream.WriteI16(static_cast<std::int16_t>(sel_));
+    stream.WriteU32(enable_mask_);
+  } else {
+    stream.WriteU16(static_cast<std::uint16_t>(value_));
+    stream.WriteI16(static_cast<std::int16_t>(sel_));
+  }
+  strings_.StoreFields(stream);
+}
+
+void Cluster::LoadClusterFields(streams::Stream& stream) {
+  LoadViewFields(stream);
+  std::uint32_t value;
+  int sel;
+  std::uint32_t enable_mask = 0xFFFFFFFF;
+  if ((options() & kOfVersion20) != 0) {
+    value = stream.ReadU32();
+    sel = stream.ReadI16();
+    enable_mask = stream.ReadU32();
+  } else {
+    value = stream.ReadU16();
+    sel = stream.ReadI16();
+  }
+  strings_.LoadFields(stream);
+  SetFields(value, sel, enable_mask);
+}
+
+std::unique_ptr<Cluster> Cluster::Load(streams::Stream& stream) {
+  return LoadAs<Cluster>(stream);
+}
+
+std::unique_ptr<RadioButtons> RadioButtons::Load(streams::Stream& stream) {
+  return LoadAs<RadioButtons>(stream);
+}
+
+std::unique_ptr<CheckBoxes> CheckBoxes::Load(streams::Stream& stream) {
+  return LoadAs<CheckBoxes>(stream);
+}
+
+void MultiCheckBoxes::Store(streams::Stream& stream) const {
+  Cluster::Store(stream);
+  stream.WriteU8(sel_range_);
+  stream.WriteU16(flags_);
+  stream.WritePString(states_);
+}
+
+std::unique_ptr<MultiCheckBoxes> MultiCheckBoxes::Load(streams::Stream& stream) {
+  auto cluster = std::make_unique<MultiCheckBoxes>(Rect(), std::vector<std::string>{}, 0, 0,
+                                                   std::string());
+  cluster->LoadClusterFields(stream);
+  cluster->sel_range_ = stream.ReadU8();
+  cluster->flags_ = stream.ReadU16();
+  cluster->states_ = stream.ReadPString();
+  return cluster;
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Cluster : public View {
   static constexpr std::uint16_t kTypeId = 13;
 
   Cluster(const Rect& bounds, const std::vector<std::string>& items);
+  static std::unique_ptr<Cluster> Load(streams::Stream& stream);
 
   std::uint32_t value() const { return value_; }
   // Sets the value and redraws.
@@ -55,7 +57,20 @@ class Cluster : public View {
   void GetData(std::span<std::uint8_t> record) const override;
   void SetData(std::span<const std::uint8_t> record) override;
 
+  std::uint16_t TypeId() const override { return kTypeId; }
+  // With kOfVersion20: value 4, selected item 2, enable mask 4, the items; without (old data):
+  // value 2, selected item 2, the items.
+  void Store(streams::Stream& stream) const override;
+
  protected:
+  // Reads the cluster's fields into a bare cluster (derived types' loaders use it too).
+  void LoadClusterFields(streams::Stream& stream);
+  template <typename T>
+  static std::unique_ptr<T> LoadAs(streams::Stream& stream) {
+    auto cluster = std::make_unique<T>(Rect(), std::vector<std::string>{});
+    cluster->LoadClusterFields(stream);
+    return cluster;
+  }
   // Draws every item as icon + label; `marker` holds the mark characters by MultiMark state.
   void DrawMultiBox(std::string_view icon, std::string_view marker);
   void DrawBox(std::string_view icon, std::uint8_t marker);
@@ -85,6 +100,8 @@ class RadioButtons : public Cluster {
  public:
   static constexpr std::uint16_t kTypeId = 14;
   using Cluster::Cluster;
+  static std::unique_ptr<RadioButtons> Load(streams::Stream& stream);
+  std::uint16_t TypeId() const override { return kTypeId; }
 
   void Draw() override;
   bool Mark(int item) const override;
@@ -97,6 +114,8 @@ class CheckBoxes : public Cluster {
  public:
   static constexpr std::uint16_t kTypeId = 15;
   using Cluster::Cluster;
+  static std::unique_ptr<CheckBoxes> Load(streams::Stream& stream);
+  std::uint16_t TypeId() const override { return kTypeId; }
 
   void Draw() override;
   bool Mark(int item) const override;
@@ -116,6 +135,9 @@ class MultiCheckBoxes : public Cluster {
   // states: one character per state, drawn as the item's mark; sel_range: the number of states.
   MultiCheckBoxes(const Rect& bounds, const std::vector<std::string>& items,
                   std::uint8_t sel_range, std::uint16_t flags, std::string states);
+  static std::unique_ptr<MultiCheckBoxes> Load(streams::Stream& stream);
+  std::uint16_t TypeId() const override { return kTypeId; }
+  void Store(streams::Stream& stream) const override;
 
   std::uint8_t sel_range() const { return sel_range_; }
   std::uint16_t flags() const { return flags_; }
@@ -128,13 +150,6 @@ class MultiCheckBoxes : public Cluster {
   std::size_t DataSize() const override;
   void GetData(std::span<std::uint8_t> record) const override;
   void SetData(std::span<const std::uint8_t> record) override;
-
- protected:
-  void SetMultiFields(std::uint8_t sel_range, std::uint16_t flags, std::string states) {
-    sel_range_ = sel_range;
-    flags_ = flags;
-    states_ = std::move(states);
-  }
 
  private:
   int Bits() const { return flags_ >> 8; }

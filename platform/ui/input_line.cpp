@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/message_box.h"
@@ -331,6 +332,35 @@ void InputLine::SetData(std::span<const std::uint8_t> record) {
   if (record.empty()) return;
   std::size_t n = std::min<std::size_t>(record[0], record.size() - 1);
   SetText(std::string(record.begin() + 1, record.begin() + 1 + static_cast<std::ptrdiff_t>(n)));
+}
+
+void InputLine::Store(streams::Stream& stream) const {
+  View::Store(stream);
+  stream.WriteI16(static_cast<std::int16_t>(max_length_));
+  stream.WriteI16(static_cast<std::int16_t>(cur_pos_));
+  stream.WriteI16(static_cast<std::int16_t>(first_pos_));
+  stream.WriteI16(static_cast<std::int16_t>(sel_start_));
+  stream.WriteI16(static_cast<std::int16_t>(sel_end_));
+  stream.WritePString(data_);
+  if ((options() & kOfVersion20) != 0) stream.WriteObject(validator_.get());
+}
+
+void InputLine::LoadInputLineFields(streams::Stream& stream) {
+  LoadViewFields(stream);
+  max_length_ = std::clamp<int>(stream.ReadI16(), 0, kMaxStoredLength);
+  int cur_pos = stream.ReadI16();
+  int first_pos = stream.ReadI16();
+  int sel_start = stream.ReadI16();
+  int sel_end = stream.ReadI16();
+  std::string data = stream.ReadPString();
+  SetFields(cur_pos, first_pos, sel_start, sel_end, std::move(data));
+  if ((options() & kOfVersion20) != 0) validator_ = stream.ReadObjectAs<Validator>();
+}
+
+std::unique_ptr<InputLine> InputLine::Load(streams::Stream& stream) {
+  auto line = std::make_unique<InputLine>(Rect(), 0);
+  line->LoadInputLineFields(stream);
+  return line;
 }
 
 }  // namespace ui

@@ -27,6 +27,7 @@ class InputLine : public View {
   // max_length: the most characters the line holds (at most 255, the stored text's limit).
   InputLine(const Rect& bounds, int max_length, std::unique_ptr<Validator> validator = nullptr);
   ~InputLine() override;
+  static std::unique_ptr<InputLine> Load(streams::Stream& stream);
 
   const std::string& text() const { return data_; }
   // Replaces the text (cut to max_length), puts the cursor at its end and selects it all when
@@ -52,8 +53,13 @@ class InputLine : public View {
   void GetData(std::span<std::uint8_t> record) const override;
   void SetData(std::span<const std::uint8_t> record) override;
 
+  std::uint16_t TypeId() const override { return kTypeId; }
+  // The validator is stored only with kOfVersion20 set, as the classic layout has it.
+  void Store(streams::Stream& stream) const override;
+
  protected:
-  // Lets a loader set the stored fields.
+  // Reads the input line's fields into a bare one (derived types' loaders use it too).
+  void LoadInputLineFields(streams::Stream& stream);
   void SetFields(int cur_pos, int first_pos, int sel_start, int sel_end, std::string data);
 
  private:

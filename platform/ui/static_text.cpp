@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/group.h"
 #include "platform/ui/hot_key.h"
@@ -152,5 +153,47 @@ void Label::HandleEvent(Event& event) {
 }
 
 Palette Label::GetPalette() const { return kLabelPalette; }
+
+// --- Stored forms ----------------------------------------------------------------------------
+
+void StaticText::Store(streams::Stream& stream) const {
+  View::Store(stream);
+  stream.WritePString(text_);
+}
+
+void StaticText::LoadStaticTextFields(streams::Stream& stream) {
+  LoadViewFields(stream);
+  text_ = stream.ReadPString();
+}
+
+std::unique_ptr<StaticText> StaticText::Load(streams::Stream& stream) {
+  auto view = std::make_unique<StaticText>(Rect(), std::string());
+  view->LoadStaticTextFields(stream);
+  return view;
+}
+
+void ParamText::Store(streams::Stream& stream) const {
+  StaticText::Store(stream);
+  stream.WriteI16(static_cast<std::int16_t>(param_count_));
+}
+
+std::unique_ptr<ParamText> ParamText::Load(streams::Stream& stream) {
+  auto view = std::make_unique<ParamText>(Rect(), std::string(), 0);
+  view->LoadStaticTextFields(stream);
+  view->param_count_ = stream.ReadI16();
+  return view;
+}
+
+void Label::Store(streams::Stream& stream) const {
+  StaticText::Store(stream);
+  WritePeerRef(stream, *this, link_);
+}
+
+std::unique_ptr<Label> Label::Load(streams::Stream& stream) {
+  auto view = std::make_unique<Label>(Rect(), std::string(), nullptr);
+  view->LoadStaticTextFields(stream);
+  ReadPeerRef(stream, &view->link_);
+  return view;
+}
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +20,7 @@ class StaticText : public View {
   static constexpr std::uint16_t kTypeId = 17;
 
   StaticText(const Rect& bounds, std::string text);
+  static std::unique_ptr<StaticText> Load(streams::Stream& stream);
 
   // The text as drawn (a param text's formatted text).
   virtual std::string GetText() const { return text_; }
@@ -28,6 +30,12 @@ class StaticText : public View {
 
   void Draw() override;
   Palette GetPalette() const override;
+
+  std::uint16_t TypeId() const override { return kTypeId; }
+  void Store(streams::Stream& stream) const override;
+
+ protected:
+  void LoadStaticTextFields(streams::Stream& stream);
 
  private:
   std::string text_;
@@ -41,12 +49,16 @@ class ParamText : public StaticText {
   // `format` holds %d and %s conversions (also %ld, %u, %x, %c, a width, "-" and "0" flags);
   // param_count is the number of parameters it expects.
   ParamText(const Rect& bounds, std::string format, int param_count);
+  static std::unique_ptr<ParamText> Load(streams::Stream& stream);
 
   int param_count() const { return param_count_; }
   // Sets the parameters and redraws. Missing ones show as 0 or empty; a conversion that does not
   // fit its parameter's kind shows the parameter as the other kind would.
   void SetParams(std::vector<Param> params);
   std::string GetText() const override;
+
+  std::uint16_t TypeId() const override { return kTypeId; }
+  void Store(streams::Stream& stream) const override;
 
  private:
   int param_count_;
@@ -59,6 +71,7 @@ class Label : public StaticText {
 
   // `link` (a sibling, not owned; may be null) is the control the label names.
   Label(const Rect& bounds, std::string text, View* link);
+  static std::unique_ptr<Label> Load(streams::Stream& stream);
 
   View* link() const { return link_; }
   void SetLink(View* link) { link_ = link; }
@@ -66,6 +79,9 @@ class Label : public StaticText {
   void Draw() override;
   void HandleEvent(Event& event) override;
   Palette GetPalette() const override;
+
+  std::uint16_t TypeId() const override { return kTypeId; }
+  void Store(streams::Stream& stream) const override;
 
  private:
   void FocusLink(Event& event);
