@@ -46,16 +46,14 @@ std::vector<std::string> MakeArticle(int lineCount) {
   return lines;
 }
 
-// Hands out copies of one stored text made beforehand, so that the time measured is the one of
-// opening and parsing, not of copying lines in memory.
+// Hands out a copy of the stored text made just before, so that the time measured is the one of
+// opening and parsing, not of copying lines in memory, and both sizes start from a warm cache.
 class TextSourceForBench : public viewer::TextSource {
  public:
-  std::vector<std::vector<std::string>> copies;
+  std::vector<std::string> copy;
 
   std::optional<std::vector<std::string>> LoadText(viewer::ArticleNo) override {
-    std::vector<std::string> lines = std::move(copies.back());
-    copies.pop_back();
-    return lines;
+    return std::move(copy);
   }
   streams::Status SaveText(const std::vector<std::string>&, viewer::ArticleNo,
                            const std::string&) override {
@@ -69,9 +67,9 @@ class TextSourceForBench : public viewer::TextSource {
 double BatchTime(const std::vector<std::string>& stored, int expectedLinks) {
   constexpr int kRounds = 30;
   TextSourceForBench source;
-  source.copies.assign(kRounds, stored);
   std::chrono::duration<double, std::micro> total{0};
   for (int round = 0; round < kRounds; ++round) {
+    source.copy = stored;
     const auto start = Clock::now();
     viewer::ArticleText text = viewer::ArticleText::open(source, "texts.res", 1);
     total += Clock::now() - start;
