@@ -1,5 +1,6 @@
 vantaro_add_test(ui_controls_test
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/controls/cluster_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/dialog_controls_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/menu_data_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/menu_test.cpp
