@@ -1,0 +1,10 @@
+#include "store/progress.h"
+
+namespace store {
+
+Progress& NoProgress() {
+  static Progress none;
+  return none;
+}
+
+}  // namespace store

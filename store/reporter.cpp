@@ -1,0 +1,23 @@
+#include "store/reporter.h"
+
+#include <string>
+
+#include "tables/engine.h"
+
+namespace store {
+
+const Reporter& NoReporter() {
+  static const Reporter kNone;
+  return kNone;
+}
+
+tables::ResultCode ShowEngineError(const tables::Cursor& cursor, tables::ResultCode code) {
+  if (code == tables::code::kOk) return code;
+  const tables::Engine* engine = cursor.engine();
+  if (engine != nullptr && engine->net_reporter().error) {
+    engine->net_reporter().error(std::string(1, kCentre) + tables::ErrorReportText(code));
+  }
+  return code;
+}
+
+}  // namespace store
