@@ -1,7 +1,6 @@
 #include "tables/cursor.h"
 
 #include <array>
-#include <charconv>
 #include <limits>
 
 #include "platform/streams/cp866.h"
@@ -26,38 +25,56 @@ const std::array<unsigned char, 65536>& ReverseTable() {
 }
 
 // UTF-8 from the database to code page 866, at most `width` characters, reusing out's storage.
-// A character code page 866 lacks, and a malformed sequence, becomes '?'.
+// A character code page 866 lacks, and a malformed sequence, becomes '?'. Runs for every text of
+// every row a scan reads, hence the direct writes and the inline two-byte case (Cyrillic).
 void Utf8ToCp866Cut(std::string_view utf8, std::size_t width, std::string* out) {
-  out->clear();
   const auto& reverse = ReverseTable();
-  std::size_t i = 0;
-  while (i < utf8.size() && out->size() < width) {
-    std::size_t run = i;
-    const std::size_t limit = std::min(utf8.size(), i + (width - out->size()));
-    while (run < limit && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
-    if (run > i) {
-      out->append(utf8.data() + i, run - i);
-      i = run;
+  out->resize(std::min(width, utf8.size()));  // a character takes at least one byte
+  char* const begin = out->data();
+  char* to = begin;
+  char* const end = begin + out->size();
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const stop = p + utf8.size();
+  while (p < stop && to < end) {
+    const unsigned char b0 = *p;
+    if (b0 < 0x80) {
+      *to++ = static_cast<char>(b0);
+      ++p;
       continue;
     }
-    char32_t c = 0;
-    i += streams::DecodeUtf8(utf8.substr(i), &c);
+    char32_t c;
+    if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2 && p + 1 < stop && (p[1] & 0xC0) == 0x80) {
+      c = (char32_t{b0} & 0x1F) << 6 | (p[1] & 0x3F);
+      p += 2;
+    } else if ((b0 & 0xF0) == 0xE0 && p + 2 < stop && (p[1] & 0xC0) == 0x80 &&
+               (p[2] & 0xC0) == 0x80) {
+      c = (char32_t{b0} & 0x0F) << 12 | (char32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
+      p += 3;
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    } else {
+      // Four-byte and malformed sequences: the general decoder knows how far to skip.
+      const std::string_view rest(reinterpret_cast<const char*>(p),
+                                  static_cast<std::size_t>(stop - p));
+      p += streams::DecodeUtf8(rest, &c);
+    }
     const unsigned char b = c < 0x10000 ? reverse[c] : 0;
-    out->push_back(b != 0 ? static_cast<char>(b) : '?');
+    *to++ = b != 0 ? static_cast<char>(b) : '?';
   }
+  out->resize(static_cast<std::size_t>(to - begin));
 }
 
 // 'YYYY-MM-DD' to year * 10000 + month * 100 + day; false when malformed or not a date.
 bool ParseDate(std::string_view s, std::int64_t* packed) {
   if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  int y = 0, m = 0, d = 0;
-  auto digits = [&](std::size_t at, std::size_t n, int* v) {
-    for (std::size_t k = at; k < at + n; ++k) {
-      if (s[k] < '0' || s[k] > '9') return false;
-    }
-    return std::from_chars(s.data() + at, s.data() + at + n, *v).ec == std::errc();
-  };
-  if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d)) return false;
+  int digits[8];
+  int n = 0;
+  for (std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    digits[n++] = s[k] - '0';
+  }
+  const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  const int m = digits[4] * 10 + digits[5];
+  const int d = digits[6] * 10 + digits[7];
   const Date date{static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(m),
                   static_cast<std::int16_t>(y)};
   if (!IsValidDate(date)) return false;
@@ -65,7 +82,14 @@ bool ParseDate(std::string_view s, std::int64_t* packed) {
   return true;
 }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+  std::string s;
+  s.reserve(name.size() + 2);
+  s.push_back('"');
+  s.append(name);
+  s.push_back('"');
+  return s;
+}
 
 std::string List(const TableLayout& layout, int count, std::string_view glue, int first_param,
                  bool with_params) {
@@ -73,7 +97,8 @@ std::string List(const TableLayout& layout, int count, std::string_view glue, in
   for (int i = 0; i < count; ++i) {
     if (i > 0) s += glue;
     if (with_params) {
-      s += "?" + std::to_string(first_param + i);
+      s.push_back('?');
+      s += std::to_string(first_param + i);
     } else {
       s += Quoted(layout.fields[i].name);
     }
@@ -173,47 +198,57 @@ ResultCode Cursor::Prepare() {
 }
 
 void Cursor::FetchRow(const Statement& st, Row* row) const {
+  // Called once per row of every scan: one column call per field where the type allows it.
   const int fields = static_cast<int>(layout_->fields.size());
   row->values.resize(static_cast<std::size_t>(fields));
   row->key.resize(static_cast<std::size_t>(layout_->key_fields));
+  sqlite3_stmt* stmt = st.get();
   for (int i = 0; i < fields; ++i) {
     FieldValue& v = row->values[i];
     const FieldLayout& f = layout_->fields[i];
-    const int type = st.ColumnType(i);
-    if (i < layout_->key_fields) {
-      KeyPart& k = row->key[i];
-      k.type = type;
+    int type = SQLITE_NULL;
+    if (f.type == FieldType::kText || f.type == FieldType::kDate) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      if (text == nullptr) {
+        v.state = FieldValue::State::kBlank;
+      } else {
+        type = SQLITE_TEXT;
+        const std::string_view view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+        v.state = FieldValue::State::kSet;
+        if (f.type == FieldType::kDate) {
+          if (sqlite3_column_type(stmt, i) != SQLITE_TEXT || !ParseDate(view, &v.number)) {
+            v.state = FieldValue::State::kInvalid;
+          }
+        } else {
+          Utf8ToCp866Cut(view, static_cast<std::size_t>(f.width), &v.text);
+          if (v.text.empty()) v.state = FieldValue::State::kBlank;
+        }
+      }
+    } else {
+      type = sqlite3_column_type(stmt, i);
       if (type == SQLITE_INTEGER) {
-        k.number = st.ColumnInt64(i);
-      } else if (type == SQLITE_FLOAT) {
-        k.real = sqlite3_column_double(st.get(), i);
-      } else if (type != SQLITE_NULL) {
-        k.text.assign(st.ColumnText(i));
+        v.state = FieldValue::State::kSet;
+        v.number = sqlite3_column_int64(stmt, i);
+      } else {
+        v.state = type == SQLITE_NULL ? FieldValue::State::kBlank : FieldValue::State::kInvalid;
       }
     }
-    if (type == SQLITE_NULL) {
-      v.state = FieldValue::State::kBlank;
-      continue;
-    }
-    v.state = FieldValue::State::kSet;
-    switch (f.type) {
-      case FieldType::kInt16:
-      case FieldType::kInt32:
-        if (type == SQLITE_INTEGER) {
-          v.number = st.ColumnInt64(i);
-        } else {
-          v.state = FieldValue::State::kInvalid;
+    if (i < layout_->key_fields) {
+      KeyPart& k = row->key[i];
+      if (type == SQLITE_INTEGER) {
+        k.type = type;
+        k.number = v.number;
+      } else {
+        // Text keys, and anything another program stored in a key column, kept as stored.
+        k.type = sqlite3_column_type(stmt, i);
+        if (k.type == SQLITE_INTEGER) {
+          k.number = st.ColumnInt64(i);
+        } else if (k.type == SQLITE_FLOAT) {
+          k.real = sqlite3_column_double(stmt, i);
+        } else if (k.type != SQLITE_NULL) {
+          k.text.assign(st.ColumnText(i));
         }
-        break;
-      case FieldType::kDate:
-        if (type != SQLITE_TEXT || !ParseDate(st.ColumnText(i), &v.number)) {
-          v.state = FieldValue::State::kInvalid;
-        }
-        break;
-      case FieldType::kText:
-        Utf8ToCp866Cut(st.ColumnText(i), static_cast<std::size_t>(f.width), &v.text);
-        if (v.text.empty()) v.state = FieldValue::State::kBlank;
-        break;
+      }
     }
   }
 }
@@ -424,13 +459,10 @@ ResultCode Cursor::ReadCurrent() {
     }
     if (rc != SQLITE_ROW) return Done(FromSqlite(rc));
   }
-  for (std::size_t i = 0; i < current_.values.size(); ++i) {
-    FieldValue& to = record_.values_[i];
-    const FieldValue& from = current_.values[i];
-    to.state = from.state;
-    to.number = from.number;
-    to.text.assign(from.text);
-  }
+  // The values move into the buffer rather than being copied (a scan reads every row once); a
+  // second read of the same record fetches it again by its key.
+  std::swap(record_.values_, current_.values);
+  current_stale_ = true;
   return Done(code::kOk);
 }
 

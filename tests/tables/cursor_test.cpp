@@ -230,6 +230,47 @@ TEST_F(CursorTest, ValuesWrittenByOtherProgramsAreCutReplacedOrRefused) {
   EXPECT_EQ(r.GetInt16(1, &topic, &blank), code::kValueOutOfRange);
 }
 
+TEST_F(CursorTest, StoredTextsThatAreNotCodePage866BecomeQuestionMarks) {
+  struct Case {
+    const char* what;
+    std::string sql_value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"four-byte character", "'a😀b'", "a?b"},
+      {"malformed byte", "CAST(X'61FF62' AS TEXT)", "a?b"},
+      {"cut lead byte", "CAST(X'61D0' AS TEXT)", "a?"},
+      {"surrogate", "CAST(X'61EDA080' AS TEXT)", "a?"},
+      {"box drawing", "'╔═╗'", std::string("\xC9\xCD\xBB")},
+      {"cut after a wide character", "'" + std::string(59, 'x') + "ЖЖ'", std::string(59, 'x') + "\x86"},
+  };
+  int article = 0;
+  for (const Case& c : cases) {
+    ASSERT_EQ(testing::Sql(DbPath(), "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, " +
+                                         std::to_string(++article) + ", " + c.sql_value + ")"),
+              SQLITE_OK)
+        << c.what;
+  }
+  ASSERT_EQ(carts_->GoToBegin(), code::kOk);
+  for (const Case& c : cases) {
+    ASSERT_EQ(carts_->Next(), code::kOk);
+    ASSERT_EQ(carts_->ReadCurrent(), code::kOk);
+    std::string title;
+    bool blank = true;
+    ASSERT_EQ(carts_->record().GetText(3, &title, &blank), code::kOk);
+    EXPECT_EQ(title, c.expected) << c.what;
+  }
+}
+
+TEST_F(CursorTest, ReadingTheSameRecordTwiceGivesItBothTimes) {
+  AddCards({{1, 1}});
+  ASSERT_EQ(carts_->GoToBegin(), code::kOk);
+  ASSERT_EQ(carts_->Next(), code::kOk);
+  EXPECT_EQ(CurrentCard(*carts_), (std::pair{1, 1}));
+  carts_->record().Clear();
+  EXPECT_EQ(CurrentCard(*carts_), (std::pair{1, 1}));
+}
+
 TEST_F(CursorTest, AppendOfAnExistingKeyIsAKeyViolationAndBlankKeysAreRefused) {
   AddCards({{1, 1}});
   EXPECT_EQ(AddCard(*carts_, 1, 1, "again"), code::kKeyViolation);

@@ -1,0 +1,253 @@
+// The table engine against plain SQLite on the same rows, in one process and one run:
+//  - a full cursor scan of the "carts" table (go to begin, next, read, eight gets per row) against
+//    one statement stepping the same rows and reading the same eight columns;
+//  - key searches on (Topic, ArticleNo) against the same look-ups through a prepared statement;
+//  - opening the engine, the database and the five cursors on a large and on a small database.
+// VANTARO_BENCH_ROWS changes the number of rows (default 1,000,000).
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/engine_settings.h"
+#include "tables/cursor.h"
+#include "tables/database.h"
+#include "tables/engine.h"
+#include "tables/layouts.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "tables_bench: %s failed\n", what);
+    std::exit(2);
+  }
+}
+
+constexpr int kArticlesPerTopic = 1000;
+
+// A database of `rows` cards, made with plain SQLite (the engine adds its bookkeeping on open).
+void MakeDatabase(const std::string& dir, int rows) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open((dir + "/morvalen.db").c_str(), &db) == SQLITE_OK, "create");
+  std::string schema;
+  for (const tables::TableLayout& layout : tables::AllLayouts()) {
+    schema += std::string(layout.create_sql) + ";";
+  }
+  Check(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "schema");
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO carts VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '2001-05-17')", -1,
+                     &st, nullptr);
+  for (int i = 0; i < rows; ++i) {
+    const std::string title = "Карточка номер " + std::to_string(i) + " о таблицах";
+    const std::string info1 = "info " + std::to_string(i % 977);
+    const std::string info2 = "раздел " + std::to_string(i % 31);
+    sqlite3_bind_int(st, 1, 1 + i / kArticlesPerTopic);
+    sqlite3_bind_int(st, 2, 1 + i % kArticlesPerTopic);
+    sqlite3_bind_text(st, 3, title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, info1.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, info2.c_str(), -1, SQLITE_TRANSIENT);
+    if (i % 3 == 0) {
+      sqlite3_bind_text(st, 6, "*", -1, SQLITE_STATIC);
+    } else {
+      sqlite3_bind_null(st, 6);
+    }
+    sqlite3_bind_null(st, 7);
+    Check(sqlite3_step(st) == SQLITE_DONE, "insert");
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
+  sqlite3_close(db);
+}
+
+struct Station {
+  std::unique_ptr<tables::Engine> engine;
+  std::unique_ptr<tables::Database> database;
+  std::vector<std::unique_ptr<tables::Cursor>> cursors;
+};
+
+Station OpenStation(const std::string& dir) {
+  Station s;
+  Check(tables::Engine::Open(common::EngineSettings{}, &s.engine) == tables::code::kOk, "engine");
+  Check(tables::Database::Open(*s.engine, dir, &s.database) == tables::code::kOk, "database");
+  for (const char* table : {"carts", "texts", "infto", "filename", "numfile"}) {
+    std::unique_ptr<tables::Cursor> c;
+    Check(s.database->OpenCursor(table, &c) == tables::code::kOk, "cursor");
+    s.cursors.push_back(std::move(c));
+  }
+  return s;
+}
+
+long EngineScan(tables::Cursor& carts) {
+  long rows = 0;
+  long sum = 0;
+  std::int16_t topic;
+  std::int32_t article;
+  tables::Date date;
+  std::string text;
+  bool blank;
+  tables::Record& r = carts.record();
+  Check(carts.GoToBegin() == tables::code::kOk, "begin");
+  while (carts.Next() == tables::code::kOk) {
+    Check(carts.ReadCurrent() == tables::code::kOk, "read");
+    (void)r.GetInt16(1, &topic, &blank);
+    (void)r.GetInt32(2, &article, &blank);
+    sum += topic + article;
+    for (int f = 3; f <= 7; ++f) {
+      (void)r.GetText(f, &text, &blank);
+      sum += static_cast<long>(text.size());
+    }
+    (void)r.GetDate(8, &date, &blank);
+    sum += date.day;
+    ++rows;
+  }
+  return rows + (sum & 1) * 0;
+}
+
+sqlite3* OpenPlain(const std::string& dir) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open_v2((dir + "/morvalen.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK,
+        "plain open");
+  const std::string cache =
+      "PRAGMA cache_size = -" + std::to_string(tables::Engine::kDefaultBufferKilobytes);
+  sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
+  return db;
+}
+
+long PlainScan(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT Topic, ArticleNo, Title, Info1, Info2, MarkFirst, MarkSecond, Date"
+                     " FROM carts ORDER BY Topic, ArticleNo",
+                     -1, &st, nullptr);
+  long rows = 0;
+  long sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    sum += sqlite3_column_int(st, 0) + sqlite3_column_int(st, 1);
+    for (int c = 2; c <= 7; ++c) {
+      sqlite3_column_text(st, c);
+      sum += sqlite3_column_bytes(st, c);
+    }
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  return rows + (sum & 1) * 0;
+}
+
+std::vector<std::pair<int, int>> RandomKeys(int rows, int n) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> pick(0, rows - 1);
+  std::vector<std::pair<int, int>> keys;
+  for (int i = 0; i < n; ++i) {
+    const int row = pick(random);
+    keys.emplace_back(1 + row / kArticlesPerTopic, 1 + row % kArticlesPerTopic);
+  }
+  return keys;
+}
+
+void EngineSearches(tables::Cursor& carts, const std::vector<std::pair<int, int>>& keys) {
+  tables::Record& r = carts.record();
+  for (auto [topic, article] : keys) {
+    r.Clear();
+    (void)r.PutInt16(1, static_cast<std::int16_t>(topic));
+    (void)r.PutInt32(2, article);
+    Check(carts.Search(0, 2) == tables::code::kOk, "search");
+  }
+}
+
+void PlainSearches(sqlite3* db, const std::vector<std::pair<int, int>>& keys) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT Topic, ArticleNo, Title, Info1, Info2, MarkFirst, MarkSecond, Date"
+                     " FROM carts WHERE Topic = ?1 AND ArticleNo = ?2",
+                     -1, &st, nullptr);
+  for (auto [topic, article] : keys) {
+    sqlite3_bind_int(st, 1, topic);
+    sqlite3_bind_int(st, 2, article);
+    Check(sqlite3_step(st) == SQLITE_ROW, "plain search");
+    for (int c = 2; c <= 7; ++c) sqlite3_column_text(st, c);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+
+template <typename F>
+double Best(int runs, F&& f) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    f();
+    best = std::min(best, Seconds(start));
+  }
+  return best;
+}
+
+bool Report(const char* what, double engine, double plain, double target) {
+  const double ratio = engine / plain;
+  const bool ok = ratio <= target;
+  std::printf("%-44s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
+              engine, plain, ratio, target, ok ? "ok" : "MISSED");
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  int rows = 1000000;
+  if (const char* env = getenv("VANTARO_BENCH_ROWS")) rows = std::max(1000, atoi(env));
+  std::string pattern = (std::filesystem::temp_directory_path() / "vantaro-bench-XXXXXX").string();
+  const std::string root = mkdtemp(pattern.data());
+  const std::string big = root + "/big";
+  const std::string small = root + "/small";
+  std::filesystem::create_directory(big);
+  std::filesystem::create_directory(small);
+  MakeDatabase(big, rows);
+  MakeDatabase(small, 1000);
+
+  bool ok = true;
+  {
+    Station station = OpenStation(big);
+    tables::Cursor& carts = *station.cursors[0];
+    sqlite3* plain = OpenPlain(big);
+    long engine_rows = 0;
+    long plain_rows = 0;
+    const double engine = Best(3, [&] { engine_rows = EngineScan(carts); });
+    const double direct = Best(3, [&] { plain_rows = PlainScan(plain); });
+    Check(engine_rows == rows && plain_rows == rows, "row counts");
+    const std::string what = "scan of " + std::to_string(rows) + " carts rows";
+    ok &= Report(what.c_str(), engine, direct, 1.5);
+
+    const auto keys = RandomKeys(rows, 100000);
+    const double engine_search = Best(3, [&] { EngineSearches(carts, keys); });
+    const double plain_search = Best(3, [&] { PlainSearches(plain, keys); });
+    ok &= Report("100000 key searches", engine_search, plain_search, 1.5);
+    sqlite3_close(plain);
+  }
+  {
+    // Warm both (the first open adds the engine's bookkeeping), then time repeated opens.
+    OpenStation(big);
+    OpenStation(small);
+    const double open_big = Best(20, [&] { OpenStation(big); });
+    const double open_small = Best(20, [&] { OpenStation(small); });
+    const std::string what = "open engine and 5 cursors, " + std::to_string(rows) + " vs 1000 rows";
+    ok &= Report(what.c_str(), open_big, open_small, 1.5);
+  }
+  std::filesystem::remove_all(root);
+  std::printf("%s\n", ok ? "all targets met" : "some targets MISSED");
+  return 0;
+}
