@@ -1,5 +1,6 @@
 #include "viewer/link_editing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/streams/cp866.h"
@@ -26,14 +27,15 @@ Parsed Parse(const std::vector<std::string>& stored) {
 // The check that makes every edit safe: `stored` shows exactly `display` with exactly `spans`.
 // It catches what no local rule can see, such as an ordinary "{" before the edit that the new
 // markup would turn into a link, or a "}" in a target name.
+bool SameSpans(const std::vector<MarkedLink>& links, const std::vector<LinkSpan>& spans) {
+  return std::equal(links.begin(), links.end(), spans.begin(), spans.end(),
+                    [](const MarkedLink& link, const LinkSpan& span) { return link.span == span; });
+}
+
 bool ParsesTo(const std::vector<std::string>& stored, const std::vector<std::string>& display,
               const std::vector<LinkSpan>& spans) {
   const Parsed parsed = Parse(stored);
-  if (parsed.display != display || parsed.links.size() != spans.size()) return false;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (!(parsed.links[i].span == spans[i])) return false;
-  }
-  return true;
+  return parsed.display == display && SameSpans(parsed.links, spans);
 }
 
 // The index in stored line `line` of the character shown at 0-based index `shown` of that line.
@@ -53,10 +55,26 @@ std::size_t StoredIndex(const std::vector<MarkedLink>& links, std::size_t line, 
   return index;
 }
 
+// Whether the stored text is still the one `text` shows: the same lines and the same links.
+// `added`, when given, is a link that the view may already have put into its index for the
+// edit under way; it is not looked for in the stored text.
+bool StillShows(const Parsed& stored, const ArticleText& text, const LinkSpan* added) {
+  if (stored.display != text.lines()) return false;
+  std::vector<LinkSpan> expected = text.linkIndex().links();
+  if (added) {
+    LinkSpan span = *added;
+    span.key = SpanKey(span.line, span.startColumn);
+    auto it = std::find(expected.begin(), expected.end(), span);
+    if (it != expected.end()) expected.erase(it);
+  }
+  return SameSpans(stored.links, expected);
+}
+
 template <typename Rewrite>
-LinkEditResult EditStoredText(const ArticleText& text, Rewrite rewrite) {
+LinkEditResult EditStoredText(const ArticleText& text, const LinkSpan* added, Rewrite rewrite) {
   std::optional<std::vector<std::string>> stored = text.source().LoadText(text.articleNumber());
   if (!stored) return LinkEditResult::kTextLocked;
+  if (!StillShows(Parse(*stored), text, added)) return LinkEditResult::kTextChanged;
   const LinkEditResult result = rewrite(*stored);
   if (result != LinkEditResult::kOk) return result;
   if (!text.source().SaveText(*stored, text.articleNumber(), text.title()).ok()) {
@@ -73,6 +91,8 @@ std::string LinkEditMessage(LinkEditResult result) {
       return {};
     case LinkEditResult::kTextLocked:
       return std::string("Текст статьи занят другим пользователем. Ссылки не изменены."_cp);
+    case LinkEditResult::kTextChanged:
+      return std::string("Текст статьи изменен другим пользователем. Откройте статью снова."_cp);
     case LinkEditResult::kLineTooLong:
       return std::string("Ссылка не сохранена: строка текста стала бы длиннее 255 знаков."_cp);
     case LinkEditResult::kSpanOutsideText:
@@ -150,17 +170,17 @@ LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored) {
 
 LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span) {
   return EditStoredText(
-      text, [&](std::vector<std::string>& stored) { return addLinkMarkup(stored, span); });
+      text, &span, [&](std::vector<std::string>& stored) { return addLinkMarkup(stored, span); });
 }
 
 LinkEditResult removeLinkMarkup(const ArticleText& text, int n) {
   return EditStoredText(
-      text, [&](std::vector<std::string>& stored) { return removeLinkMarkup(stored, n); });
+      text, nullptr, [&](std::vector<std::string>& stored) { return removeLinkMarkup(stored, n); });
 }
 
 LinkEditResult removeAllLinkMarkup(const ArticleText& text) {
   return EditStoredText(
-      text, [](std::vector<std::string>& stored) { return removeAllLinkMarkup(stored); });
+      text, nullptr, [](std::vector<std::string>& stored) { return removeAllLinkMarkup(stored); });
 }
 
 }  // namespace viewer

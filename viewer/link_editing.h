@@ -31,6 +31,7 @@ inline constexpr std::size_t kMaxStoredLineLength = 255;
 enum class LinkEditResult {
   kOk,
   kTextLocked,       // LoadText gave nothing: another user has locked the text's row
+  kTextChanged,      // the stored text no longer shows the lines and links of the ArticleText
   kLineTooLong,      // the markup would make a stored line longer than kMaxStoredLineLength
   kSpanOutsideText,  // the span does not lie within the displayed text of the stored lines
   kNoSuchLink,       // the stored lines have no link of that number
@@ -51,8 +52,12 @@ std::string LinkEditMessage(LinkEditResult result);
 [[nodiscard]] LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored);
 
 // The same on the stored text of `text`'s article: LoadText, rewrite, SaveText with the text's
-// title. Nothing is saved unless the rewrite gives kOk; removeAllLinkMarkup saves even a text
-// that had no links. The displayed lines of `text` are not touched.
+// title. The stored text must still show the lines and the links of `text`: if another station
+// has changed it since `text` was opened, positions and link numbers would hit the wrong place,
+// so the edit is refused with kTextChanged. Call these before changing the text's LinkIndex for
+// the edit (before deleteLink or clearLinks); addLinkMarkup accepts an index that holds the new
+// span already or not. Nothing is saved unless the rewrite gives kOk; removeAllLinkMarkup saves
+// even a text that had no links. The displayed lines and the index of `text` are not touched.
 [[nodiscard]] LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span);
 [[nodiscard]] LinkEditResult removeLinkMarkup(const ArticleText& text, int n);
 [[nodiscard]] LinkEditResult removeAllLinkMarkup(const ArticleText& text);

@@ -262,9 +262,11 @@ class StoredLinkEditing : public ::testing::Test {
   FakeTextSource source_;
 };
 
+// As the article view does it: the stored text first, then the view's own index.
 TEST_F(StoredLinkEditing, SavesTheRewrittenLinesUnderTheTextsTitle) {
   ArticleText text = Open();
   ASSERT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kOk);
+  text.linkIndex().addLink(Span(0, 7, 7, "T"));
   ASSERT_EQ(source_.saves.size(), 1u);
   EXPECT_EQ(source_.saves[0].lines, Lines{"{a|x} and {b|T}"});
   EXPECT_EQ(source_.saves[0].articleNumber, kArticle);
@@ -273,6 +275,7 @@ TEST_F(StoredLinkEditing, SavesTheRewrittenLinesUnderTheTextsTitle) {
 
   text.setTitle("Renamed");
   ASSERT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kOk);
+  text.linkIndex().deleteLink(0);
   ASSERT_EQ(source_.saves.size(), 2u);
   EXPECT_EQ(source_.saves[1].lines, Lines{"a and {b|T}"});
   EXPECT_EQ(source_.saves[1].title, "Renamed");
@@ -289,6 +292,32 @@ TEST_F(StoredLinkEditing, DoesNothingWhenAnotherUserHasLockedTheText) {
   EXPECT_EQ(removeAllLinkMarkup(text), LinkEditResult::kTextLocked);
   EXPECT_TRUE(source_.saves.empty());
   EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} and b"});
+}
+
+TEST_F(StoredLinkEditing, RefusesWhenTheStoredTextNoLongerShowsWhatTheViewShows) {
+  ArticleText text = Open();
+  source_.texts[kArticle] = {"new {words|x} and b"};  // written by another station meanwhile
+  EXPECT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kTextChanged);
+  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kTextChanged);
+  EXPECT_EQ(removeAllLinkMarkup(text), LinkEditResult::kTextChanged);
+  EXPECT_TRUE(source_.saves.empty());
+
+  // The same text with other links: link 0 there is not the view's link 0.
+  source_.texts[kArticle] = {"a and {b|y}"};
+  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kTextChanged);
+  EXPECT_TRUE(source_.saves.empty());
+}
+
+TEST_F(StoredLinkEditing, AddsWhetherOrNotTheViewHasIndexedTheNewLinkAlready) {
+  ArticleText text = Open();
+  const LinkSpan first = Span(0, 3, 5, "T");
+  ASSERT_EQ(addLinkMarkup(text, first), LinkEditResult::kOk);
+  text.linkIndex().addLink(first);
+
+  const LinkSpan second = Span(0, 7, 7, "U");
+  text.linkIndex().addLink(second);
+  ASSERT_EQ(addLinkMarkup(text, second), LinkEditResult::kOk);
+  EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} {and|T} {b|U}"});
 }
 
 TEST_F(StoredLinkEditing, SavesNothingWhenTheRewriteIsRefused) {
