@@ -38,7 +38,8 @@ ResultCode CreateDatabase(const std::string& directory, std::string* detail) {
   if (rc == SQLITE_OK) rc = Execute(db, "PRAGMA journal_mode = DELETE");
   if (rc == SQLITE_OK) rc = Execute(db, sql);
   if (rc != SQLITE_OK) {
-    *detail = "cannot create " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    *detail =
+        "cannot create " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     unlink(path.c_str());  // ours, and unusable
     return FromSqlite(rc);

@@ -134,9 +134,13 @@ void Cursor::Close() {
   database_ = nullptr;
 }
 
-bool Cursor::is_network() const { return database_ != nullptr && database_->engine_->network_; }
+bool Cursor::is_network() const {
+  return database_ != nullptr && database_->engine_->network_;
+}
 
-Engine* Cursor::engine() const { return database_ != nullptr ? database_->engine_ : nullptr; }
+Engine* Cursor::engine() const {
+  return database_ != nullptr ? database_->engine_ : nullptr;
+}
 
 const std::string& Cursor::lock_holder() const {
   static const std::string kNone;
@@ -156,8 +160,8 @@ ResultCode Cursor::Prepare() {
   int rc = from_begin_.Prepare(db, select + order + " LIMIT ?1");
   if (rc == SQLITE_OK) {
     rc = after_key_.Prepare(db, select + " WHERE " + key_columns + " > (" +
-                                    List(*layout_, keys, ", ", 1, true) + ")" + order +
-                                    " LIMIT ?" + std::to_string(keys + 1));
+                                    List(*layout_, keys, ", ", 1, true) + ")" + order + " LIMIT ?" +
+                                    std::to_string(keys + 1));
   }
   seek_.resize(static_cast<std::size_t>(keys) + 1);
   for (int n = 1; n <= keys && rc == SQLITE_OK; ++n) {
@@ -188,8 +192,8 @@ ResultCode Cursor::Prepare() {
                                  List(*layout_, keys, ", ", fields + 1, true) + ")");
   }
   if (rc == SQLITE_OK) {
-    rc = delete_.Prepare(db, "DELETE FROM " + table + where_key +
-                                 List(*layout_, keys, ", ", 1, true) + ")");
+    rc = delete_.Prepare(
+        db, "DELETE FROM " + table + where_key + List(*layout_, keys, ", ", 1, true) + ")");
   }
   if (rc == SQLITE_OK) rc = count_.Prepare(db, "SELECT count(*) FROM " + table);
   if (rc != SQLITE_OK) return FromSqlite(rc);
@@ -259,14 +263,22 @@ void Cursor::BindKey(Statement& st, int first_param, const std::vector<KeyPart>&
     const KeyPart& k = key[i];
     const int p = first_param + i;
     switch (k.type) {
-      case SQLITE_INTEGER: st.BindInt64(p, k.number); break;
-      case SQLITE_FLOAT: sqlite3_bind_double(st.get(), p, k.real); break;
-      case SQLITE_TEXT: st.BindText(p, k.text); break;
+      case SQLITE_INTEGER:
+        st.BindInt64(p, k.number);
+        break;
+      case SQLITE_FLOAT:
+        sqlite3_bind_double(st.get(), p, k.real);
+        break;
+      case SQLITE_TEXT:
+        st.BindText(p, k.text);
+        break;
       case SQLITE_BLOB:
         sqlite3_bind_blob(st.get(), p, k.text.data(), static_cast<int>(k.text.size()),
                           SQLITE_TRANSIENT);
         break;
-      default: st.BindNull(p); break;
+      default:
+        st.BindNull(p);
+        break;
     }
   }
 }
@@ -283,10 +295,9 @@ void Cursor::BindValue(Statement& st, int param, int field, const FieldValue& va
       break;
     case FieldType::kDate: {
       char text[16];
-      const auto n = std::snprintf(text, sizeof text, "%04d-%02d-%02d",
-                                   static_cast<int>(value.number / 10000),
-                                   static_cast<int>(value.number / 100 % 100),
-                                   static_cast<int>(value.number % 100));
+      const auto n = std::snprintf(
+          text, sizeof text, "%04d-%02d-%02d", static_cast<int>(value.number / 10000),
+          static_cast<int>(value.number / 100 % 100), static_cast<int>(value.number % 100));
       st.BindText(param, std::string_view(text, static_cast<std::size_t>(n)));
       break;
     }
@@ -361,7 +372,8 @@ ResultCode Cursor::Refill() {
     limit_param = layout_->key_fields + 1;
   }
   st.BindInt64(limit_param, batch_);
-  if (ahead_.size() < static_cast<std::size_t>(batch_)) ahead_.resize(static_cast<std::size_t>(batch_));
+  if (ahead_.size() < static_cast<std::size_t>(batch_))
+    ahead_.resize(static_cast<std::size_t>(batch_));
   std::size_t n = 0;
   int rc;
   while ((rc = st.Step()) == SQLITE_ROW) FetchRow(st, &ahead_[n++]);
@@ -472,8 +484,8 @@ ResultCode Cursor::Write(Statement& st, bool has_row, int* changes) {
   Database& db = *database_;
   if (db.engine_->network_) {
     std::string holder;
-    const ResultCode rc =
-        db.locks_->BeginWrite(layout_->index, has_row, has_row ? RowHash(current_.key) : 0, &holder);
+    const ResultCode rc = db.locks_->BeginWrite(layout_->index, has_row,
+                                                has_row ? RowHash(current_.key) : 0, &holder);
     if (rc != code::kOk) {
       st.Reset();
       db.lock_holder_ = holder;

@@ -97,8 +97,7 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
     if (rc != SQLITE_ROW) {
       SetDetail(detail, path + ": " + sqlite3_errstr(rc));
       const ResultCode result = FromSqlite(rc);
-      return result == code::kInternal || result == code::kMisuse ? code::kDatabaseDamaged
-                                                                  : result;
+      return result == code::kInternal || result == code::kMisuse ? code::kDatabaseDamaged : result;
     }
   }
   {
@@ -106,8 +105,9 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
     rc = mode.Prepare(database->db_, "PRAGMA journal_mode");
     if (rc == SQLITE_OK && mode.Step() == SQLITE_ROW && mode.ColumnText(0) == "wal" &&
         engine.is_network()) {
-      SetDetail(detail, path + " uses a write-ahead log, which needs every station on one host;"
-                               " switch it with: sqlite3 morvalen.db 'PRAGMA journal_mode=DELETE'");
+      SetDetail(detail, path +
+                            " uses a write-ahead log, which needs every station on one host;"
+                            " switch it with: sqlite3 morvalen.db 'PRAGMA journal_mode=DELETE'");
       return code::kWriteAheadLog;
     }
   }

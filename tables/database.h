@@ -74,7 +74,8 @@ class Database {
   Statement begin_;
   Statement commit_;
   Statement rollback_;
-  // Row locks by handle: the table index and row hash; counted per table against the engine's limit.
+  // Row locks by handle: the table index and row hash; counted per table against the engine's
+  // limit.
   struct RowLock {
     int table;
     std::uint64_t row;

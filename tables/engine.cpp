@@ -63,9 +63,8 @@ ResultCode Engine::Open(const common::EngineSettings& settings, std::unique_ptr<
   };
   for (const SizeRule& rule : rules) {
     if (!ApplySize(rule.value, rule.low, rule.high, rule.size)) {
-      SetDetail(detail, std::string(rule.what) + " " + std::to_string(rule.value) +
-                            " is outside " + std::to_string(rule.low) + ".." +
-                            std::to_string(rule.high));
+      SetDetail(detail, std::string(rule.what) + " " + std::to_string(rule.value) + " is outside " +
+                            std::to_string(rule.low) + ".." + std::to_string(rule.high));
       return rule.refusal;
     }
   }
@@ -86,8 +85,8 @@ ResultCode Engine::Open(const common::EngineSettings& settings, std::unique_ptr<
 
   if (engine->network_) {
     std::string dos = settings.control_directory.substr(
-        0, std::min(settings.control_directory.size(),
-                    common::EngineSettings::kControlDirectoryMax));
+        0,
+        std::min(settings.control_directory.size(), common::EngineSettings::kControlDirectoryMax));
     if (dos.empty()) dos = "C:\\";
     const os::MappedPath mapped = os::MapDosPath(dos);
     if (!mapped.ok) {

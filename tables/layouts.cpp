@@ -10,10 +10,10 @@ namespace tables {
 namespace {
 
 constexpr FieldLayout kCarts[] = {
-    {"Topic", FieldType::kInt16, 0, false},      {"ArticleNo", FieldType::kInt32, 0, false},
-    {"Title", FieldType::kText, 60, false},      {"Info1", FieldType::kText, 30, false},
-    {"Info2", FieldType::kText, 30, false},      {"MarkFirst", FieldType::kText, 1, true},
-    {"MarkSecond", FieldType::kText, 1, true},   {"Date", FieldType::kDate, 0, false},
+    {"Topic", FieldType::kInt16, 0, false},    {"ArticleNo", FieldType::kInt32, 0, false},
+    {"Title", FieldType::kText, 60, false},    {"Info1", FieldType::kText, 30, false},
+    {"Info2", FieldType::kText, 30, false},    {"MarkFirst", FieldType::kText, 1, true},
+    {"MarkSecond", FieldType::kText, 1, true}, {"Date", FieldType::kDate, 0, false},
 };
 constexpr FieldLayout kTexts[] = {
     {"ArticleNo", FieldType::kInt32, 0, false}, {"Offset", FieldType::kInt32, 0, false},
@@ -36,22 +36,27 @@ constexpr FieldLayout kNumfile[] = {
 
 constexpr TableLayout kLayouts[] = {
     {0, "carts", kCarts, 2,
-     "CREATE TABLE carts (Topic INTEGER NOT NULL, ArticleNo INTEGER NOT NULL, Title TEXT, Info1 TEXT,\n"
-     "  Info2 TEXT, MarkFirst TEXT, MarkSecond TEXT, Date TEXT, PRIMARY KEY (Topic, ArticleNo)) WITHOUT ROWID",
+     "CREATE TABLE carts (Topic INTEGER NOT NULL, ArticleNo INTEGER NOT NULL, Title TEXT, Info1 "
+     "TEXT,\n"
+     "  Info2 TEXT, MarkFirst TEXT, MarkSecond TEXT, Date TEXT, PRIMARY KEY (Topic, ArticleNo)) "
+     "WITHOUT ROWID",
      true},
     {1, "texts", kTexts, 1,
-     "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER, Size INTEGER, Room INTEGER, Title TEXT)",
+     "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER, Size INTEGER, "
+     "Room INTEGER, Title TEXT)",
      true},
     {2, "infto", kInfto, 2,
      "CREATE TABLE infto (TargetNo INTEGER NOT NULL, ArticleNo INTEGER NOT NULL, Title TEXT,\n"
      "  PRIMARY KEY (TargetNo, ArticleNo)) WITHOUT ROWID",
      true},
     {3, "filename", kFilename, 1,
-     "CREATE TABLE filename (FileName TEXT NOT NULL PRIMARY KEY, ArticleNo INTEGER) WITHOUT ROWID", true},
+     "CREATE TABLE filename (FileName TEXT NOT NULL PRIMARY KEY, ArticleNo INTEGER) WITHOUT ROWID",
+     true},
     {4, "numfile", kNumfile, 1,
      "CREATE TABLE numfile (ArticleNo INTEGER NOT NULL PRIMARY KEY, FileName TEXT)", true},
     {5, "privtexts", kTexts, 1,
-     "CREATE TABLE privtexts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER, Size INTEGER, Room INTEGER, Title TEXT)",
+     "CREATE TABLE privtexts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER, Size "
+     "INTEGER, Room INTEGER, Title TEXT)",
      false},
 };
 
@@ -104,7 +109,9 @@ std::vector<ColumnInfo> ExpectedColumns(const TableLayout& layout) {
 
 }  // namespace
 
-std::span<const TableLayout> AllLayouts() { return kLayouts; }
+std::span<const TableLayout> AllLayouts() {
+  return kLayouts;
+}
 
 const TableLayout* FindLayout(std::string_view name) {
   for (const TableLayout& layout : kLayouts) {
@@ -118,7 +125,8 @@ std::string BookkeepingSql(const TableLayout& layout) {
   std::string sql =
       "CREATE TABLE IF NOT EXISTS engine_changes (TableName TEXT NOT NULL PRIMARY KEY,"
       " Counter INTEGER NOT NULL) WITHOUT ROWID;\n"
-      "INSERT OR IGNORE INTO engine_changes (TableName, Counter) VALUES ('" + t + "', 0);\n";
+      "INSERT OR IGNORE INTO engine_changes (TableName, Counter) VALUES ('" +
+      t + "', 0);\n";
   for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
     std::string name = event;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -152,7 +160,8 @@ ResultCode CheckTableSchema(sqlite3* db, const TableLayout& layout, std::string*
     const ColumnInfo& e = expected[i];
     const std::string where = "column " + std::to_string(i + 1) + " ";
     if (a.name != e.name) return mismatch(where + "is " + a.name + ", expected " + e.name);
-    if (a.type != e.type) return mismatch(where + e.name + " has type " + a.type + ", expected " + e.type);
+    if (a.type != e.type)
+      return mismatch(where + e.name + " has type " + a.type + ", expected " + e.type);
     if (a.pk != e.pk) return mismatch(where + e.name + " has the wrong place in the primary key");
     if (a.not_null != e.not_null) {
       return mismatch(where + e.name + (e.not_null ? " must be NOT NULL" : " must allow NULL"));

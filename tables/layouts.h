@@ -21,17 +21,17 @@ enum class FieldType { kInt16, kInt32, kDate, kText };
 struct FieldLayout {
   std::string_view name;
   FieldType type;
-  int width;                  // texts only
-  bool blank_reads_as_ff;     // a blank reads back as the one-character text 0xFF
+  int width;               // texts only
+  bool blank_reads_as_ff;  // a blank reads back as the one-character text 0xFF
 };
 
 struct TableLayout {
-  int index;                  // stable number of the table, used by the lock protocol
+  int index;  // stable number of the table, used by the lock protocol
   std::string_view name;
   std::span<const FieldLayout> fields;
   int key_fields;
   std::string_view create_sql;
-  bool required;              // the database is incomplete without it
+  bool required;  // the database is incomplete without it
 };
 
 // The six tables in the order the program opens them, then "privtexts".

@@ -2,7 +2,8 @@
 //
 // Every lock is an open-file-description lock (fcntl F_OFD_SETLK), so it belongs to one open of
 // the file and dies with it, however the process ends (kill -9 included). The layout of the lock
-// space and the rules are in tables/README.md. No call waits: a conflicting lock is refused at once.
+// space and the rules are in tables/README.md. No call waits: a conflicting lock is refused at
+// once.
 //
 // Each station (one open database) claims a slot 0..kSlots-1 and writes its user name into the
 // file's data at slot * kNameBytes; a station that holds a lock on a table or row holds the byte

@@ -5,7 +5,9 @@
 namespace tables {
 namespace {
 
-bool IsInteger(FieldType t) { return t == FieldType::kInt16 || t == FieldType::kInt32; }
+bool IsInteger(FieldType t) {
+  return t == FieldType::kInt16 || t == FieldType::kInt32;
+}
 
 }  // namespace
 
@@ -32,8 +34,9 @@ ResultCode Record::ConstSlot(int field, bool want_text, bool want_date,
                              const FieldValue** out) const {
   if (field < 1 || field > field_count()) return code::kBadFieldNumber;
   const FieldType type = layout_->fields[field - 1].type;
-  const bool ok = want_text ? type == FieldType::kText
-                            : want_date ? type == FieldType::kDate : IsInteger(type);
+  const bool ok = want_text   ? type == FieldType::kText
+                  : want_date ? type == FieldType::kDate
+                              : IsInteger(type);
   if (!ok) return code::kFieldTypeMismatch;
   *out = &values_[field - 1];
   return code::kOk;
@@ -46,7 +49,9 @@ ResultCode Record::Slot(int field, bool want_text, bool want_date, FieldValue** 
   return rc;
 }
 
-ResultCode Record::PutInt16(int field, std::int16_t value) { return PutInt32(field, value); }
+ResultCode Record::PutInt16(int field, std::int16_t value) {
+  return PutInt32(field, value);
+}
 
 ResultCode Record::PutInt32(int field, std::int32_t value) {
   FieldValue* slot = nullptr;

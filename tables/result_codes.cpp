@@ -159,9 +159,9 @@ std::string EngineErrorText(ResultCode code) {
 }
 
 int EngineCoreCodeCount() {
-  return static_cast<int>(std::count_if(std::begin(kTexts), std::end(kTexts), [](const CodeText& e) {
-    return e.code >= 0 && e.code <= kLastCoreCode;
-  }));
+  return static_cast<int>(
+      std::count_if(std::begin(kTexts), std::end(kTexts),
+                    [](const CodeText& e) { return e.code >= 0 && e.code <= kLastCoreCode; }));
 }
 
 ResultCode FromSqlite(int sqlite_code) {
@@ -183,29 +183,52 @@ ResultCode FromSqlite(int sqlite_code) {
       break;
   }
   switch (sqlite_code & 0xFF) {
-    case SQLITE_NOMEM: return code::kOutOfMemory;
-    case SQLITE_PERM: return code::kAccessDenied;
-    case SQLITE_ABORT: return 129;
-    case SQLITE_BUSY: return code::kDatabaseBusy;
-    case SQLITE_LOCKED: return 130;
-    case SQLITE_READONLY: return code::kDatabaseReadOnly;
-    case SQLITE_INTERRUPT: return code::kInterrupted;
-    case SQLITE_IOERR: return code::kIoError;
-    case SQLITE_CORRUPT: return code::kDatabaseDamaged;
-    case SQLITE_NOTADB: return code::kDatabaseDamaged;
-    case SQLITE_FULL: return code::kDiskFull;
-    case SQLITE_CANTOPEN: return code::kCannotOpenFile;
-    case SQLITE_PROTOCOL: return 36;
-    case SQLITE_SCHEMA: return code::kSchemaChanged;
-    case SQLITE_TOOBIG: return 63;
-    case SQLITE_CONSTRAINT: return code::kConstraintFailed;
-    case SQLITE_MISMATCH: return 126;
-    case SQLITE_MISUSE: return code::kMisuse;
-    case SQLITE_NOLFS: return 37;
-    case SQLITE_AUTH: return 124;
-    case SQLITE_RANGE: return 125;
-    case SQLITE_NOTFOUND: return 123;
-    default: return code::kInternal;
+    case SQLITE_NOMEM:
+      return code::kOutOfMemory;
+    case SQLITE_PERM:
+      return code::kAccessDenied;
+    case SQLITE_ABORT:
+      return 129;
+    case SQLITE_BUSY:
+      return code::kDatabaseBusy;
+    case SQLITE_LOCKED:
+      return 130;
+    case SQLITE_READONLY:
+      return code::kDatabaseReadOnly;
+    case SQLITE_INTERRUPT:
+      return code::kInterrupted;
+    case SQLITE_IOERR:
+      return code::kIoError;
+    case SQLITE_CORRUPT:
+      return code::kDatabaseDamaged;
+    case SQLITE_NOTADB:
+      return code::kDatabaseDamaged;
+    case SQLITE_FULL:
+      return code::kDiskFull;
+    case SQLITE_CANTOPEN:
+      return code::kCannotOpenFile;
+    case SQLITE_PROTOCOL:
+      return 36;
+    case SQLITE_SCHEMA:
+      return code::kSchemaChanged;
+    case SQLITE_TOOBIG:
+      return 63;
+    case SQLITE_CONSTRAINT:
+      return code::kConstraintFailed;
+    case SQLITE_MISMATCH:
+      return 126;
+    case SQLITE_MISUSE:
+      return code::kMisuse;
+    case SQLITE_NOLFS:
+      return 37;
+    case SQLITE_AUTH:
+      return 124;
+    case SQLITE_RANGE:
+      return 125;
+    case SQLITE_NOTFOUND:
+      return 123;
+    default:
+      return code::kInternal;
   }
 }
 

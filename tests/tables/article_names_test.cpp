@@ -36,7 +36,7 @@ TEST_F(ArticleNamesTest, FileNamesGiveTheirArticleNumberOrZero) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {"intro.txt"_cp, 12}, {"Глава"_cp, 7}, {"Глав"_cp, 0}, {"intro"_cp, 0},
+      {"intro.txt"_cp, 12}, {"Глава"_cp, 7}, {"Глав"_cp, 0},  {"intro"_cp, 0},
       {"zzz"_cp, 0},        {""_cp, 0},      {"blank"_cp, 0},
   };
   for (const Case& c : cases) {
@@ -52,7 +52,8 @@ TEST_F(ArticleNamesTest, ArticleNumbersGiveTheirFileNameOrEmpty) {
   const Case cases[] = {
       {12, "intro.txt"_cp}, {7, "Глава"_cp}, {-3, "minus.txt"_cp}, {8, ""}, {9, ""}, {0, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileOfArticleNo(*numfile_, c.number), c.expected) << c.number;
+  for (const Case& c : cases)
+    EXPECT_EQ(FileOfArticleNo(*numfile_, c.number), c.expected) << c.number;
 }
 
 TEST_F(ArticleNamesTest, LookupsNeitherWriteNorLock) {

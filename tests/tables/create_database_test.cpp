@@ -70,7 +70,8 @@ TEST(CheckDatabase, ReportsMissingAndAlteredTables) {
     ASSERT_EQ(testing::Sql(dir.File("morvalen.db"), c.sql), SQLITE_OK);
     SchemaReport report;
     EXPECT_EQ(CheckDatabase(dir.path(), &report), c.expected);
-    const std::vector<std::string>& lines = report.problems.empty() ? report.notes : report.problems;
+    const std::vector<std::string>& lines =
+        report.problems.empty() ? report.notes : report.problems;
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
   }

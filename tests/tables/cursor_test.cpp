@@ -190,14 +190,15 @@ TEST_F(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
 }
 
 TEST_F(CursorTest, ValuesWrittenByOtherProgramsAreCutReplacedOrRefused) {
-  ASSERT_EQ(testing::Sql(DbPath(),
-                         "INSERT INTO carts VALUES (1, 1, '" + std::string(70, 'x') +
-                             "', 'цена €5', NULL, 'ab', NULL, '1994-02-30');"
-                             "INSERT INTO carts VALUES (1, 2, 5, NULL, NULL, NULL, NULL, 'soon');"
-                             "INSERT INTO carts VALUES (1, 3, 'a', NULL, NULL, NULL, NULL, 19940309);"
-                             "INSERT INTO carts VALUES (99999, 4, 'big topic', NULL, NULL, NULL,"
-                             " NULL, NULL);"),
-            SQLITE_OK);
+  ASSERT_EQ(
+      testing::Sql(DbPath(),
+                   "INSERT INTO carts VALUES (1, 1, '" + std::string(70, 'x') +
+                       "', 'цена €5', NULL, 'ab', NULL, '1994-02-30');"
+                       "INSERT INTO carts VALUES (1, 2, 5, NULL, NULL, NULL, NULL, 'soon');"
+                       "INSERT INTO carts VALUES (1, 3, 'a', NULL, NULL, NULL, NULL, 19940309);"
+                       "INSERT INTO carts VALUES (99999, 4, 'big topic', NULL, NULL, NULL,"
+                       " NULL, NULL);"),
+      SQLITE_OK);
   Record& r = carts_->record();
   std::string text;
   bool blank = false;
@@ -242,7 +243,8 @@ TEST_F(CursorTest, StoredTextsThatAreNotCodePage866BecomeQuestionMarks) {
       {"cut lead byte", "CAST(X'61D0' AS TEXT)", "a?"},
       {"surrogate", "CAST(X'61EDA080' AS TEXT)", "a?"},
       {"box drawing", "'╔═╗'", std::string("\xC9\xCD\xBB")},
-      {"cut after a wide character", "'" + std::string(59, 'x') + "ЖЖ'", std::string(59, 'x') + "\x86"},
+      {"cut after a wide character", "'" + std::string(59, 'x') + "ЖЖ'",
+       std::string(59, 'x') + "\x86"},
   };
   int article = 0;
   for (const Case& c : cases) {
@@ -382,9 +384,9 @@ TEST_F(CursorTest, TextKeysSortAscendingAndSearchClosest) {
     int number;  // of the record the cursor stands on; 0 for none
   };
   const Case cases[] = {
-      {"alpha"_cp, 0, code::kOk, 1},        {"беда"_cp, 0, code::kOk, 3},
+      {"alpha"_cp, 0, code::kOk, 1},           {"беда"_cp, 0, code::kOk, 3},
       {"бед"_cp, 0, code::kRecordNotFound, 0}, {"бед"_cp, 2, code::kRecordNotFound, 3},
-      {"b"_cp, 2, code::kRecordNotFound, 4},  {"я"_cp, 2, code::kEndOfTable, 0},
+      {"b"_cp, 2, code::kRecordNotFound, 4},   {"я"_cp, 2, code::kEndOfTable, 0},
       {"Арбуз"_cp, 2, code::kOk, 2},
   };
   for (const Case& c : cases) {

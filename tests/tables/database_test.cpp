@@ -67,12 +67,13 @@ TEST(Database, DamagedFilesAreRefusedAndLeftUntouched) {
 TEST(Database, MissingTableIsNotFoundAndAlteredTableDoesNotMatch) {
   TempDir dir;
   const std::string db_path = dir.File("morvalen.db");
-  ASSERT_EQ(testing::Sql(db_path,
-                         "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER,"
-                         " Size INTEGER, Title TEXT);"
-                         "CREATE TABLE infto (TargetNo INTEGER NOT NULL, ArticleNo INTEGER NOT NULL,"
-                         " Title TEXT, PRIMARY KEY (ArticleNo, TargetNo)) WITHOUT ROWID;"),
-            SQLITE_OK);
+  ASSERT_EQ(
+      testing::Sql(db_path,
+                   "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER,"
+                   " Size INTEGER, Title TEXT);"
+                   "CREATE TABLE infto (TargetNo INTEGER NOT NULL, ArticleNo INTEGER NOT NULL,"
+                   " Title TEXT, PRIMARY KEY (ArticleNo, TargetNo)) WITHOUT ROWID;"),
+      SQLITE_OK);
   const std::string before = testing::ReadFileBytes(db_path);
   Station s;
   ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
@@ -191,11 +192,13 @@ TEST(Database, BookkeepingIsAddedToADatabaseMadeWithoutIt) {
   ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
   std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
   ASSERT_NE(carts, nullptr);
-  EXPECT_EQ(testing::SqlValue(dir.File("morvalen.db"),
-                              "SELECT count(*) FROM sqlite_master WHERE name LIKE 'engine_carts_%'"),
-            "3");
-  ASSERT_EQ(testing::Sql(dir.File("morvalen.db"), "INSERT INTO carts (Topic, ArticleNo) VALUES (1, 1)"),
-            SQLITE_OK);
+  EXPECT_EQ(
+      testing::SqlValue(dir.File("morvalen.db"),
+                        "SELECT count(*) FROM sqlite_master WHERE name LIKE 'engine_carts_%'"),
+      "3");
+  ASSERT_EQ(
+      testing::Sql(dir.File("morvalen.db"), "INSERT INTO carts (Topic, ArticleNo) VALUES (1, 1)"),
+      SQLITE_OK);
   bool changed = false;
   ASSERT_EQ(carts->HasChanged(&changed), code::kOk);
   EXPECT_TRUE(changed);

@@ -9,7 +9,9 @@ namespace {
 
 using namespace streams::literals;
 
-const TableLayout& Carts() { return *FindLayout("carts"); }
+const TableLayout& Carts() {
+  return *FindLayout("carts");
+}
 
 TEST(Record, ClearedFieldsReadBlankAndMarksReadAsByteFF) {
   Record r(Carts());
@@ -69,28 +71,54 @@ TEST(Record, PutsAndGetsCheckFieldNumbersTypesAndRanges) {
       {"field 9 of 8", [](Record& r) { return r.PutInt32(9, 1); }, code::kBadFieldNumber},
       {"text into Topic", [](Record& r) { return r.PutText(1, "1"); }, code::kFieldTypeMismatch},
       {"integer into Title", [](Record& r) { return r.PutInt32(3, 1); }, code::kFieldTypeMismatch},
-      {"date into ArticleNo", [](Record& r) { return r.PutDate(2, Date{1, 1, 2000}); },
+      {"date into ArticleNo",
+       [](Record& r) {
+         return r.PutDate(2, Date{1, 1, 2000});
+       },
        code::kFieldTypeMismatch},
       {"40000 into 16-bit Topic", [](Record& r) { return r.PutInt32(1, 40000); },
        code::kValueOutOfRange},
       {"-32768 into Topic", [](Record& r) { return r.PutInt32(1, -32768); }, code::kOk},
       {"16-bit into ArticleNo", [](Record& r) { return r.PutInt16(2, -5); }, code::kOk},
-      {"31 February", [](Record& r) { return r.PutDate(8, Date{31, 2, 2001}); }, code::kBadDate},
-      {"29 February 1900", [](Record& r) { return r.PutDate(8, Date{29, 2, 1900}); },
+      {"31 February",
+       [](Record& r) {
+         return r.PutDate(8, Date{31, 2, 2001});
+       },
        code::kBadDate},
-      {"29 February 2000", [](Record& r) { return r.PutDate(8, Date{29, 2, 2000}); }, code::kOk},
-      {"month 13", [](Record& r) { return r.PutDate(8, Date{1, 13, 2001}); }, code::kBadDate},
-      {"year 0", [](Record& r) { return r.PutDate(8, Date{1, 1, 0}); }, code::kBadDate},
-      {"date as text", [](Record& r) {
+      {"29 February 1900",
+       [](Record& r) {
+         return r.PutDate(8, Date{29, 2, 1900});
+       },
+       code::kBadDate},
+      {"29 February 2000",
+       [](Record& r) {
+         return r.PutDate(8, Date{29, 2, 2000});
+       },
+       code::kOk},
+      {"month 13",
+       [](Record& r) {
+         return r.PutDate(8, Date{1, 13, 2001});
+       },
+       code::kBadDate},
+      {"year 0",
+       [](Record& r) {
+         return r.PutDate(8, Date{1, 1, 0});
+       },
+       code::kBadDate},
+      {"date as text",
+       [](Record& r) {
          std::string t;
          bool b;
          return r.GetText(8, &t, &b);
-       }, code::kFieldTypeMismatch},
-      {"32-bit get of 16-bit Topic", [](Record& r) {
+       },
+       code::kFieldTypeMismatch},
+      {"32-bit get of 16-bit Topic",
+       [](Record& r) {
          std::int32_t v;
          bool b;
          return r.GetInt32(1, &v, &b);
-       }, code::kOk},
+       },
+       code::kOk},
   };
   for (const Case& c : cases) {
     Record r(Carts());

@@ -21,7 +21,8 @@ namespace tables::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantaro-tables-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantaro-tables-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
@@ -36,7 +37,9 @@ class TempDir {
   std::string path_;
 };
 
-inline common::EngineSettings LocalSettings() { return common::EngineSettings{}; }
+inline common::EngineSettings LocalSettings() {
+  return common::EngineSettings{};
+}
 
 inline common::EngineSettings NetworkSettings(const std::string& control_directory,
                                               const std::string& user) {
@@ -101,7 +104,8 @@ namespace tables::testing {
 // Runs SQL on a database file the way another program would; returns SQLite's code.
 inline int Sql(const std::string& db_path, const std::string& sql) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc =
+      sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
     rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);

@@ -72,7 +72,8 @@ TEST(Vantdb, CreateRefusesAnExistingDatabaseAndLeavesItAsItWas) {
 TEST(Vantdb, CheckReportsEveryMissingOrAlteredTable) {
   TempDir dir;
   ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
-  ASSERT_EQ(Sql(dir.Db(), "DROP TABLE infto; ALTER TABLE carts ADD COLUMN Colour TEXT;"), SQLITE_OK);
+  ASSERT_EQ(Sql(dir.Db(), "DROP TABLE infto; ALTER TABLE carts ADD COLUMN Colour TEXT;"),
+            SQLITE_OK);
   Outcome checked = RunTool({"check", dir.path()});
   EXPECT_EQ(checked.code, 1);
   EXPECT_NE(checked.err.find("infto is missing"), std::string::npos) << checked.err;
