@@ -5,6 +5,7 @@ vantaro_add_test(ui_controls_test
     ${CMAKE_CURRENT_LIST_DIR}/controls/menu_data_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/menu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/options_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/controls/scroll_bar_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/stored_controls_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/text_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls/validator_test.cpp

@@ -199,6 +199,80 @@ TEST_F(DialogControls, ButtonsFireByClickHotKeyAndSpace) {
   }
 }
 
+TEST_F(DialogControls, MouseDragSelectsAndDoubleClickSelectsAll) {
+  InputLine* input = AddInput(20);
+  AddOk();
+  input->SetText("abcdef");
+  int drag_start = -1, drag_end = -1, all_end = -1;
+  program_.Then([&] {
+    screen_.Press(X(4), Y(2));  // at "b"
+    screen_.Drag(X(6), Y(2));
+    screen_.Release(X(6), Y(2));
+  });
+  program_.Then([&] {
+    drag_start = input->sel_start();
+    drag_end = input->sel_end();
+    screen_.DoubleClick(X(4), Y(2));
+  });
+  program_.Then([&] {
+    all_end = input->sel_end();
+    screen_.PushText("Z");
+    screen_.PushKey(kKeyEnter);
+  });
+  Run(input);
+  EXPECT_EQ(drag_start, 1);
+  EXPECT_EQ(drag_end, 3);
+  EXPECT_EQ(all_end, 6);
+  EXPECT_EQ(input->text(), "Z");
+}
+
+TEST(InputLine, DialogRecordIsALengthByteAndTheTextPaddedToMaxLengthPlusOne) {
+  InputLine input(Rect(0, 0, 10, 1), 5);
+  EXPECT_EQ(input.DataSize(), 6u);
+  const std::uint8_t in[6] = {3, 'a', 'b', 'c', 0, 0};
+  input.SetData(in);
+  EXPECT_EQ(input.text(), "abc");
+  std::uint8_t out[6] = {9, 9, 9, 9, 9, 9};
+  input.GetData(out);
+  EXPECT_EQ(std::vector<std::uint8_t>(out, out + 6), std::vector<std::uint8_t>(in, in + 6));
+  // A damaged length byte cannot read past the record or the maximum.
+  const std::uint8_t bad[6] = {200, 'x', 'y', 'z', 'w', 'v'};
+  input.SetData(bad);
+  EXPECT_EQ(input.text(), "xyzwv");
+}
+
+TEST(InputLine, RangeValidatorWithTransferMovesANumber) {
+  auto validator = std::make_unique<RangeValidator>(0, 1000);
+  validator->SetOptions(kVoTransfer);
+  InputLine input(Rect(0, 0, 10, 1), 4, std::move(validator));
+  EXPECT_EQ(input.DataSize(), 4u);
+  const std::uint8_t in[4] = {0x2C, 0x01, 0, 0};  // 300
+  input.SetData(in);
+  EXPECT_EQ(input.text(), "300");
+}
+
+TEST_F(DialogControls, BroadcastButtonsTellTheirOwnerInsteadOfEndingTheDialog) {
+  // A view that records the broadcast the button sends.
+  class Listener : public View {
+   public:
+    explicit Listener(const Rect& r) : View(r) { SetEventMask(event_mask() | kEvBroadcast); }
+    void HandleEvent(Event& e) override {
+      if (e.what == kEvBroadcast && e.message.command == kCmTest) {
+        heard = true;
+        ClearEvent(e);
+      }
+    }
+    bool heard = false;
+  };
+  auto* listener = dialog_->Insert(std::make_unique<Listener>(Rect(30, 1, 31, 2)));
+  Button* b = dialog_->Insert(
+      std::make_unique<Button>(Rect(2, 8, 12, 10), "~T~ell", kCmTest, kBfBroadcast));
+  screen_.PushKey(kKeyAltT);
+  screen_.PushKey(kKeyEsc);
+  EXPECT_EQ(Run(b), kCmCancel);
+  EXPECT_TRUE(listener->heard);
+}
+
 TEST_F(DialogControls, EnterPressesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
   AddOk();
   Button* other =

@@ -9,6 +9,7 @@
 #include "platform/ui/core_types.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/history.h"
+#include "platform/ui/screen/test_screen.h"
 #include "platform/ui/input_line.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/menu_box.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/static_text.h"
 #include "platform/ui/status_line.h"
 #include "tests/platform/ui/controls/fixture.h"
+#include "tests/platform/ui/core/scripted_program.h"
 
 namespace ui {
 namespace {
@@ -216,6 +218,36 @@ TEST_F(StoredControls, PeerReferencesInADialogResolveToTheLoadedSiblings) {
   EXPECT_EQ(scroller->h_scroll_bar()->size().y, 1);
   EXPECT_EQ(scroller->v_scroll_bar()->size().x, 1);
   EXPECT_EQ(StoreRecord(*loaded), bytes);
+}
+
+TEST_F(StoredControls, DamagedFieldsNeverCrashLoadingOrDrawing) {
+  TestScreen screen(80, 25);
+  ui::testing::ScriptedProgram program(screen);
+  Dialog dialog(Rect(0, 0, 60, 20), "Damage");
+  program.Insert(std::unique_ptr<View>(&dialog));
+  const char* names[] = {"button", "static-text", "param-text", "label", "input-line",
+                         "input-line-range", "cluster", "radio-buttons", "check-boxes",
+                         "multi-check-boxes", "scroll-bar", "scroller", "history", "status-line",
+                         "menu-bar", "menu-box", "menu-popup"};
+  constexpr std::size_t kControlFields = 2 + 22;  // the view's own fields are not ours to damage
+  for (const char* name : names) {
+    const std::string good = ReadFixture(name);
+    for (std::size_t at = kControlFields; at < good.size(); ++at) {
+      for (char value : {'\x00', '\x7F', '\xFF'}) {
+        std::string bytes = good;
+        bytes[at] = value;
+        streams::MemoryStream in(bytes);
+        in.set_registry(registry_);
+        std::unique_ptr<View> view = in.ReadObjectAs<View>();
+        if (view == nullptr) continue;
+        View* shown = dialog.Insert(std::move(view));
+        shown->DrawView();
+        program.Flush();
+        dialog.Destroy(shown);
+      }
+    }
+  }
+  [[maybe_unused]] View* released = program.Remove(&dialog).release();
 }
 
 TEST_F(StoredControls, DamagedInputLinePositionsStayInsideTheText) {
