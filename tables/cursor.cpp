@@ -588,6 +588,10 @@ ResultCode Cursor::LockTable(int kind) {
     }
   }
   kinds |= kind;
+  // What the cursor read before it held the lock may be out of date; what it reads under the lock
+  // is not.
+  DropAhead();
+  current_stale_ = place_ == Place::kOnRecord;
   return Done(code::kOk);
 }
 
@@ -635,6 +639,7 @@ ResultCode Cursor::LockRecord(std::uint16_t* handle) {
   while (db.next_handle_ == 0 || db.row_locks_.count(db.next_handle_) != 0) ++db.next_handle_;
   *handle = db.next_handle_++;
   db.row_locks_[*handle] = Database::RowLock{layout_->index, row};
+  current_stale_ = true;  // read the record as it is now that nobody else can change it
   return Done(code::kOk);
 }
 

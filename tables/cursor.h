@@ -76,8 +76,9 @@ class Cursor {
   [[nodiscard]] ResultCode RecordCount(std::int32_t* count);
 
   // Table lock of kind 1 (others may read but not write) or kind 2 (nobody else may take a table
-  // lock or write). A station may hold both kinds; kTableLocked names the holder. On a local
-  // engine locks are granted without any effect.
+  // lock or write). A station may hold both kinds; kTableLocked names the holder. Once a lock is
+  // granted, reads through the cursor fetch the table's present state. On a local engine locks
+  // are granted without any effect.
   [[nodiscard]] ResultCode LockTable(int kind);
   [[nodiscard]] ResultCode UnlockTable(int kind);
   // Locks the current record; *handle identifies the lock for UnlockRecord.

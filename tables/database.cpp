@@ -96,8 +96,7 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
     if (rc == SQLITE_OK) rc = check.Step();
     if (rc != SQLITE_ROW) {
       SetDetail(detail, path + ": " + sqlite3_errstr(rc));
-      const ResultCode result = FromSqlite(rc);
-      return result == code::kInternal || result == code::kMisuse ? code::kDatabaseDamaged : result;
+      return FromSqlite(rc);
     }
   }
   {

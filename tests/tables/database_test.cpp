@@ -64,6 +64,42 @@ TEST(Database, DamagedFilesAreRefusedAndLeftUntouched) {
   }
 }
 
+TEST(Database, DamageAnywhereInTheFileGivesErrorCodesNotCrashes) {
+  TempDir good;
+  testing::MustCreate(good.path());
+  std::string sql = "BEGIN;";
+  for (int i = 0; i < 300; ++i) {
+    sql += "INSERT INTO carts VALUES (" + std::to_string(i / 50) + ", " + std::to_string(i) +
+           ", 'Заголовок " + std::to_string(i) + "', 'a', 'b', NULL, '*', '2000-01-02');";
+  }
+  ASSERT_EQ(testing::Sql(good.File("morvalen.db"), sql + "COMMIT;"), SQLITE_OK);
+  const std::string valid = testing::ReadFileBytes(good.File("morvalen.db"));
+  for (std::size_t at = 0; at < valid.size(); at += 700) {
+    SCOPED_TRACE(at);
+    TempDir dir;
+    std::string damaged = valid;
+    for (std::size_t i = at; i < std::min(damaged.size(), at + 40); ++i) damaged[i] ^= '\xA5';
+    testing::WriteFileBytes(dir.File("morvalen.db"), damaged);
+    Station s;
+    if (s.Open(testing::LocalSettings(), dir.path()) != code::kOk) continue;
+    std::unique_ptr<Cursor> carts;
+    if (s.database->OpenCursor("carts", &carts) != code::kOk) continue;
+    std::int32_t count = 0;
+    (void)carts->RecordCount(&count);
+    (void)carts->GoToBegin();
+    int rows = 0;
+    ResultCode rc;
+    while ((rc = carts->Next()) == code::kOk && rows < 1000) {
+      ++rows;
+      if (carts->ReadCurrent() != code::kOk) continue;
+      std::string text;
+      bool blank;
+      (void)carts->record().GetText(3, &text, &blank);
+    }
+    EXPECT_LE(rows, 300);
+  }
+}
+
 TEST(Database, MissingTableIsNotFoundAndAlteredTableDoesNotMatch) {
   TempDir dir;
   const std::string db_path = dir.File("morvalen.db");

@@ -148,6 +148,28 @@ TEST_F(NetworkTest, ChangesByOtherStationsShowUntilRefresh) {
   EXPECT_FALSE(changed);
 }
 
+TEST_F(NetworkTest, ReadsUnderAGrantedLockSeeTheOtherStationsLatestWrites) {
+  ASSERT_EQ(b_->GoToBegin(), code::kOk);
+  ASSERT_EQ(b_->Next(), code::kOk);  // on (1, 1), the rest read ahead
+  StandOn(*a_, 2);
+  ASSERT_EQ(a_->record().PutText(3, "changed"), code::kOk);
+  ASSERT_EQ(a_->UpdateCurrent(), code::kOk);
+  StandOn(*a_, 1);
+  ASSERT_EQ(a_->record().PutText(3, "first"), code::kOk);
+  ASSERT_EQ(a_->UpdateCurrent(), code::kOk);
+
+  ASSERT_EQ(b_->LockTable(1), code::kOk);
+  std::string title;
+  bool blank = true;
+  ASSERT_EQ(b_->ReadCurrent(), code::kOk);
+  ASSERT_EQ(b_->record().GetText(3, &title, &blank), code::kOk);
+  EXPECT_EQ(title, "first");
+  ASSERT_EQ(b_->Next(), code::kOk);
+  ASSERT_EQ(b_->ReadCurrent(), code::kOk);
+  ASSERT_EQ(b_->record().GetText(3, &title, &blank), code::kOk);
+  EXPECT_EQ(title, "changed");
+}
+
 TEST_F(NetworkTest, CursorOfAnotherStationKeepsItsPositionAcrossItsWrites) {
   ASSERT_EQ(b_->GoToBegin(), code::kOk);
   ASSERT_EQ(b_->Next(), code::kOk);
