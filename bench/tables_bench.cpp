@@ -200,7 +200,7 @@ double Best(int runs, F&& f) {
 bool Report(const char* what, double engine, double plain, double target) {
   const double ratio = engine / plain;
   const bool ok = ratio <= target;
-  std::printf("%-44s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
+  std::printf("%-50s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
               engine, plain, ratio, target, ok ? "ok" : "MISSED");
   return ok;
 }
