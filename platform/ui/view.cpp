@@ -267,8 +267,9 @@ void View::DrawView() {
 }
 
 void View::WriteBuf(int x, int y, int w, int h, std::span<const Cell> cells) {
-  if (w <= 0) return;
-  for (int row = 0; row < h; ++row) {
+  if (w <= 0 || !Exposed()) return;
+  Rect clip = GetClipRect();
+  for (int row = std::max(0, clip.a.y - y); row < h && y + row < clip.b.y; ++row) {
     std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
     if (start >= cells.size()) break;
     std::size_t n = std::min(static_cast<std::size_t>(w), cells.size() - start);
@@ -285,8 +286,12 @@ void View::WriteLine(int x, int y, int w, int h, const DrawBuffer& buffer) {
 }
 
 void View::WriteLine(int x, int y, int w, int h, std::span<const Cell> cells) {
+  if (!Exposed()) return;
   std::size_t n = std::min(static_cast<std::size_t>(std::max(w, 0)), cells.size());
-  for (int row = 0; row < h; ++row) WriteRow(x, y + row, cells.first(n));
+  Rect clip = GetClipRect();
+  for (int row = std::max(0, clip.a.y - y); row < h && y + row < clip.b.y; ++row) {
+    WriteRow(x, y + row, cells.first(n));
+  }
 }
 
 void View::WriteStr(int x, int y, std::string_view text, std::uint8_t color) {
