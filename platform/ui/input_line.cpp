@@ -278,7 +278,8 @@ void InputLine::HandleEvent(Event& event) {
 
 void InputLine::SetState(std::uint16_t mask, bool enable) {
   View::SetState(mask, enable);
-  if (mask == kSfSelected || (mask == kSfActive && GetState(kSfSelected))) {
+  // Taking the focus selects the whole text, so typing replaces it; losing it deselects.
+  if ((mask & kSfSelected) != 0 || ((mask & kSfActive) != 0 && GetState(kSfSelected))) {
     SelectAll(enable);
   } else if ((mask & kSfFocused) != 0) {
     DrawView();
