@@ -33,7 +33,8 @@ Program::Program(BackEnd& back_end, Parts parts)
 }
 
 Program::~Program() {
-  // Subviews may still ask for the program while they go.
+  // Nothing is drawn while the views go, and they may still ask for the program meanwhile.
+  SetState(kSfVisible, false);
   while (First() != nullptr) Destroy(First());
   if (instance_ == this) instance_ = nullptr;
 }
