@@ -10,6 +10,7 @@
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/string_collection.h"
+#include "store/table_lock.h"
 #include "tables/net_locks.h"
 
 namespace store {
@@ -40,24 +41,6 @@ std::optional<std::int32_t> Negated(std::int32_t number) {
   if (number == std::numeric_limits<std::int32_t>::min()) return std::nullopt;
   return -number;
 }
-
-// Releases a table lock when the operation ends, however it ends.
-class TableLock {
- public:
-  TableLock(tables::Cursor& cursor, int kind)
-      : cursor_(cursor), kind_(kind), held_(tables::LockTable(cursor, kind)) {}
-  ~TableLock() {
-    if (held_) (void)tables::UnlockTable(cursor_, kind_);
-  }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  tables::Cursor& cursor_;
-  int kind_;
-  bool held_;
-};
 
 }  // namespace
 

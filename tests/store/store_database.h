@@ -57,8 +57,14 @@ class StoreDatabaseTest : public ::testing::Test {
     station.engine->set_net_reporter(boxes_.EngineReporter());
   }
 
-  common::EngineSettings Network(const std::string& user) const {
-    return tables::testing::NetworkSettings(dir_.path(), user);
+  // Puts two network stations, "anna" and "boris", in the place of the local one.
+  void OpenNetworkStations() {
+    station_.database.reset();
+    station_.engine.reset();
+    ASSERT_NO_FATAL_FAILURE(
+        OpenStation(anna_, tables::testing::NetworkSettings(dir_.path(), "anna")));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenStation(boris_, tables::testing::NetworkSettings(dir_.path(), "boris")));
   }
 
   std::string DatabaseFile() const { return dir_.File("morvalen.db"); }
@@ -72,6 +78,7 @@ class StoreDatabaseTest : public ::testing::Test {
 
   tables::testing::TempDir dir_;
   tables::testing::Station station_;
+  tables::testing::Station anna_, boris_;  // after OpenNetworkStations()
   Boxes boxes_;
   Reporter reporter_;
 };

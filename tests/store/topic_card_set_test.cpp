@@ -263,14 +263,10 @@ class TopicCardSetNetworkTest : public TopicCardSetTest {
   void SetUp() override {
     testing::StoreDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    station_.database.reset();
-    station_.engine.reset();
-    ASSERT_NO_FATAL_FAILURE(OpenStation(anna_, Network("anna")));
-    ASSERT_NO_FATAL_FAILURE(OpenStation(boris_, Network("boris")));
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkStations());
     anna_carts_ = anna_.OpenCursor("carts");
     carts_ = boris_.OpenCursor("carts");
   }
-  tables::testing::Station anna_, boris_;
   std::unique_ptr<tables::Cursor> anna_carts_;
 };
 
