@@ -323,7 +323,7 @@ void InputLine::GetData(std::span<std::uint8_t> record) const {
 
 void InputLine::SetData(std::span<const std::uint8_t> record) {
   if (validator_ != nullptr && (validator_->options() & kVoTransfer) != 0) {
-    std::string text;
+    std::string text = data_;  // a record too short to transfer leaves the text as it is
     std::vector<std::uint8_t> copy(record.begin(), record.end());
     if (validator_->Transfer(text, copy, TransferMode::kSetData) != 0) {
       SetText(text);

@@ -41,13 +41,13 @@ Rect MenuBox::BoundsFor(const Menu& menu, Point corner, const Rect& limits) {
 MenuBox::MenuBox(const Rect& bounds, std::unique_ptr<Menu> menu, MenuView* parent)
     : MenuView(bounds, std::move(menu), parent) {
   SetState(kSfShadow, true);
-  SetOptions(options() | kOfPreProcess);
+  SetOptions(options() | kOfPreProcess | kOfFramed);
 }
 
 MenuBox::MenuBox(const Rect& bounds, Menu* menu, MenuView* parent)
     : MenuView(bounds, menu, parent) {
   SetState(kSfShadow, true);
-  SetOptions(options() | kOfPreProcess);
+  SetOptions(options() | kOfPreProcess | kOfFramed);
 }
 
 MenuBox::MenuBox(StreamLoadTag) : MenuView(Rect(), std::unique_ptr<Menu>()) {}

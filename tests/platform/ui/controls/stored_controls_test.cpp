@@ -61,6 +61,54 @@ TEST_F(StoredControls, EveryFixtureStoresBackByteForByte) {
   }
 }
 
+TEST_F(StoredControls, ControlsBuiltInCodeStoreLikeTheClassicFixtures) {
+  // Constructors set the classic options, event masks, grow modes and states.
+  auto menu = [] {
+    auto sub = std::make_unique<Menu>();
+    sub->items.push_back(MenuItem::Command("~C~", 1002, kKeyNone, 13));
+    auto m = std::make_unique<Menu>();
+    m->items.push_back(MenuItem::Command("~A~", 1001, kKeyF2, 11, "F2"));
+    m->items.push_back(MenuItem::Separator());
+    m->items.push_back(MenuItem::Sub("~B~", std::move(sub), 12));
+    return m;
+  };
+  StatusDef def;
+  def.min = 0x0102;
+  def.max = 0x0304;
+  def.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
+  auto radio = std::make_unique<RadioButtons>(Rect(0, 0, 20, 2),
+                                              std::vector<std::string>{"~O~ne", "~T~wo"});
+  radio->SetValue(1);
+  auto checks = std::make_unique<CheckBoxes>(Rect(0, 0, 20, 3),
+                                             std::vector<std::string>{"~A~", "~B~", "~C~"});
+  checks->SetValue(5);
+  auto bar = std::make_unique<ScrollBar>(Rect(0, 0, 1, 10));
+  bar->SetParams(5, 1, 20, 3, 2);
+  struct Case {
+    const char* fixture;
+    std::unique_ptr<View> view;
+  };
+  Case cases[] = {
+      {"button", std::make_unique<Button>(Rect(0, 0, 12, 2), "~B~utton", kCmOK,
+                                          kBfDefault | kBfBroadcast)},
+      {"static-text", std::make_unique<StaticText>(Rect(0, 0, 20, 1), "\x03" "Centre")},
+      {"param-text", std::make_unique<ParamText>(Rect(0, 0, 20, 1), "Value %d", 1)},
+      {"label", std::make_unique<Label>(Rect(0, 0, 20, 1), "~L~abel", nullptr)},
+      {"input-line-range", std::make_unique<InputLine>(Rect(0, 0, 20, 1), 8,
+                                                       std::make_unique<RangeValidator>(8, 256))},
+      {"radio-buttons", std::move(radio)},
+      {"check-boxes", std::move(checks)},
+      {"scroll-bar", std::move(bar)},
+      {"history", std::make_unique<History>(Rect(0, 0, 3, 1), nullptr, 7)},
+      {"status-line", std::make_unique<StatusLine>(Rect(0, 24, 80, 25),
+                                                   std::vector<StatusDef>{def})},
+      {"menu-bar", std::make_unique<MenuBar>(Rect(0, 0, 80, 1), menu())},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(StoreRecord(*c.view), ReadFixture(c.fixture)) << c.fixture;
+  }
+}
+
 TEST_F(StoredControls, RegistersEachIdOnceAndRefusesASecondRegistration) {
   for (std::uint16_t id : {3, 4, 11, 12, 13, 14, 15, 17, 18, 19, 20, 27, 40, 41, 42, 43, 80, 81,
                            82, 83}) {
