@@ -1,0 +1,24 @@
+// The stream types of the card and text layer, in the groups the program registers them in at
+// start-up (the shell's registration calls them in its fixed order; a duplicate id stops it).
+//
+// Each function registers its group in one go and returns the first failure (DuplicateType when
+// an id is taken). Types that are not built yet join their group's function when they are.
+#pragma once
+
+#include "platform/streams/status.h"
+#include "platform/streams/type_registry.h"
+
+namespace store {
+
+// The card list and its dialog: CardMark 658, CardList 659; the card list dialog 2301, its views
+// 2303-2306 and the card count view 657 join here.
+[[nodiscard]] streams::Status RegisterCardListTypes(streams::TypeRegistry& registry);
+
+// The small shared views and collections: LayoutButton 2101, PlainInputLine 2102,
+// LinesCollection 10000, FieldDescription 2113.
+[[nodiscard]] streams::Status RegisterSmallTypes(streams::TypeRegistry& registry);
+
+// The topic outline 7100, pick dialog 7101, tree 7102 and list 7103 join here.
+[[nodiscard]] streams::Status RegisterTopicOutlineTypes(streams::TypeRegistry& registry);
+
+}  // namespace store
