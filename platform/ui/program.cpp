@@ -60,6 +60,12 @@ View* Program::InsertWindow(std::unique_ptr<View> window) {
   return host->Insert(std::move(window));
 }
 
+View* Program::SetMenuBar(std::unique_ptr<View> menu_bar) {
+  if (menu_bar_ != nullptr) Destroy(menu_bar_);
+  menu_bar_ = menu_bar != nullptr ? Insert(std::move(menu_bar)) : nullptr;
+  return menu_bar_;
+}
+
 void Program::Idle() {
   if (status_line_ != nullptr) status_line_->Update();
   if (TakeCommandSetChanged()) Message(this, kEvBroadcast, kCmCommandSetChanged);
@@ -187,6 +193,12 @@ void Program::HandleEvent(Event& event) {
         break;
     }
   }
+}
+
+void Program::Draw() {
+  DrawBuffer blank(size().x);
+  WriteLine(0, 0, size().x, size().y, blank);
+  Group::Draw();
 }
 
 Palette Program::GetPalette() const { return DefaultAppPalette(back_end_.Mode()); }

@@ -70,6 +70,12 @@ class Program : public Group {
   void PutEvent(const Event& event) override;
   void HandleEvent(Event& event) override;
   Palette GetPalette() const override;
+  // Blanks the cells no view covers (after a menu bar went, say), then draws the views.
+  void Draw() override;
+
+  // Replaces the menu bar (the old one is destroyed; null leaves the program without one). The
+  // desktop keeps its bounds. Returns the new menu bar.
+  View* SetMenuBar(std::unique_ptr<View> menu_bar);
 
   // Hands the terminal to a child program and takes it back, redrawing everything.
   void Suspend();

@@ -192,6 +192,32 @@ TEST(Program, ResizeRelaysOutByGrowModesAndRedraws) {
   program.RunScript();
 }
 
+TEST(Program, AReplacedMenuBarIsDrawnAndARemovedOneLeavesTheDesktopAsItWas) {
+  TestScreen screen(20, 5);
+  Program::Parts parts;
+  parts.menu_bar = [](Rect r) {
+    r.b.y = 1;
+    return std::make_unique<Background>(r, 'a');
+  };
+  ScriptedProgram program(screen, std::move(parts));
+  program.Then([&] {
+    EXPECT_EQ(screen.Text(0), std::string(20, 'a'));
+    EXPECT_EQ(program.desktop()->GetBounds(), Rect(0, 1, 20, 5));
+    program.SetMenuBar(std::make_unique<Background>(Rect(0, 0, 20, 1), 'b'));
+  });
+  program.Then([&] {
+    EXPECT_EQ(screen.Text(0), std::string(20, 'b'));
+    EXPECT_EQ(program.SetMenuBar(nullptr), nullptr);
+    EXPECT_EQ(program.menu_bar(), nullptr);
+  });
+  program.Then([&] {
+    EXPECT_EQ(program.desktop()->GetBounds(), Rect(0, 1, 20, 5));
+    EXPECT_EQ(program.SubviewCount(), 1u);
+    EXPECT_EQ(screen.Text(0), std::string(20, ' '));
+  });
+  program.RunScript();
+}
+
 TEST(Program, ResumeRedrawsEverythingAfterAChildProgram) {
   TestScreen screen(10, 3);
   ScriptedProgram program(screen);
