@@ -196,7 +196,9 @@ void Cluster::HandleEvent(Event& event) {
       return;
     }
   }
-  const bool plain = owner() != nullptr && owner()->phase() == Phase::kPostProcess;
+  // Plain letters pick items after the focused control passed them on, or when the cluster
+  // itself has the focus.
+  const bool plain = (owner() != nullptr && owner()->phase() == Phase::kPostProcess) || focused;
   for (int i = 0; i < item_count(); ++i) {
     if (!ButtonState(i)) continue;
     if (KeyMatchesHotKey(event.key_down, HotKeyOf(item(i)), plain)) {
