@@ -177,8 +177,10 @@ std::uint16_t Group::ExecView(View* p) {
   if (saved_owner == nullptr) {
     Insert(std::unique_ptr<View>(p));
   }
-  SetCurrent(p, false);
-  if (!p->GetState(kSfSelected)) p->SetState(kSfSelected, true);
+  if (p->owner() == this) {
+    SetCurrent(p, false);
+    if (!p->GetState(kSfSelected)) p->SetState(kSfSelected, true);
+  }
   std::uint16_t result = p->Execute();
   if (saved_owner == nullptr) {
     // The caller keeps ownership; Remove hands the pointer back.

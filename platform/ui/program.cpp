@@ -121,19 +121,19 @@ void Program::GetEvent(Event& event) {
   event = Event{};
   InputEvent in;
   bool got = false;
-  if (!has_pending_) {
+  if (pending_.empty()) {
     got = back_end_.WaitEvent(&in, 0);
     if (!got) {
       // Nothing waiting: this is the end of a batch. Idle, show the result, then block, unless
       // the idle step itself put an event.
       Idle();
       Flush();
-      if (!has_pending_) got = back_end_.WaitEvent(&in, kIdleWaitMs);
+      if (pending_.empty()) got = back_end_.WaitEvent(&in, kIdleWaitMs);
     }
   }
-  if (has_pending_) {
-    event = pending_;
-    has_pending_ = false;
+  if (!pending_.empty() && !got) {
+    event = pending_.front();
+    pending_.pop_front();
   } else {
     if (!got) return;
     if (in.kind == InputEvent::Kind::kResize) {
@@ -153,8 +153,9 @@ void Program::GetEvent(Event& event) {
 }
 
 void Program::PutEvent(const Event& event) {
-  pending_ = event;
-  has_pending_ = true;
+  // A view that keeps putting back what nobody takes must not eat the memory.
+  constexpr std::size_t kMaxPending = 64;
+  if (pending_.size() < kMaxPending) pending_.push_back(event);
 }
 
 void Program::HandleEvent(Event& event) {

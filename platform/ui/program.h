@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,7 @@ class Program : public Group {
   // kCmCommandSetChanged after a change of the enabled commands. Overrides call it first.
   virtual void Idle();
   void GetEvent(Event& event) override;
+  // Queues the event; events put in one step come back in the order they were put.
   void PutEvent(const Event& event) override;
   void HandleEvent(Event& event) override;
   Palette GetPalette() const override;
@@ -97,8 +99,8 @@ class Program : public Group {
   Desktop* desktop_ = nullptr;
   View* menu_bar_ = nullptr;
   StatusLineBase* status_line_ = nullptr;
-  bool has_pending_ = false;
-  Event pending_;
+  // Events put back by views, taken before new input, oldest first.
+  std::deque<Event> pending_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/commands.h"
 #include "platform/ui/desktop.h"
@@ -214,6 +215,35 @@ TEST(Program, AReplacedMenuBarIsDrawnAndARemovedOneLeavesTheDesktopAsItWas) {
     EXPECT_EQ(program.desktop()->GetBounds(), Rect(0, 1, 20, 5));
     EXPECT_EQ(program.SubviewCount(), 1u);
     EXPECT_EQ(screen.Text(0), std::string(20, ' '));
+  });
+  program.RunScript();
+}
+
+TEST(Program, EventsPutBackComeBeforeNewInputInTheOrderTheyWerePut) {
+  TestScreen screen(20, 5);
+  ScriptedProgram program(screen);
+  std::vector<std::uint16_t> seen;
+  class Recorder : public View {
+   public:
+    explicit Recorder(std::vector<std::uint16_t>* seen) : View(Rect(0, 0, 0, 0)), seen_(seen) {
+      SetOptions(kOfPostProcess);
+    }
+    void HandleEvent(Event& e) override {
+      if (e.what == kEvCommand) seen_->push_back(e.message.command);
+      if (e.what == kEvKeyDown) seen_->push_back(e.key_down.key_code);
+    }
+
+   private:
+    std::vector<std::uint16_t>* seen_;
+  };
+  program.desktop()->Insert(std::make_unique<Recorder>(&seen));
+  program.Then([&] {
+    screen.PushKey(kKeyF1);
+    program.PutEvent(Event::Command(200));
+    program.PutEvent(Event::Command(201));
+  });
+  program.Then([&] {
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{200, 201, kKeyF1}));
   });
   program.RunScript();
 }
