@@ -71,12 +71,12 @@ std::string ParamText::GetText() const {
     }
     // A conversion: flags "-" and "0", a width, an optional "l", then the kind.
     std::size_t j = i + 1;
-    std::string spec = "%";
-    while (j < f.size() && (f[j] == '-' || f[j] == '0')) spec += f[j++];
+    std::string conversion = "%";
+    while (j < f.size() && (f[j] == '-' || f[j] == '0')) conversion += f[j++];
     int width = 0;
     while (j < f.size() && f[j] >= '0' && f[j] <= '9' && width < 255) {
       width = width * 10 + (f[j] - '0');
-      spec += f[j++];
+      conversion += f[j++];
     }
     while (j < f.size() && f[j] == 'l') ++j;
     if (j >= f.size()) break;
@@ -89,16 +89,16 @@ std::string ParamText::GetText() const {
       std::string s = std::holds_alternative<std::string>(p)
                           ? std::get<std::string>(p)
                           : std::to_string(std::get<std::int32_t>(p));
-      std::snprintf(buf, sizeof buf, (spec + "s").c_str(), s.substr(0, 255).c_str());
+      std::snprintf(buf, sizeof buf, (conversion + "s").c_str(), s.substr(0, 255).c_str());
     } else {
       long n = std::holds_alternative<std::int32_t>(p) ? std::get<std::int32_t>(p) : 0;
       if (kind == 'c') {
-        std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(n & 0xFF));
+        std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), static_cast<int>(n & 0xFF));
       } else if (kind == 'x' || kind == 'X' || kind == 'u') {
-        std::snprintf(buf, sizeof buf, (spec + "l" + kind).c_str(),
+        std::snprintf(buf, sizeof buf, (conversion + "l" + kind).c_str(),
                       static_cast<unsigned long>(static_cast<std::uint32_t>(n)));
       } else {
-        std::snprintf(buf, sizeof buf, (spec + "ld").c_str(), n);
+        std::snprintf(buf, sizeof buf, (conversion + "ld").c_str(), n);
       }
     }
     out += buf;
