@@ -3,6 +3,7 @@
 #include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/key_codes.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace ui {
 
@@ -19,6 +20,18 @@ Window::Window(StreamLoadTag) : Group(Rect()), number_(kWnNoNumber) {}
 
 std::unique_ptr<Frame> Window::InitFrame(const Rect& bounds) {
   return std::make_unique<Frame>(bounds);
+}
+
+ScrollBar* Window::StandardScrollBar(std::uint16_t options) {
+  Rect r = GetExtent();
+  if ((options & kSbVertical) != 0) {
+    r = Rect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
+  } else {
+    r = Rect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
+  }
+  auto bar = std::make_unique<ScrollBar>(r);
+  if ((options & kSbHandleKeyboard) != 0) bar->SetOption(kOfPostProcess, true);
+  return Insert(std::move(bar));
 }
 
 void Window::SetTitle(std::string title) {

@@ -21,6 +21,13 @@ inline constexpr std::uint8_t kWfZoom = 0x08;
 // A window without a number.
 inline constexpr std::int16_t kWnNoNumber = 0;
 
+// Options of Window::StandardScrollBar.
+inline constexpr std::uint16_t kSbHorizontal = 0x0000;
+inline constexpr std::uint16_t kSbVertical = 0x0001;
+inline constexpr std::uint16_t kSbHandleKeyboard = 0x0002;
+
+class ScrollBar;
+
 class Window : public Group {
  public:
   // title is code page 866; number 1..9 shows in the frame and selects the window with Alt+n.
@@ -43,6 +50,10 @@ class Window : public Group {
   virtual void Close();
   // Toggles between the bounds before zooming and the owner's whole extent.
   virtual void Zoom();
+  // Inserts a scroll bar on the frame: along the right edge (kSbVertical) or the bottom edge,
+  // following the window's size; with kSbHandleKeyboard it also takes the arrow keys the
+  // focused view leaves. Returns the bar (owned by the window).
+  ScrollBar* StandardScrollBar(std::uint16_t options);
   // Makes the frame; derived windows may return another frame or null (no frame).
   virtual std::unique_ptr<Frame> InitFrame(const Rect& bounds);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/screen/test_screen.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
@@ -345,6 +346,19 @@ TEST_F(WindowTest, AQueryToTheDesktopIsAnsweredByTheFrontWindowThatKnowsIt) {
   AddWindow(Rect(10, 4, 30, 10), "Plain", 3);
   EXPECT_EQ(Message(program.desktop(), kEvBroadcast, 3174), front);
   EXPECT_EQ(Message(program.desktop(), kEvBroadcast, 4003), nullptr);
+}
+
+TEST_F(WindowTest, StandardScrollBarsSitOnTheFrameAndFollowTheWindowSize) {
+  Window* w = AddWindow(Rect(0, 0, 30, 10), "W", 1);
+  ScrollBar* v = w->StandardScrollBar(kSbVertical | kSbHandleKeyboard);
+  ScrollBar* h = w->StandardScrollBar(kSbHorizontal);
+  EXPECT_EQ(v->GetBounds(), Rect(29, 1, 30, 9));
+  EXPECT_EQ(h->GetBounds(), Rect(2, 9, 28, 10));
+  EXPECT_EQ(v->options() & kOfPostProcess, kOfPostProcess);
+  EXPECT_EQ(h->options() & kOfPostProcess, 0);
+  w->GrowTo(40, 12);
+  EXPECT_EQ(v->GetBounds(), Rect(39, 1, 40, 11));
+  EXPECT_EQ(h->GetBounds(), Rect(2, 11, 38, 12));
 }
 
 TEST_F(WindowTest, AnInvalidWindowIsNotInserted) {
