@@ -5,6 +5,7 @@
 
 #include "platform/streams/memory_stream.h"
 #include "tools/vantres/script_syntax.h"
+#include "tools/vantres/view_dumps.h"
 
 namespace vantres {
 
@@ -17,6 +18,12 @@ void DumpContext::Line(std::string_view utf8) {
 
 void DumpContext::Field(std::string_view name, std::int64_t value) {
   Line(std::string(name) + ": " + std::to_string(value));
+}
+
+void DumpContext::Hex(std::string_view name, std::uint32_t value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%0*X", digits, static_cast<unsigned>(value));
+  Line(std::string(name) + ": " + buf);
 }
 
 void DumpContext::Text(std::string_view name, std::string_view cp866) {
@@ -92,7 +99,7 @@ bool DumpContext::Object(streams::Stream& in, std::string_view label) {
 DumpTable& DumpTable::Default() {
   static DumpTable table;
   // A fresh table cannot hold the built-in entries yet, so this cannot fail.
-  static const bool filled = AddBuiltInDumps(table).ok();
+  static const bool filled = AddBuiltInDumps(table).ok() && AddViewDumps(table).ok();
   (void)filled;
   return table;
 }
@@ -199,6 +206,10 @@ void DumpStringList(streams::Stream& in, DumpContext& dump) {
 
 }  // namespace
 
+void DumpStringCollectionFields(streams::Stream& in, DumpContext& dump) {
+  DumpStrings<&streams::Stream::ReadPString>(in, dump);
+}
+
 streams::Status AddBuiltInDumps(DumpTable& table) {
   struct Builtin {
     std::uint16_t id;
@@ -207,7 +218,7 @@ streams::Status AddBuiltInDumps(DumpTable& table) {
   };
   const Builtin builtins[] = {
       {50, "collection", DumpCollection},
-      {51, "string collection", DumpStrings<&streams::Stream::ReadPString>},
+      {51, "string collection", DumpStringCollectionFields},
       {52, "string list", DumpStringList},
       {69, "collection of long strings", DumpStrings<&streams::Stream::ReadLongString>},
   };

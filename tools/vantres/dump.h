@@ -41,6 +41,8 @@ class DumpContext {
   void Line(std::string_view utf8);
   // "name: value" lines.
   void Field(std::string_view name, std::int64_t value);
+  // "name: 0x00FF": masks and key codes, `digits` hexadecimal digits.
+  void Hex(std::string_view name, std::uint32_t value, int digits);
   // "name: "text"", the code page 866 text quoted as in a script.
   void Text(std::string_view name, std::string_view cp866);
   // Lines written between Open and Close are indented one step under `heading`.
@@ -102,6 +104,10 @@ class DumpTable {
 // (51), string list (52), and the collection of 16-bit-length strings (69) that classic files
 // may hold inside a plain collection.
 streams::Status AddBuiltInDumps(DumpTable& table);
+
+// The fields of a string collection (51) after its type id: count, limit, delta, the strings,
+// the duplicates byte. Clusters store their items this way without a type id.
+void DumpStringCollectionFields(streams::Stream& in, DumpContext& dump);
 
 // Dumps the record at the stream's position, bounded by `end`, under `label`. Returns the
 // stream's status (ok also when an unknown type was hex dumped).

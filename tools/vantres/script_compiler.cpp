@@ -10,13 +10,14 @@
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_collection.h"
 #include "platform/streams/string_list_maker.h"
+#include "tools/vantres/view_kinds.h"
 
 namespace vantres {
 
 ScriptKinds& ScriptKinds::Default() {
   static ScriptKinds table;
   // A fresh table cannot hold the built-in entries yet, so this cannot fail.
-  static const bool filled = AddBuiltInKinds(table).ok();
+  static const bool filled = AddBuiltInKinds(table).ok() && AddViewKinds(table).ok();
   (void)filled;
   return table;
 }
@@ -47,15 +48,14 @@ std::string ScriptKinds::Names() const {
   return names;
 }
 
-namespace {
-
-constexpr std::int64_t kMaxStoredString = 255;
-
 ScriptStatus CheckLength(const std::string& text, int line, std::string_view what) {
-  if (static_cast<std::int64_t>(text.size()) <= kMaxStoredString) return ScriptStatus::Ok();
+  constexpr std::size_t kMaxStoredString = 255;
+  if (text.size() <= kMaxStoredString) return ScriptStatus::Ok();
   return ScriptStatus::Error(line, std::string(what) + " is " + std::to_string(text.size()) +
                                        " bytes long; at most 255 can be stored");
 }
+
+namespace {
 
 // The options of a kind: words, some followed by a number, each at most once, up to the block.
 class Options {
@@ -114,9 +114,11 @@ class Options {
   ValueCursor& cursor_;
 };
 
-ScriptStatus CompileStringCollection(ValueCursor& statement,
-                                     std::unique_ptr<streams::Streamable>* out) {
-  std::int64_t limit = 0, delta = 8, duplicates = 0;
+}  // namespace
+
+ScriptStatus ReadStringCollection(ValueCursor& statement, int default_delta,
+                                  std::unique_ptr<streams::StringCollection>* out) {
+  std::int64_t limit = 0, delta = default_delta, duplicates = 0;
   bool has_limit = false, has_delta = false, has_duplicates = false, sorted = false;
   ScriptStatus status =
       Options(statement).Take({{"limit", 0, streams::kMaxCollectionSize, &limit, &has_limit},
@@ -161,6 +163,16 @@ ScriptStatus CompileStringCollection(ValueCursor& statement,
   collection->set_capacity({static_cast<int>(has_limit ? limit : count), static_cast<int>(delta)});
   *out = std::move(collection);
   return ScriptStatus::Ok();
+}
+
+namespace {
+
+ScriptStatus CompileStringCollection(ValueCursor& statement,
+                                     std::unique_ptr<streams::Streamable>* out) {
+  std::unique_ptr<streams::StringCollection> collection;
+  ScriptStatus status = ReadStringCollection(statement, 8, &collection);
+  if (status.ok()) *out = std::move(collection);
+  return status;
 }
 
 ScriptStatus CompileStringList(ValueCursor& statement, std::unique_ptr<streams::Streamable>* out) {

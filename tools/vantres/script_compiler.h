@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/streams/status.h"
+#include "platform/streams/string_collection.h"
 #include "platform/streams/streamable.h"
 #include "tools/vantres/script_syntax.h"
 
@@ -49,6 +50,17 @@ class ScriptKinds {
 
 // Adds "stringlist" (type 52) and "stringcollection" (type 51).
 streams::Status AddBuiltInKinds(ScriptKinds& kinds);
+
+// An error at `line` when `text` (code page 866) is longer than a stored string's 255 bytes;
+// `what` names it in the message ("the title").
+ScriptStatus CheckLength(const std::string& text, int line, std::string_view what);
+
+// The options and the block of strings of a string collection (`limit`, `delta`, `duplicates`,
+// `sorted`, then `{ "..." ... }`), as the kind "stringcollection" reads them; list boxes, lookup
+// validators and clusters read their items the same way. `default_delta` is the growth step
+// stored when the script gives none.
+ScriptStatus ReadStringCollection(ValueCursor& statement, int default_delta,
+                                  std::unique_ptr<streams::StringCollection>* out);
 
 struct CompiledObject {
   std::string key;  // code page 866; empty in a collection file

@@ -126,7 +126,7 @@ TEST(ScriptCompiler, RefusesWhatCannotBeStoredWithTheLineOfTheCause) {
       {"resource \"S\" stringlist {\n 101\n}", 3, "expected the text of string 101, found the end"},
       {"resource \"S\" stringlist { \"x\" }", 1, "expected the string's number, found a string"},
       {"collection stringcollection { 5 }", 1, "expected a string, found number 5"},
-      {"resource \"S\" menu {}", 1, "unknown kind \"menu\"; known: stringcollection, stringlist"},
+      {"resource \"S\" menu {}", 1, "unknown kind \"menu\"; known: button, "},
       {"resource \"S\" stringlist", 1, "expected the block of numbered strings"},
       {"resource Strings stringlist {}", 1, "expected the resource's key (a string)"},
       {"collection stringcollection limit 1 limit 2 {}", 1, "option \"limit\" is given twice"},

@@ -1,0 +1,46 @@
+// The program's own stored view types, which resource files hold beside the framework's: each is
+// stored in the layout of a framework type (its base), some with references to subviews after
+// the base's data. The compiler lets a script store a view under one of these ids only with the
+// base kind listed here, and the dumper reads them by the same table, so the two cannot disagree.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vantres {
+
+struct ProgramViewType {
+  std::uint16_t id;
+  std::string_view base;  // the script kind whose layout it has: "dialog", "listbox", ...
+  std::string_view name;  // for the dump
+  int references;         // subview references stored after a dialog's data
+};
+
+inline constexpr ProgramViewType kProgramViewTypes[] = {
+    {657, "view", "card count view", 0},
+    {697, "statusline", "status line with hints", 0},
+    {741, "menubar", "program menu bar", 0},
+    {2002, "dialog", "card fields dialog", 3},
+    {2003, "inputline", "number input line", 0},
+    {2101, "button", "layout button", 0},
+    {2102, "inputline", "plain input line", 0},
+    {2301, "dialog", "card list dialog", 3},
+    {2303, "listbox", "card title list", 0},
+    {2304, "inputline", "card search line", 0},
+    {2305, "listbox", "card mark list (first)", 0},
+    {2306, "listbox", "card mark list (second)", 0},
+    {7100, "outline", "topic outline", 0},
+    {7101, "dialog", "topic pick dialog", 2},
+    {7103, "listbox", "topic list", 0},
+};
+
+// The entry of `id`, or null.
+inline const ProgramViewType* FindProgramViewType(std::uint16_t id) {
+  for (const ProgramViewType& type : kProgramViewTypes) {
+    if (type.id == id) return &type;
+  }
+  return nullptr;
+}
+
+}  // namespace vantres

@@ -1,0 +1,1297 @@
+#include "tools/vantres/view_kinds.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/streams/char_set.h"
+#include "platform/ui/button.h"
+#include "platform/ui/cluster.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/history.h"
+#include "platform/ui/input_line.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/menu_box.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/scroller.h"
+#include "platform/ui/static_text.h"
+#include "platform/ui/status_line.h"
+#include "platform/ui/validator.h"
+#include "platform/ui/window.h"
+#include "tools/vantres/program_types.h"
+#include "tools/vantres/stored_views.h"
+
+namespace vantres {
+
+namespace {
+
+constexpr std::int64_t kMinCoordinate = -32768;
+constexpr std::int64_t kMaxCoordinate = 32767;
+constexpr std::int64_t kMaxWord = 0xFFFF;
+
+// --- Fields -------------------------------------------------------------------------------------
+
+// The fields of one block: words, each followed by the values it takes. Unless a field is
+// repeatable, it may be given once.
+class FieldReader {
+ public:
+  using Handler = std::function<ScriptStatus(ValueCursor&)>;
+  // Handles a word that is no field (a subview's kind): nullopt when it does not know the word,
+  // else the outcome of reading what the word starts (the word not yet taken).
+  using Other = std::function<std::optional<ScriptStatus>(ValueCursor&)>;
+
+  void Add(std::string_view name, Handler handler, bool repeatable = false) {
+    fields_.push_back({std::string(name), std::move(handler), repeatable});
+  }
+
+  // Reads the whole block; anything but a known word is an error that lists what `what` takes.
+  ScriptStatus Read(ValueCursor& block, std::string_view what, const Other& other = {}) {
+    while (!block.AtEnd()) {
+      bool handled = false;
+      ScriptStatus status = TakeOne(block, &handled);
+      if (!status.ok()) return status;
+      if (handled) continue;
+      if (other && block.Peek().kind == ValueKind::kWord) {
+        std::optional<ScriptStatus> result = other(block);
+        if (result.has_value()) {
+          if (!result->ok()) return *result;
+          continue;
+        }
+      }
+      return block.Expected(std::string(what) + " (" + Names() + ")");
+    }
+    return ScriptStatus::Ok();
+  }
+
+  // Reads known fields for as long as they come: the attributes that follow a menu item.
+  ScriptStatus ReadKnown(ValueCursor& cursor) {
+    for (;;) {
+      if (cursor.AtEnd()) return ScriptStatus::Ok();
+      bool handled = false;
+      ScriptStatus status = TakeOne(cursor, &handled);
+      if (!status.ok() || !handled) return status;
+    }
+  }
+
+ private:
+  struct Field {
+    std::string name;
+    Handler handler;
+    bool repeatable;
+  };
+
+  ScriptStatus TakeOne(ValueCursor& cursor, bool* handled) {
+    const Value& next = cursor.Peek();
+    if (next.kind != ValueKind::kWord) return ScriptStatus::Ok();
+    for (Field& field : fields_) {
+      if (field.name != next.text) continue;
+      const int line = next.line;
+      if (!field.repeatable) {
+        auto [first, fresh] = seen_.emplace(field.name, line);
+        if (!fresh) {
+          return ScriptStatus::Error(line, "\"" + field.name + "\" is given twice (first on line " +
+                                               std::to_string(first->second) + ")");
+        }
+      }
+      (void)cursor.TakeWordIf(field.name);
+      *handled = true;
+      return field.handler(cursor);
+    }
+    return ScriptStatus::Ok();
+  }
+
+  std::string Names() const {
+    std::string names;
+    for (const Field& field : fields_) {
+      if (!names.empty()) names += ", ";
+      names += field.name;
+    }
+    return names;
+  }
+
+  std::vector<Field> fields_;
+  std::map<std::string, int> seen_;
+};
+
+FieldReader::Handler NumberField(std::string what, std::int64_t min, std::int64_t max,
+                                 std::optional<std::int64_t>* out) {
+  return [what, min, max, out](ValueCursor& cursor) {
+    std::int64_t value = 0;
+    ScriptStatus status = cursor.TakeNumber(min, max, &value, what);
+    if (status.ok()) *out = value;
+    return status;
+  };
+}
+
+FieldReader::Handler PointField(std::string what, std::optional<ui::Point>* out) {
+  return [what, out](ValueCursor& cursor) {
+    std::int64_t x = 0, y = 0;
+    ScriptStatus status = cursor.TakeNumber(kMinCoordinate, kMaxCoordinate, &x, what + " x");
+    if (status.ok()) status = cursor.TakeNumber(kMinCoordinate, kMaxCoordinate, &y, what + " y");
+    if (status.ok()) *out = ui::Point{static_cast<int>(x), static_cast<int>(y)};
+    return status;
+  };
+}
+
+FieldReader::Handler RectField(std::string what, std::optional<ui::Rect>* out) {
+  return [what, out](ValueCursor& cursor) {
+    const int line = cursor.line();
+    std::int64_t v[4] = {};
+    const char* names[4] = {" left", " top", " right", " bottom"};
+    for (int i = 0; i < 4; ++i) {
+      ScriptStatus status =
+          cursor.TakeNumber(kMinCoordinate, kMaxCoordinate, &v[i], what + names[i]);
+      if (!status.ok()) return status;
+    }
+    // A size below zero is no rectangle; the framework would quietly make it empty.
+    if (v[2] < v[0] || v[3] < v[1]) {
+      return ScriptStatus::Error(line, what + " end left of or above where they start");
+    }
+    *out = ui::Rect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                    static_cast<int>(v[3]));
+    return ScriptStatus::Ok();
+  };
+}
+
+FieldReader::Handler TextField(std::string what, std::optional<std::string>* out) {
+  return [what, out](ValueCursor& cursor) {
+    const int line = cursor.line();
+    std::string text;
+    ScriptStatus status = cursor.TakeString(&text, what);
+    if (status.ok()) status = CheckLength(text, line, what);
+    if (status.ok()) *out = std::move(text);
+    return status;
+  };
+}
+
+FieldReader::Handler FlagField(bool* out) {
+  return [out](ValueCursor&) {
+    *out = true;
+    return ScriptStatus::Ok();
+  };
+}
+
+// A subview named in the script; an empty name is none.
+struct Reference {
+  std::string name;
+  int line = 0;
+};
+
+FieldReader::Handler ReferenceField(std::string what, std::optional<Reference>* out) {
+  return [what, out](ValueCursor& cursor) {
+    Reference reference;
+    reference.line = cursor.line();
+    ScriptStatus status =
+        cursor.TakeWord(&reference.name, what + " (a subview's name or \"none\")");
+    if (reference.name == "none") reference.name.clear();
+    if (status.ok()) *out = std::move(reference);
+    return status;
+  };
+}
+
+// The fields every view stores; what the script leaves out keeps the value the framework gives
+// the view when it is built in code.
+struct ViewFields {
+  std::optional<ui::Rect> bounds;
+  std::optional<ui::Point> cursor;
+  std::optional<std::int64_t> grow_mode, drag_mode, help_ctx, state, options, event_mask;
+
+  void AddTo(FieldReader& reader) {
+    reader.Add("bounds", RectField("bounds", &bounds));
+    reader.Add("cursor", PointField("cursor", &cursor));
+    reader.Add("growmode", NumberField("growmode", 0, 0xFF, &grow_mode));
+    reader.Add("dragmode", NumberField("dragmode", 0, 0xFF, &drag_mode));
+    reader.Add("helpctx", NumberField("helpctx", 0, kMaxWord, &help_ctx));
+    reader.Add("state", NumberField("state", 0, kMaxWord, &state));
+    reader.Add("options", NumberField("options", 0, kMaxWord, &options));
+    reader.Add("eventmask", NumberField("eventmask", 0, kMaxWord, &event_mask));
+  }
+
+  // Everything but the state, which waits until the view is in its group (inserting shows it).
+  void Apply(ui::View& view) const {
+    if (cursor) view.SetCursor(cursor->x, cursor->y);
+    if (grow_mode) view.SetGrowMode(static_cast<std::uint8_t>(*grow_mode));
+    if (drag_mode) view.SetDragMode(static_cast<std::uint8_t>(*drag_mode));
+    if (help_ctx) view.SetHelpCtx(static_cast<std::uint16_t>(*help_ctx));
+    if (options) view.SetOptions(static_cast<std::uint16_t>(*options));
+    if (event_mask) view.SetEventMask(static_cast<std::uint16_t>(*event_mask));
+  }
+
+  void ApplyState(ui::View& view) const {
+    if (!state) return;
+    const auto wanted = static_cast<std::uint16_t>(*state);
+    for (std::uint16_t bit = 1; bit != 0; bit = static_cast<std::uint16_t>(bit << 1)) {
+      if (((view.state() ^ wanted) & bit) != 0) view.SetState(bit, (wanted & bit) != 0);
+    }
+  }
+};
+
+// Checks that a kind may store under `id`: its own framework id, or a program type with this
+// kind as its base.
+ScriptStatus CheckTypeId(std::string_view kind, std::uint16_t own_id, std::int64_t id, int line) {
+  if (id == own_id) return ScriptStatus::Ok();
+  const ProgramViewType* type = FindProgramViewType(static_cast<std::uint16_t>(id));
+  if (type == nullptr) {
+    std::string known;
+    for (const ProgramViewType& t : kProgramViewTypes) {
+      if (t.base != kind) continue;
+      known += (known.empty() ? "" : ", ") + std::to_string(t.id);
+    }
+    return ScriptStatus::Error(
+        line, "type " + std::to_string(id) + " is no view type of the program stored as a " +
+                  std::string(kind) +
+                  (known.empty() ? std::string(" (none is)") : " (those are " + known + ")"));
+  }
+  if (type->base != kind) {
+    return ScriptStatus::Error(line, "type " + std::to_string(id) + " (" +
+                                         std::string(type->name) + ") is stored as a " +
+                                         std::string(type->base) + ", not as a " +
+                                         std::string(kind));
+  }
+  return ScriptStatus::Ok();
+}
+
+// Takes "type N" when it comes next; *id keeps its value otherwise.
+ScriptStatus TakeTypeOption(ValueCursor& cursor, std::string_view kind, std::uint16_t own_id,
+                            std::uint16_t* id) {
+  if (!cursor.TakeWordIf("type")) return ScriptStatus::Ok();
+  const int line = cursor.line();
+  std::int64_t value = 0;
+  ScriptStatus status = cursor.TakeNumber(1, kMaxWord, &value, "the type id");
+  if (status.ok()) status = CheckTypeId(kind, own_id, value, line);
+  if (status.ok()) *id = static_cast<std::uint16_t>(value);
+  return status;
+}
+
+// --- Subviews -----------------------------------------------------------------------------------
+
+class Subviews;
+
+// One subview as the script describes it; `build` makes the object once the views it refers to
+// at construction exist, `link` sets the references that may point anywhere (a label's link).
+struct SubviewSpec {
+  std::string kind;
+  std::string name;  // empty when it has none
+  int line = 0;
+  ViewFields fields;
+  std::function<ScriptStatus(Subviews&, std::unique_ptr<ui::View>*)> build;
+  std::function<ScriptStatus(Subviews&, ui::View&)> link;
+};
+
+// The subviews of one group, built on demand so that a reference may point forwards: a history
+// may come before its input line, a list before its scroll bar.
+class Subviews {
+ public:
+  explicit Subviews(std::vector<SubviewSpec>& specs) : specs_(specs) {
+    views_.resize(specs_.size());
+    progress_.resize(specs_.size(), Progress::kNone);
+  }
+
+  // Builds every subview, then sets their links; views() holds them in script order.
+  ScriptStatus BuildAll() {
+    for (std::size_t i = 0; i < specs_.size(); ++i) {
+      ScriptStatus status = Build(i);
+      if (!status.ok()) return status;
+    }
+    for (std::size_t i = 0; i < specs_.size(); ++i) {
+      if (!specs_[i].link) continue;
+      ScriptStatus status = specs_[i].link(*this, *views_[i]);
+      if (!status.ok()) return status;
+    }
+    return ScriptStatus::Ok();
+  }
+
+  std::vector<std::unique_ptr<ui::View>>& views() { return views_; }
+
+  // The subview `reference` names (built now if it is not yet), or null for none. T is the class
+  // the reference needs; `what` names that class in messages.
+  template <typename T>
+  ScriptStatus Find(const std::optional<Reference>& reference, std::string_view what, T** out) {
+    *out = nullptr;
+    if (!reference || reference->name.empty()) return ScriptStatus::Ok();
+    std::size_t index = 0;
+    for (; index < specs_.size(); ++index) {
+      if (specs_[index].name == reference->name) break;
+    }
+    if (index == specs_.size()) {
+      return ScriptStatus::Error(reference->line, "no subview here is named \"" +
+                                                      reference->name + "\"");
+    }
+    ScriptStatus status = Build(index);
+    if (!status.ok()) return status;
+    *out = dynamic_cast<T*>(views_[index].get());
+    if (*out == nullptr) {
+      return ScriptStatus::Error(reference->line, "\"" + reference->name + "\" is a " +
+                                                      specs_[index].kind + ", not " +
+                                                      std::string(what));
+    }
+    return ScriptStatus::Ok();
+  }
+
+ private:
+  enum class Progress : std::uint8_t { kNone, kBuilding, kBuilt };
+
+  ScriptStatus Build(std::size_t index) {
+    if (progress_[index] == Progress::kBuilt) return ScriptStatus::Ok();
+    const SubviewSpec& spec = specs_[index];
+    if (progress_[index] == Progress::kBuilding) {
+      return ScriptStatus::Error(spec.line, "the " + spec.kind + " \"" + spec.name +
+                                                "\" needs itself to be built (references in a "
+                                                "circle)");
+    }
+    progress_[index] = Progress::kBuilding;
+    ScriptStatus status = spec.build(*this, &views_[index]);
+    if (!status.ok()) return status;
+    spec.fields.Apply(*views_[index]);
+    progress_[index] = Progress::kBuilt;
+    return ScriptStatus::Ok();
+  }
+
+  std::vector<SubviewSpec>& specs_;
+  std::vector<std::unique_ptr<ui::View>> views_;
+  std::vector<Progress> progress_;
+};
+
+// A subview kind: reads the kind's own fields into `reader` (which holds the common ones
+// already), reads the block and sets spec->build (and spec->link).
+using SubviewParser = ScriptStatus (*)(FieldReader& reader, ValueCursor& block,
+                                       std::uint16_t type_id, SubviewSpec* spec);
+
+// Builds the view a parser described, under spec->line for errors.
+template <typename Make>
+void SetBuild(SubviewSpec* spec, Make make) {
+  const int line = spec->line;
+  const std::optional<ui::Rect> bounds = spec->fields.bounds;
+  const std::string kind = spec->kind;
+  spec->build = [make, line, bounds, kind](Subviews& subviews, std::unique_ptr<ui::View>* out) {
+    if (!bounds) {
+      return ScriptStatus::Error(line, "the " + kind + " needs its bounds (bounds L T R B)");
+    }
+    return make(subviews, *bounds, out);
+  };
+}
+
+ScriptStatus ParsePlainView(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                            SubviewSpec* spec) {
+  ScriptStatus status = reader.Read(block, "a field of a view");
+  if (!status.ok()) return status;
+  SetBuild(spec, [type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+    *out = MakeBuilt<ui::View>(type_id, bounds);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+ScriptStatus ParseButton(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                         SubviewSpec* spec) {
+  auto title = std::make_shared<std::optional<std::string>>();
+  auto command = std::make_shared<std::optional<std::int64_t>>();
+  auto flags = std::make_shared<std::optional<std::int64_t>>();
+  auto words = std::make_shared<std::array<bool, 4>>();
+  reader.Add("title", TextField("the title", title.get()));
+  reader.Add("command", NumberField("command", 0, kMaxWord, command.get()));
+  reader.Add("flags", NumberField("flags", 0, 0xFF, flags.get()));
+  reader.Add("default", FlagField(&(*words)[0]));
+  reader.Add("leftjust", FlagField(&(*words)[1]));
+  reader.Add("broadcast", FlagField(&(*words)[2]));
+  reader.Add("grabfocus", FlagField(&(*words)[3]));
+  ScriptStatus status = reader.Read(block, "a field of a button");
+  if (!status.ok()) return status;
+  std::uint8_t bits = flags->has_value() ? static_cast<std::uint8_t>(**flags) : ui::kBfNormal;
+  const std::uint8_t word_bits[4] = {ui::kBfDefault, ui::kBfLeftJust, ui::kBfBroadcast,
+                                     ui::kBfGrabFocus};
+  for (int i = 0; i < 4; ++i) {
+    if ((*words)[i]) bits = static_cast<std::uint8_t>(bits | word_bits[i]);
+  }
+  SetBuild(spec, [=](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+    *out = MakeBuilt<ui::Button>(type_id, bounds, title->value_or(std::string()),
+                                 static_cast<std::uint16_t>(command->value_or(0)), bits);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+// Static text, param text and label share the text.
+ScriptStatus ParseText(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                       SubviewSpec* spec) {
+  auto text = std::make_shared<std::optional<std::string>>();
+  auto params = std::make_shared<std::optional<std::int64_t>>();
+  auto link = std::make_shared<std::optional<Reference>>();
+  reader.Add("text", TextField("the text", text.get()));
+  const std::string kind = spec->kind;
+  if (kind == "paramtext") reader.Add("params", NumberField("params", 0, 0x7FFF, params.get()));
+  if (kind == "label") reader.Add("link", ReferenceField("link", link.get()));
+  ScriptStatus status = reader.Read(block, "a field of a " + kind);
+  if (!status.ok()) return status;
+  SetBuild(spec, [=](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+    std::string value = text->value_or(std::string());
+    if (kind == "paramtext") {
+      *out = MakeBuilt<ui::ParamText>(type_id, bounds, std::move(value),
+                                      static_cast<int>(params->value_or(0)));
+    } else if (kind == "label") {
+      *out = MakeBuilt<ui::Label>(type_id, bounds, std::move(value), nullptr);
+    } else {
+      *out = MakeBuilt<ui::StaticText>(type_id, bounds, std::move(value));
+    }
+    return ScriptStatus::Ok();
+  });
+  if (kind == "label") {
+    spec->link = [link](Subviews& subviews, ui::View& view) {
+      ui::View* target = nullptr;
+      ScriptStatus status = subviews.Find(*link, "a view", &target);
+      if (status.ok()) static_cast<ui::Label&>(view).SetLink(target);
+      return status;
+    };
+  }
+  return ScriptStatus::Ok();
+}
+
+struct InputLineSpec {
+  std::optional<std::int64_t> max_length, cur_pos, first_pos, sel_start, sel_end;
+  std::optional<std::string> text;
+  // The validator: at most one of these.
+  std::optional<std::int64_t> range_min, range_max;
+  std::optional<std::string> filter, picture;
+  std::unique_ptr<streams::StringCollection> lookup;
+  bool auto_fill = false;
+  std::optional<std::int64_t> validator_options;
+  int validators = 0;
+  int validator_line = 0;
+};
+
+ScriptStatus ParseInputLine(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                            SubviewSpec* spec) {
+  auto s = std::make_shared<InputLineSpec>();
+  reader.Add("maxlen", NumberField("maxlen", 0, 255, &s->max_length));
+  reader.Add("text", TextField("the text", &s->text));
+  reader.Add("curpos", NumberField("curpos", 0, 255, &s->cur_pos));
+  reader.Add("firstpos", NumberField("firstpos", 0, 255, &s->first_pos));
+  reader.Add("selstart", NumberField("selstart", 0, 255, &s->sel_start));
+  reader.Add("selend", NumberField("selend", 0, 255, &s->sel_end));
+  auto count = [s](ValueCursor& cursor) {
+    ++s->validators;
+    s->validator_line = cursor.line();
+  };
+  reader.Add("range", [s, count](ValueCursor& cursor) {
+    count(cursor);
+    std::int64_t min = 0, max = 0;
+    ScriptStatus status = cursor.TakeNumber(INT32_MIN, INT32_MAX, &min, "the range's minimum");
+    if (status.ok()) status = cursor.TakeNumber(INT32_MIN, INT32_MAX, &max, "the range's maximum");
+    if (status.ok() && min > max) {
+      status = ScriptStatus::Error(s->validator_line, "the range's minimum is above its maximum");
+    }
+    s->range_min = min;
+    s->range_max = max;
+    return status;
+  });
+  reader.Add("filter", [s, count](ValueCursor& cursor) {
+    count(cursor);
+    return TextField("the filter's characters", &s->filter)(cursor);
+  });
+  reader.Add("picture", [s, count](ValueCursor& cursor) {
+    count(cursor);
+    return TextField("the picture", &s->picture)(cursor);
+  });
+  reader.Add("lookup", [s, count](ValueCursor& cursor) {
+    count(cursor);
+    return ReadStringCollection(cursor, 8, &s->lookup);
+  });
+  reader.Add("autofill", FlagField(&s->auto_fill));
+  reader.Add("voptions", NumberField("voptions", 0, kMaxWord, &s->validator_options));
+  ScriptStatus status = reader.Read(block, "a field of an input line");
+  if (!status.ok()) return status;
+  if (s->validators > 1) {
+    return ScriptStatus::Error(s->validator_line, "an input line has one validator at most");
+  }
+  if (!s->max_length) return ScriptStatus::Error(spec->line, "the input line needs maxlen");
+  const int length = s->text ? static_cast<int>(s->text->size()) : 0;
+  if (length > *s->max_length) {
+    return ScriptStatus::Error(spec->line, "the text is longer than maxlen " +
+                                               std::to_string(*s->max_length));
+  }
+  const std::int64_t sel_start = s->sel_start.value_or(0);
+  if (s->cur_pos.value_or(0) > length || s->first_pos.value_or(0) > length ||
+      s->sel_end.value_or(sel_start) > length || sel_start > s->sel_end.value_or(sel_start)) {
+    return ScriptStatus::Error(spec->line,
+                               "curpos, firstpos, selstart and selend must lie within the text, "
+                               "with selstart not after selend");
+  }
+  if (s->validators == 0 && (s->auto_fill || s->validator_options)) {
+    return ScriptStatus::Error(spec->line, "autofill and voptions need a validator");
+  }
+  if (s->auto_fill && !s->picture) {
+    return ScriptStatus::Error(spec->line, "autofill belongs to a picture validator");
+  }
+  // The classic layout stores the validator only with the "version 2" option; a script that
+  // clears it would lose the validator without a word.
+  if (s->validators == 1 && spec->fields.options && (*spec->fields.options & ui::kOfVersion20) == 0) {
+    return ScriptStatus::Error(s->validator_line,
+                               "a validator is stored only with option 0x1000 set");
+  }
+  SetBuild(spec, [s, type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+    std::unique_ptr<ui::Validator> validator;
+    if (s->range_min) {
+      validator = std::make_unique<ui::RangeValidator>(static_cast<std::int32_t>(*s->range_min),
+                                                       static_cast<std::int32_t>(*s->range_max));
+    } else if (s->filter) {
+      validator = std::make_unique<ui::FilterValidator>(streams::CharSet::Of(*s->filter));
+    } else if (s->picture) {
+      validator = std::make_unique<ui::PictureValidator>(*s->picture, s->auto_fill);
+    } else if (s->lookup) {
+      validator = std::make_unique<ui::StringLookupValidator>(std::move(s->lookup));
+    }
+    if (validator && s->validator_options) {
+      validator->SetOptions(static_cast<std::uint16_t>(*s->validator_options));
+    }
+    auto line = MakeBuilt<ui::InputLine>(type_id, bounds, static_cast<int>(*s->max_length),
+                                         std::move(validator));
+    if (s->text) line->SetText(*s->text);
+    if (s->cur_pos || s->first_pos || s->sel_start || s->sel_end) {
+      line->SetInputFields(static_cast<int>(s->cur_pos.value_or(line->cur_pos())),
+                           static_cast<int>(s->first_pos.value_or(line->first_pos())),
+                           static_cast<int>(s->sel_start.value_or(line->sel_start())),
+                           static_cast<int>(s->sel_end.value_or(line->sel_end())),
+                           line->text());
+    }
+    *out = std::move(line);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+struct ClusterSpec {
+  std::unique_ptr<streams::StringCollection> items;
+  std::optional<std::int64_t> value, sel, enable, sel_range, flags;
+  std::optional<std::string> states;
+};
+
+template <typename T, typename... Extra>
+std::unique_ptr<ui::View> MakeCluster(std::uint16_t type_id, const ui::Rect& bounds,
+                                      const ClusterSpec& s, Extra&&... extra) {
+  std::vector<std::string> items;
+  streams::CollectionCapacity capacity;
+  if (s.items) {
+    items = s.items->items();
+    capacity = s.items->capacity();
+  }
+  auto cluster = MakeBuilt<T>(type_id, bounds, items, std::forward<Extra>(extra)...);
+  cluster->SetClusterFields(static_cast<std::uint32_t>(s.value.value_or(cluster->value())),
+                            static_cast<int>(s.sel.value_or(cluster->sel())),
+                            static_cast<std::uint32_t>(s.enable.value_or(cluster->enable_mask())),
+                            capacity);
+  return cluster;
+}
+
+ScriptStatus ParseCluster(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                          SubviewSpec* spec) {
+  auto s = std::make_shared<ClusterSpec>();
+  reader.Add("items", [s](ValueCursor& cursor) {
+    // Items are read by position and the builder in code keeps no growth step.
+    return ReadStringCollection(cursor, 0, &s->items);
+  });
+  reader.Add("value", NumberField("value", 0, 0xFFFFFFFF, &s->value));
+  reader.Add("sel", NumberField("sel", -32768, 32767, &s->sel));
+  reader.Add("enable", NumberField("enable", 0, 0xFFFFFFFF, &s->enable));
+  const std::string kind = spec->kind;
+  const bool multi = kind == "multicheckboxes";
+  if (multi) {
+    reader.Add("states", TextField("the states", &s->states));
+    reader.Add("selrange", NumberField("selrange", 1, 0xFF, &s->sel_range));
+    reader.Add("flags", NumberField("flags", 0, kMaxWord, &s->flags));
+  }
+  ScriptStatus status = reader.Read(block, "a field of " + kind);
+  if (!status.ok()) return status;
+  if (multi && !s->states) {
+    return ScriptStatus::Error(spec->line, "multi-state check boxes need their states "
+                                           "(one character per state)");
+  }
+  SetBuild(spec, [s, kind, type_id](Subviews&, const ui::Rect& bounds,
+                                    std::unique_ptr<ui::View>* out) {
+    if (kind == "radiobuttons") {
+      *out = MakeCluster<ui::RadioButtons>(type_id, bounds, *s);
+    } else if (kind == "checkboxes") {
+      *out = MakeCluster<ui::CheckBoxes>(type_id, bounds, *s);
+    } else if (kind == "multicheckboxes") {
+      const auto range =
+          static_cast<std::uint8_t>(s->sel_range.value_or(std::max<std::size_t>(1, s->states->size())));
+      // Enough bits per item for every state unless the script says otherwise.
+      std::uint16_t flags = range <= 2 ? ui::kCfOneBit
+                            : range <= 4 ? ui::kCfTwoBits
+                            : range <= 16 ? ui::kCfFourBits
+                                          : ui::kCfEightBits;
+      if (s->flags) flags = static_cast<std::uint16_t>(*s->flags);
+      *out = MakeCluster<ui::MultiCheckBoxes>(type_id, bounds, *s, range, flags, *s->states);
+    } else {
+      *out = MakeCluster<ui::Cluster>(type_id, bounds, *s);
+    }
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+ScriptStatus ParseScrollBar(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                            SubviewSpec* spec) {
+  struct Params {
+    std::optional<std::int64_t> value, min, max, page, arrow;
+  };
+  auto p = std::make_shared<Params>();
+  reader.Add("value", NumberField("value", kMinCoordinate, kMaxCoordinate, &p->value));
+  reader.Add("min", NumberField("min", kMinCoordinate, kMaxCoordinate, &p->min));
+  reader.Add("max", NumberField("max", kMinCoordinate, kMaxCoordinate, &p->max));
+  reader.Add("pgstep", NumberField("pgstep", kMinCoordinate, kMaxCoordinate, &p->page));
+  reader.Add("arstep", NumberField("arstep", kMinCoordinate, kMaxCoordinate, &p->arrow));
+  ScriptStatus status = reader.Read(block, "a field of a scroll bar");
+  if (!status.ok()) return status;
+  const int line = spec->line;
+  SetBuild(spec, [p, type_id, line](Subviews&, const ui::Rect& bounds,
+                                    std::unique_ptr<ui::View>* out) {
+    auto bar = MakeBuilt<ui::ScrollBar>(type_id, bounds);
+    const int min = static_cast<int>(p->min.value_or(bar->min()));
+    const int max = static_cast<int>(p->max.value_or(std::max<int>(bar->max(), min)));
+    const int value = static_cast<int>(p->value.value_or(std::clamp<int>(bar->value(), min, max)));
+    // The bar would move these into order itself, storing other numbers than the script's.
+    if (max < min || value < min || value > max) {
+      return ScriptStatus::Error(line, "the scroll bar needs min <= value <= max");
+    }
+    bar->SetParams(value, min, max, static_cast<int>(p->page.value_or(bar->page_step())),
+                   static_cast<int>(p->arrow.value_or(bar->arrow_step())));
+    *out = std::move(bar);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+// The scroll bar references of scrollers, list viewers, list boxes and outlines.
+struct BarRefs {
+  std::optional<Reference> h, v;
+  void AddTo(FieldReader& reader) {
+    reader.Add("hscrollbar", ReferenceField("hscrollbar", &h));
+    reader.Add("vscrollbar", ReferenceField("vscrollbar", &v));
+  }
+  ScriptStatus Find(Subviews& subviews, ui::ScrollBar** h_bar, ui::ScrollBar** v_bar) const {
+    ScriptStatus status = subviews.Find(h, "a scroll bar", h_bar);
+    if (status.ok()) status = subviews.Find(v, "a scroll bar", v_bar);
+    return status;
+  }
+};
+
+ScriptStatus ParseScroller(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                           SubviewSpec* spec) {
+  struct Params {
+    BarRefs bars;
+    std::optional<ui::Point> delta, limit;
+  };
+  auto p = std::make_shared<Params>();
+  p->bars.AddTo(reader);
+  reader.Add("delta", PointField("delta", &p->delta));
+  reader.Add("limit", PointField("limit", &p->limit));
+  ScriptStatus status = reader.Read(block, "a field of a scroller");
+  if (!status.ok()) return status;
+  SetBuild(spec, [p, type_id](Subviews& subviews, const ui::Rect& bounds,
+                              std::unique_ptr<ui::View>* out) {
+    ui::ScrollBar *h = nullptr, *v = nullptr;
+    ScriptStatus found = p->bars.Find(subviews, &h, &v);
+    if (!found.ok()) return found;
+    auto scroller = MakeBuilt<ui::Scroller>(type_id, bounds, h, v);
+    // As in code: the limit sets the bars' ranges, the delta their values.
+    if (p->limit) scroller->SetLimit(p->limit->x, p->limit->y);
+    if (p->delta) scroller->ScrollTo(p->delta->x, p->delta->y);
+    *out = std::move(scroller);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+ScriptStatus ParseHistory(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                          SubviewSpec* spec) {
+  auto link = std::make_shared<std::optional<Reference>>();
+  auto id = std::make_shared<std::optional<std::int64_t>>();
+  reader.Add("link", ReferenceField("link", link.get()));
+  reader.Add("id", NumberField("the history id", 0, kMaxWord, id.get()));
+  ScriptStatus status = reader.Read(block, "a field of a history");
+  if (!status.ok()) return status;
+  SetBuild(spec, [=](Subviews& subviews, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+    ui::InputLine* line = nullptr;
+    ScriptStatus found = subviews.Find(*link, "an input line", &line);
+    if (!found.ok()) return found;
+    *out = MakeBuilt<ui::History>(type_id, bounds, line, static_cast<std::uint16_t>(id->value_or(0)));
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                       SubviewSpec* spec) {
+  struct Params {
+    BarRefs bars;
+    std::optional<std::int64_t> columns, top, focused, range;
+    std::unique_ptr<streams::StringCollection> items;
+  };
+  auto p = std::make_shared<Params>();
+  const bool box = spec->kind == "listbox";
+  p->bars.AddTo(reader);
+  reader.Add("columns", NumberField("columns", 1, kMaxCoordinate, &p->columns));
+  reader.Add("top", NumberField("top", 0, kMaxCoordinate, &p->top));
+  reader.Add("focused", NumberField("focused", 0, kMaxCoordinate, &p->focused));
+  reader.Add("range", NumberField("range", 0, kMaxCoordinate, &p->range));
+  if (box) {
+    reader.Add("items", [p](ValueCursor& cursor) { return ReadStringCollection(cursor, 8, &p->items); });
+  }
+  ScriptStatus status = reader.Read(block, "a field of a " + spec->kind);
+  if (!status.ok()) return status;
+  // A range beyond the list would let the box read items that do not exist.
+  if (box && p->range && *p->range > (p->items ? static_cast<std::int64_t>(p->items->size()) : 0)) {
+    return ScriptStatus::Error(spec->line, "the range is larger than the list");
+  }
+  SetBuild(spec, [p, type_id, box](Subviews& subviews, const ui::Rect& bounds,
+                                   std::unique_ptr<ui::View>* out) {
+    ui::ScrollBar *h = nullptr, *v = nullptr;
+    ScriptStatus found = p->bars.Find(subviews, &h, &v);
+    if (!found.ok()) return found;
+    const int columns = static_cast<int>(p->columns.value_or(1));
+    std::unique_ptr<StoredListViewer> list;
+    if (box) {
+      auto list_box = std::make_unique<StoredListBox>(type_id, bounds, columns, v);
+      list_box->SetScrollBars(h, v);
+      list_box->SetList(std::move(p->items));
+      list = std::move(list_box);
+    } else {
+      list = std::make_unique<StoredListViewer>(type_id, bounds, columns, h, v);
+    }
+    list->SetPosition(static_cast<int>(p->top.value_or(0)), static_cast<int>(p->focused.value_or(0)),
+                      static_cast<int>(p->range.value_or(list->range())));
+    *out = std::move(list);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+// node "text" [collapsed] [{ node ... }]
+ScriptStatus ReadOutlineNode(ValueCursor& cursor, int depth, std::vector<OutlineNode>* out) {
+  OutlineNode node;
+  const int line = cursor.line();
+  ScriptStatus status = cursor.TakeString(&node.text, "the node's text");
+  if (status.ok()) status = CheckLength(node.text, line, "the node's text");
+  if (!status.ok()) return status;
+  if (cursor.TakeWordIf("collapsed")) node.expanded = false;
+  if (!cursor.AtEnd() && cursor.Peek().kind == ValueKind::kBlock) {
+    const Value* block = nullptr;
+    status = cursor.TakeBlock(&block, "the node's children");
+    if (!status.ok()) return status;
+    ValueCursor children(*block);
+    FieldReader reader;
+    reader.Add("node", [&](ValueCursor& c) { return ReadOutlineNode(c, depth + 1, &node.children); },
+               true);
+    status = reader.Read(children, "a child node");
+    if (!status.ok()) return status;
+  }
+  out->push_back(std::move(node));
+  return ScriptStatus::Ok();
+}
+
+ScriptStatus ParseOutline(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
+                          SubviewSpec* spec) {
+  struct Params {
+    BarRefs bars;
+    std::optional<ui::Point> delta, limit;
+    std::optional<std::int64_t> focused;
+    std::vector<OutlineNode> nodes;
+  };
+  auto p = std::make_shared<Params>();
+  p->bars.AddTo(reader);
+  reader.Add("delta", PointField("delta", &p->delta));
+  reader.Add("limit", PointField("limit", &p->limit));
+  reader.Add("focused", NumberField("focused", 0, kMaxCoordinate, &p->focused));
+  reader.Add("node", [p](ValueCursor& cursor) { return ReadOutlineNode(cursor, 0, &p->nodes); },
+             true);
+  ScriptStatus status = reader.Read(block, "a field of an outline");
+  if (!status.ok()) return status;
+  SetBuild(spec, [p, type_id](Subviews& subviews, const ui::Rect& bounds,
+                              std::unique_ptr<ui::View>* out) {
+    ui::ScrollBar *h = nullptr, *v = nullptr;
+    ScriptStatus found = p->bars.Find(subviews, &h, &v);
+    if (!found.ok()) return found;
+    auto outline = std::make_unique<StoredOutline>(type_id, bounds, h, v);
+    outline->SetScroll(p->delta.value_or(ui::Point{0, 0}), p->limit.value_or(ui::Point{0, 0}));
+    outline->SetFocused(static_cast<int>(p->focused.value_or(0)));
+    outline->SetNodes(std::move(p->nodes));
+    *out = std::move(outline);
+    return ScriptStatus::Ok();
+  });
+  return ScriptStatus::Ok();
+}
+
+struct SubviewKind {
+  std::string_view word;
+  std::uint16_t type_id;
+  SubviewParser parse;
+};
+
+constexpr SubviewKind kSubviewKinds[] = {
+    {"view", ui::View::kTypeId, ParsePlainView},
+    {"button", ui::Button::kTypeId, ParseButton},
+    {"statictext", ui::StaticText::kTypeId, ParseText},
+    {"paramtext", ui::ParamText::kTypeId, ParseText},
+    {"label", ui::Label::kTypeId, ParseText},
+    {"inputline", ui::InputLine::kTypeId, ParseInputLine},
+    {"cluster", ui::Cluster::kTypeId, ParseCluster},
+    {"radiobuttons", ui::RadioButtons::kTypeId, ParseCluster},
+    {"checkboxes", ui::CheckBoxes::kTypeId, ParseCluster},
+    {"multicheckboxes", ui::MultiCheckBoxes::kTypeId, ParseCluster},
+    {"scrollbar", ui::ScrollBar::kTypeId, ParseScrollBar},
+    {"scroller", ui::Scroller::kTypeId, ParseScroller},
+    {"history", ui::History::kTypeId, ParseHistory},
+    {"listviewer", StoredListViewer::kTypeId, ParseList},
+    {"listbox", StoredListBox::kTypeId, ParseList},
+    {"outline", StoredOutline::kTypeId, ParseOutline},
+};
+
+const SubviewKind* FindSubviewKind(std::string_view word) {
+  for (const SubviewKind& kind : kSubviewKinds) {
+    if (kind.word == word) return &kind;
+  }
+  return nullptr;
+}
+
+// After the kind's word: [type N] (and, after "view type N", the base kind), then the block.
+ScriptStatus ParseSubview(ValueCursor& cursor, const SubviewKind& kind, SubviewSpec* spec) {
+  spec->line = cursor.line();
+  const SubviewKind* base = &kind;
+  std::uint16_t type_id = kind.type_id;
+  if (kind.word == "view" && cursor.TakeWordIf("type")) {
+    // "view type N KIND": a program's type stored as KIND (a plain view when KIND is left out).
+    const int line = cursor.line();
+    std::int64_t id = 0;
+    ScriptStatus status = cursor.TakeNumber(1, kMaxWord, &id, "the type id");
+    if (!status.ok()) return status;
+    if (!cursor.AtEnd() && cursor.Peek().kind == ValueKind::kWord) {
+      base = FindSubviewKind(cursor.Peek().text);
+      if (base == nullptr) return cursor.Expected("the kind the type is stored as");
+      (void)cursor.TakeWordIf(base->word);
+    }
+    status = CheckTypeId(base->word, base->type_id, id, line);
+    if (!status.ok()) return status;
+    type_id = static_cast<std::uint16_t>(id);
+  } else {
+    ScriptStatus status = TakeTypeOption(cursor, kind.word, kind.type_id, &type_id);
+    if (!status.ok()) return status;
+  }
+  spec->kind = std::string(base->word);
+  const Value* block = nullptr;
+  ScriptStatus status = cursor.TakeBlock(&block, "the block of the " + spec->kind);
+  if (!status.ok()) return status;
+  ValueCursor fields(*block);
+  FieldReader reader;
+  spec->fields.AddTo(reader);
+  reader.Add("name", [spec](ValueCursor& c) { return c.TakeWord(&spec->name, "the subview's name"); });
+  return base->parse(reader, fields, type_id, spec);
+}
+
+// A subview kind as a resource or collection of its own: a view without siblings, so its
+// references can only be none.
+ScriptStatus CompileLoneView(const SubviewKind& kind, ValueCursor& statement,
+                             std::unique_ptr<streams::Streamable>* out) {
+  std::vector<SubviewSpec> specs(1);
+  ScriptStatus status = ParseSubview(statement, kind, &specs[0]);
+  if (!status.ok()) return status;
+  Subviews subviews(specs);
+  status = subviews.BuildAll();
+  if (!status.ok()) return status;
+  specs[0].fields.ApplyState(*subviews.views()[0]);
+  *out = std::move(subviews.views()[0]);
+  return ScriptStatus::Ok();
+}
+
+// --- Dialogs and windows ------------------------------------------------------------------------
+
+ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
+                           std::unique_ptr<streams::Streamable>* out) {
+  const std::string_view kind = dialog ? "dialog" : "window";
+  const std::uint16_t own_id = dialog ? ui::Dialog::kTypeId : ui::Window::kTypeId;
+  std::uint16_t type_id = own_id;
+  ScriptStatus status = TakeTypeOption(statement, kind, own_id, &type_id);
+  if (!status.ok()) return status;
+  const int line = statement.line();
+  const Value* block = nullptr;
+  status = statement.TakeBlock(&block, "the block of the " + std::string(kind));
+  if (!status.ok()) return status;
+
+  ViewFields fields;
+  std::optional<std::string> title;
+  std::optional<std::int64_t> flags, number, palette;
+  std::optional<Reference> current;
+  std::optional<std::vector<Reference>> extra;
+  int extra_line = 0;
+  std::vector<SubviewSpec> specs;
+  FieldReader reader;
+  fields.AddTo(reader);
+  reader.Add("title", TextField("the title", &title));
+  reader.Add("flags", NumberField("flags", 0, 0xFF, &flags));
+  reader.Add("number", NumberField("number", kMinCoordinate, kMaxCoordinate, &number));
+  reader.Add("palette", NumberField("palette (0 blue, 1 cyan, 2 gray)", 0, 2, &palette));
+  reader.Add("current", ReferenceField("current", &current));
+  reader.Add("extra", [&](ValueCursor& cursor) {
+    extra_line = cursor.line();
+    const Value* names = nullptr;
+    ScriptStatus s = cursor.TakeBlock(&names, "the block of the extra references");
+    if (!s.ok()) return s;
+    extra.emplace();
+    ValueCursor items(*names);
+    while (!items.AtEnd() && s.ok()) {
+      std::optional<Reference> reference;
+      s = ReferenceField("an extra reference", &reference)(items);
+      if (s.ok()) extra->push_back(*reference);
+    }
+    return s;
+  });
+  std::map<std::string, int> names;
+  ValueCursor body(*block);
+  status = reader.Read(body,
+                       "a field or a subview of the " + std::string(kind),
+                       [&](ValueCursor& cursor) -> std::optional<ScriptStatus> {
+                         const SubviewKind* sub = FindSubviewKind(cursor.Peek().text);
+                         if (sub == nullptr) return std::nullopt;
+                         (void)cursor.TakeWordIf(sub->word);
+                         SubviewSpec spec;
+                         ScriptStatus s = ParseSubview(cursor, *sub, &spec);
+                         if (!s.ok()) return s;
+                         if (!spec.name.empty()) {
+                           auto [first, fresh] = names.emplace(spec.name, spec.line);
+                           if (!fresh) {
+                             return ScriptStatus::Error(
+                                 spec.line, "the name \"" + spec.name +
+                                                "\" is given twice (first on line " +
+                                                std::to_string(first->second) + ")");
+                           }
+                         }
+                         specs.push_back(std::move(spec));
+                         return ScriptStatus::Ok();
+                       });
+  if (!status.ok()) return status;
+  if (!fields.bounds) return ScriptStatus::Error(line, "the " + std::string(kind) + " needs its bounds");
+
+  const ProgramViewType* program_type = FindProgramViewType(type_id);
+  const int references = program_type != nullptr ? program_type->references : 0;
+  if (extra && static_cast<int>(extra->size()) != references) {
+    return ScriptStatus::Error(
+        extra_line, references == 0
+                        ? "type " + std::to_string(type_id) + " stores no extra references"
+                        : "type " + std::to_string(type_id) + " (" +
+                              std::string(program_type->name) + ") stores " +
+                              std::to_string(references) + " extra references, not " +
+                              std::to_string(extra->size()));
+  }
+  if (!extra && references > 0) {
+    return ScriptStatus::Error(line, "type " + std::to_string(type_id) + " (" +
+                                         std::string(program_type->name) + ") stores " +
+                                         std::to_string(references) +
+                                         " subview references after its data: give them as "
+                                         "extra { NAME ... } (none for a missing one)");
+  }
+
+  std::unique_ptr<ui::Window> window;
+  ReferencingDialog* referencing = nullptr;
+  std::string title_text = title.value_or(std::string());
+  if (!dialog) {
+    window = MakeBuilt<ui::Window>(type_id, *fields.bounds, std::move(title_text),
+                                   static_cast<std::int16_t>(number.value_or(ui::kWnNoNumber)));
+  } else if (references > 0) {
+    auto made = std::make_unique<ReferencingDialog>(type_id, *fields.bounds, std::move(title_text));
+    referencing = made.get();
+    window = std::move(made);
+  } else {
+    window = MakeBuilt<ui::Dialog>(type_id, *fields.bounds, std::move(title_text));
+  }
+
+  Subviews subviews(specs);
+  status = subviews.BuildAll();
+  if (!status.ok()) return status;
+  // Insertion order is the tab order; the group stores the views front to back by itself.
+  std::vector<ui::View*> inserted;
+  for (std::unique_ptr<ui::View>& view : subviews.views()) inserted.push_back(window->Insert(std::move(view)));
+  for (std::size_t i = 0; i < specs.size(); ++i) specs[i].fields.ApplyState(*inserted[i]);
+
+  // As a dialog built in code and then told SelectNext: the first control in tab order has the
+  // focus, unless the script names another (or none).
+  ui::View* focus = nullptr;
+  // The views are the window's now: references are looked up among what was inserted.
+  auto inserted_named = [&](const Reference& reference, ui::View** target) {
+    *target = nullptr;
+    if (reference.name.empty()) return ScriptStatus::Ok();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      if (specs[i].name == reference.name) *target = inserted[i];
+    }
+    if (*target != nullptr) return ScriptStatus::Ok();
+    return ScriptStatus::Error(reference.line, "no subview here is named \"" + reference.name + "\"");
+  };
+  if (current) {
+    status = inserted_named(*current, &focus);
+    if (!status.ok()) return status;
+    if (focus != nullptr && (focus->options() & ui::kOfSelectable) == 0) {
+      return ScriptStatus::Error(current->line, "\"" + current->name + "\" cannot take the focus");
+    }
+  } else {
+    for (ui::View* view : inserted) {
+      if ((view->options() & ui::kOfSelectable) != 0 && view->GetState(ui::kSfVisible)) {
+        focus = view;
+        break;
+      }
+    }
+  }
+  window->SetCurrent(focus);
+
+  if (flags) window->SetFlags(static_cast<std::uint8_t>(*flags));
+  if (number) window->SetNumber(static_cast<std::int16_t>(*number));
+  if (palette) window->SetPalette(static_cast<ui::WindowPalette>(*palette));
+  fields.Apply(*window);
+  fields.ApplyState(*window);
+  if (referencing != nullptr) {
+    std::vector<const ui::View*> targets;
+    for (const Reference& reference : *extra) {
+      ui::View* target = nullptr;
+      status = inserted_named(reference, &target);
+      if (!status.ok()) return status;
+      targets.push_back(target);
+    }
+    referencing->SetReferences(std::move(targets));
+  }
+  *out = std::move(window);
+  return ScriptStatus::Ok();
+}
+
+// --- Menus and status lines ---------------------------------------------------------------------
+
+struct ItemFields {
+  std::optional<std::int64_t> command, key, help;
+  std::optional<std::string> param;
+  bool disabled = false;
+};
+
+ScriptStatus ReadMenuItems(FieldReader& reader, ValueCursor& block, int depth, ui::Menu* menu);
+
+void AddMenuItemFields(FieldReader& reader, int depth, ui::Menu* menu) {
+  reader.Add(
+      "item",
+      [menu](ValueCursor& cursor) {
+        const int line = cursor.line();
+        std::optional<std::string> name;
+        ScriptStatus status = TextField("the item's name", &name)(cursor);
+        if (!status.ok()) return status;
+        if (name->empty()) {
+          return ScriptStatus::Error(line, "an item with an empty name is read as a separator; "
+                                           "write separator");
+        }
+        ItemFields f;
+        FieldReader attributes;
+        attributes.Add("command", NumberField("command", 0, kMaxWord, &f.command));
+        attributes.Add("key", NumberField("key", 0, kMaxWord, &f.key));
+        attributes.Add("help", NumberField("help", 0, kMaxWord, &f.help));
+        attributes.Add("param", TextField("the param text", &f.param));
+        attributes.Add("disabled", FlagField(&f.disabled));
+        status = attributes.ReadKnown(cursor);
+        if (!status.ok()) return status;
+        // The stored menu has no other mark of a submenu than command 0.
+        if (f.command.value_or(0) == 0) {
+          return ScriptStatus::Error(line, "the item needs a command other than 0 (an item with "
+                                           "command 0 is read back as a submenu)");
+        }
+        ui::MenuItem item = ui::MenuItem::Command(
+            std::move(*name), static_cast<std::uint16_t>(*f.command),
+            static_cast<ui::KeyCode>(f.key.value_or(0)),
+            static_cast<std::uint16_t>(f.help.value_or(0)), f.param.value_or(std::string()));
+        item.disabled = f.disabled;
+        menu->items.push_back(std::move(item));
+        return ScriptStatus::Ok();
+      },
+      true);
+  reader.Add(
+      "submenu",
+      [menu, depth](ValueCursor& cursor) {
+        const int line = cursor.line();
+        std::optional<std::string> name;
+        ScriptStatus status = TextField("the submenu's name", &name)(cursor);
+        if (!status.ok()) return status;
+        if (name->empty()) return ScriptStatus::Error(line, "a submenu needs a name");
+        ItemFields f;
+        FieldReader attributes;
+        attributes.Add("key", NumberField("key", 0, kMaxWord, &f.key));
+        attributes.Add("help", NumberField("help", 0, kMaxWord, &f.help));
+        attributes.Add("disabled", FlagField(&f.disabled));
+        status = attributes.ReadKnown(cursor);
+        if (!status.ok()) return status;
+        if (depth + 1 >= ui::kMaxMenuDepth) {
+          return ScriptStatus::Error(line, "submenus nest deeper than " +
+                                               std::to_string(ui::kMaxMenuDepth) +
+                                               " levels; the program would take the menu as "
+                                               "damaged");
+        }
+        const Value* block = nullptr;
+        status = cursor.TakeBlock(&block, "the submenu's items");
+        if (!status.ok()) return status;
+        auto submenu = std::make_unique<ui::Menu>();
+        ValueCursor items(*block);
+        FieldReader inner;
+        status = ReadMenuItems(inner, items, depth + 1, submenu.get());
+        if (!status.ok()) return status;
+        ui::MenuItem item = ui::MenuItem::Sub(std::move(*name), std::move(submenu),
+                                              static_cast<std::uint16_t>(f.help.value_or(0)));
+        item.key_code = static_cast<ui::KeyCode>(f.key.value_or(0));
+        item.disabled = f.disabled;
+        menu->items.push_back(std::move(item));
+        return ScriptStatus::Ok();
+      },
+      true);
+  reader.Add(
+      "separator",
+      [menu](ValueCursor&) {
+        menu->items.push_back(ui::MenuItem::Separator());
+        return ScriptStatus::Ok();
+      },
+      true);
+}
+
+ScriptStatus ReadMenuItems(FieldReader& reader, ValueCursor& block, int depth, ui::Menu* menu) {
+  AddMenuItemFields(reader, depth, menu);
+  return reader.Read(block, "a menu item");
+}
+
+enum class MenuKind : std::uint8_t { kBar, kBox, kPopup };
+
+ScriptStatus CompileMenu(MenuKind kind, ValueCursor& statement,
+                         std::unique_ptr<streams::Streamable>* out) {
+  const std::string_view word =
+      kind == MenuKind::kBar ? "menubar" : kind == MenuKind::kBox ? "menubox" : "popupmenu";
+  const std::uint16_t own_id = kind == MenuKind::kBar   ? ui::MenuBar::kTypeId
+                               : kind == MenuKind::kBox ? ui::MenuBox::kTypeId
+                                                        : ui::MenuPopup::kTypeId;
+  std::uint16_t type_id = own_id;
+  ScriptStatus status = TakeTypeOption(statement, word, own_id, &type_id);
+  if (!status.ok()) return status;
+  const Value* block = nullptr;
+  status = statement.TakeBlock(&block, "the block of menu items");
+  if (!status.ok()) return status;
+  ViewFields fields;
+  FieldReader reader;
+  fields.AddTo(reader);
+  auto menu = std::make_unique<ui::Menu>();
+  ValueCursor items(*block);
+  status = ReadMenuItems(reader, items, 0, menu.get());
+  if (!status.ok()) return status;
+
+  std::unique_ptr<ui::View> view;
+  if (kind == MenuKind::kBar) {
+    // The program's menu bar runs across the first row of the screen.
+    view = MakeBuilt<ui::MenuBar>(type_id, fields.bounds.value_or(ui::Rect(0, 0, 80, 1)),
+                                  std::move(menu));
+  } else {
+    // A box sized to its items, as the menu views size the boxes they open.
+    const ui::Rect bounds = fields.bounds.value_or(
+        ui::MenuBox::BoundsFor(*menu, ui::Point{0, 0}, ui::Rect(0, 0, 0x7FFF, 0x7FFF)));
+    if (kind == MenuKind::kBox) {
+      view = MakeBuilt<ui::MenuBox>(type_id, bounds, std::move(menu), nullptr);
+    } else {
+      view = MakeBuilt<ui::MenuPopup>(type_id, bounds, std::move(menu));
+    }
+  }
+  fields.Apply(*view);
+  fields.ApplyState(*view);
+  *out = std::move(view);
+  return ScriptStatus::Ok();
+}
+
+ScriptStatus CompileStatusLine(ValueCursor& statement, std::unique_ptr<streams::Streamable>* out) {
+  std::uint16_t type_id = ui::StatusLine::kTypeId;
+  ScriptStatus status = TakeTypeOption(statement, "statusline", type_id, &type_id);
+  if (!status.ok()) return status;
+  const Value* block = nullptr;
+  status = statement.TakeBlock(&block, "the block of status definitions");
+  if (!status.ok()) return status;
+  ViewFields fields;
+  FieldReader reader;
+  fields.AddTo(reader);
+  std::vector<ui::StatusDef> defs;
+  reader.Add(
+      "def",
+      [&defs](ValueCursor& cursor) {
+        const int line = cursor.line();
+        std::int64_t min = 0, max = 0;
+        ScriptStatus s = cursor.TakeNumber(0, kMaxWord, &min, "the lowest help context");
+        if (s.ok()) s = cursor.TakeNumber(0, kMaxWord, &max, "the highest help context");
+        if (s.ok() && min > max) {
+          s = ScriptStatus::Error(line, "the definition's range ends before it starts");
+        }
+        const Value* items = nullptr;
+        if (s.ok()) s = cursor.TakeBlock(&items, "the definition's items");
+        if (!s.ok()) return s;
+        ui::StatusDef def;
+        def.min = static_cast<std::uint16_t>(min);
+        def.max = static_cast<std::uint16_t>(max);
+        FieldReader item_reader;
+        item_reader.Add(
+            "item",
+            [&def](ValueCursor& c) {
+              std::optional<std::string> text;
+              ScriptStatus r = TextField("the item's text", &text)(c);
+              if (!r.ok()) return r;
+              ItemFields f;
+              FieldReader attributes;
+              attributes.Add("key", NumberField("key", 0, kMaxWord, &f.key));
+              attributes.Add("command", NumberField("command", 0, kMaxWord, &f.command));
+              r = attributes.ReadKnown(c);
+              if (!r.ok()) return r;
+              def.items.push_back({std::move(*text), static_cast<ui::KeyCode>(f.key.value_or(0)),
+                                   static_cast<std::uint16_t>(f.command.value_or(0))});
+              return ScriptStatus::Ok();
+            },
+            true);
+        ValueCursor item_cursor(*items);
+        s = item_reader.Read(item_cursor, "a status item");
+        if (s.ok()) defs.push_back(std::move(def));
+        return s;
+      },
+      true);
+  ValueCursor cursor(*block);
+  status = reader.Read(cursor, "a field or a definition of the status line");
+  if (!status.ok()) return status;
+  // The program's status line lies along the last row of a 25-row screen.
+  auto line = MakeBuilt<ui::StatusLine>(type_id, fields.bounds.value_or(ui::Rect(0, 24, 80, 25)),
+                                        std::move(defs));
+  fields.Apply(*line);
+  fields.ApplyState(*line);
+  *out = std::move(line);
+  return ScriptStatus::Ok();
+}
+
+}  // namespace
+
+streams::Status AddViewKinds(ScriptKinds& kinds) {
+  std::vector<std::pair<std::string_view, KindFunction>> entries = {
+      {"menubar", [](ValueCursor& c, auto* out) { return CompileMenu(MenuKind::kBar, c, out); }},
+      {"menubox", [](ValueCursor& c, auto* out) { return CompileMenu(MenuKind::kBox, c, out); }},
+      {"popupmenu",
+       [](ValueCursor& c, auto* out) { return CompileMenu(MenuKind::kPopup, c, out); }},
+      {"statusline", CompileStatusLine},
+      {"dialog", [](ValueCursor& c, auto* out) { return CompileWindow(true, c, out); }},
+      {"window", [](ValueCursor& c, auto* out) { return CompileWindow(false, c, out); }},
+  };
+  for (const SubviewKind& kind : kSubviewKinds) {
+    entries.emplace_back(kind.word, [&kind](ValueCursor& c, std::unique_ptr<streams::Streamable>* out) {
+      return CompileLoneView(kind, c, out);
+    });
+  }
+  for (auto& [name, function] : entries) {
+    streams::Status status = kinds.Add(name, std::move(function));
+    if (!status.ok()) return status;
+  }
+  return streams::Status::Ok();
+}
+
+}  // namespace vantres
