@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,41 @@ TEST(Group, ValidationRefusalKeepsFocusOnTheRefusingView) {
   EXPECT_EQ(g.current(), refusing);
   EXPECT_FALSE(g.FocusNext(true));
   EXPECT_EQ(g.current(), refusing);
+}
+
+// A control whose part of the dialog record is `n` bytes.
+class Record : public View {
+ public:
+  explicit Record(std::size_t n) : View(Rect(0, 0, 1, 1)), bytes_(n, 0) {}
+  std::size_t DataSize() const override { return bytes_.size(); }
+  void GetData(std::span<std::uint8_t> r) const override {
+    std::copy(bytes_.begin(), bytes_.end(), r.begin());
+  }
+  void SetData(std::span<const std::uint8_t> r) override {
+    bytes_.assign(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(bytes_.size()));
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+TEST(Group, TheDialogRecordIsTheControlsRecordsInInsertionOrder) {
+  Group g(Rect(0, 0, 10, 10));
+  auto* a = g.Insert(std::make_unique<Record>(2));
+  g.Insert(std::make_unique<View>(Rect(0, 0, 1, 1)));  // no data
+  auto* b = g.Insert(std::make_unique<Record>(3));
+  ASSERT_EQ(g.DataSize(), 5u);
+  const std::uint8_t in[] = {1, 2, 3, 4, 5};
+  g.SetData(in);
+  EXPECT_EQ(a->bytes_, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(b->bytes_, (std::vector<std::uint8_t>{3, 4, 5}));
+  std::uint8_t out[5] = {};
+  b->bytes_[0] = 9;
+  g.GetData(out);
+  EXPECT_EQ(std::vector<std::uint8_t>(out, out + 5), (std::vector<std::uint8_t>{1, 2, 9, 4, 5}));
+  // A record too short for every control fills only those that fit.
+  const std::uint8_t short_record[] = {7, 7, 7};
+  g.SetData(short_record);
+  EXPECT_EQ(a->bytes_, (std::vector<std::uint8_t>{7, 7}));
+  EXPECT_EQ(b->bytes_[0], 9);
 }
 
 TEST(View, CalcBoundsFollowsTheGrowMode) {
