@@ -27,6 +27,4 @@ streams::Status RegisterSmallTypes(streams::TypeRegistry& registry) {
   return status;
 }
 
-streams::Status RegisterTopicOutlineTypes(streams::TypeRegistry&) { return streams::Status::Ok(); }
-
 }  // namespace store

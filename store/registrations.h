@@ -2,7 +2,8 @@
 // start-up (the shell's registration calls them in its fixed order; a duplicate id stops it).
 //
 // Each function registers its group in one go and returns the first failure (DuplicateType when
-// an id is taken). Types that are not built yet join their group's function when they are.
+// an id is taken). Types that are not built yet join their group's function when they are. The
+// topic outline group (7100-7103) has its own function beside its types (topic_outline.h).
 #pragma once
 
 #include "platform/streams/status.h"
@@ -17,8 +18,5 @@ namespace store {
 // The small shared views and collections: LayoutButton 2101, PlainInputLine 2102,
 // LinesCollection 10000, FieldDescription 2113.
 [[nodiscard]] streams::Status RegisterSmallTypes(streams::TypeRegistry& registry);
-
-// The topic outline 7100, pick dialog 7101, tree 7102 and list 7103 join here.
-[[nodiscard]] streams::Status RegisterTopicOutlineTypes(streams::TypeRegistry& registry);
 
 }  // namespace store

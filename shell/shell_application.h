@@ -1,0 +1,227 @@
+// ShellApplication: the application object of vantaro. It opens what the whole run needs in a
+// fixed order (the resource file and its strings, the engine settings, the table engine, the
+// database and its five cursors), runs the event loop with the program's command dispatch and
+// idle processing, and closes everything again in a fixed order.
+//
+//   shell::PictureBuffer picture;              // read from "Back.bin" before the screen is taken
+//   shell::ShellApplication app(screen, picture);
+//   if (app.Start()) app.Run();
+//   return app.exit_code();
+//
+// Start shows the engine's error box when a step fails and then returns false with the exit
+// code the step calls for. Later parts plug into the dispatch through ShellHooks: a command whose
+// hook is unset is ignored.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cards/free_memory_view.h"
+#include "common/engine_settings.h"
+#include "platform/streams/resource_file.h"
+#include "platform/streams/string_list.h"
+#include "platform/streams/type_registry.h"
+#include "platform/ui/program.h"
+#include "platform/ui/window.h"
+#include "shell/desktop_picture.h"
+#include "tables/cursor.h"
+#include "tables/database.h"
+#include "tables/engine.h"
+
+namespace shell {
+
+// Commands and broadcasts the application dispatches (the stored menus and status line carry
+// these numbers).
+namespace cm {
+inline constexpr std::uint16_t kAbout = 4015;
+inline constexpr std::uint16_t kShowClipboard = 105;
+inline constexpr std::uint16_t kTextViewMode107 = 107;
+inline constexpr std::uint16_t kArticleCommand109 = 109;
+inline constexpr std::uint16_t kHistoryBack = 170;
+inline constexpr std::uint16_t kHistoryForward = 171;
+inline constexpr std::uint16_t kSearch = 172;           // becomes the key F3
+inline constexpr std::uint16_t kPreviousResults = 173;  // becomes the key F4
+inline constexpr std::uint16_t kWorkingDirectory = 176;
+inline constexpr std::uint16_t kArticleBroadcast3073 = 3073;
+inline constexpr std::uint16_t kPopWindow = 3098;
+inline constexpr std::uint16_t kPopConfig = 4021;
+inline constexpr std::uint16_t kPopRefer = 3099;
+inline constexpr std::uint16_t kEditorPath = 4020;
+inline constexpr std::uint16_t kMenuBuilder = 3097;
+inline constexpr std::uint16_t kTreeBuilder = 4013;
+inline constexpr std::uint16_t kOpenMover = 4002;
+inline constexpr std::uint16_t kMoverFirst = 140;  // 140..144 go to the Mover window
+inline constexpr std::uint16_t kMoverLast = 144;
+inline constexpr std::uint16_t kTopicFirst = 10000;  // 10000 + n: topic n
+inline constexpr std::uint16_t kTopicLast = 20000;
+
+// Broadcasts from the "PopRefer" menu.
+inline constexpr std::uint16_t kModeNormal = 1052;
+inline constexpr std::uint16_t kModeConfirm = 1053;
+inline constexpr std::uint16_t kModeAlternate = 1054;
+inline constexpr std::uint16_t kModeAndSend3094 = 3094;
+inline constexpr std::uint16_t kArticleBroadcast4023 = 4023;
+inline constexpr std::uint16_t kArticleBroadcast2072 = 2072;
+
+// Query broadcasts: the view that consumes one is the answer.
+inline constexpr std::uint16_t kQueryArticleView = 3174;
+inline constexpr std::uint16_t kQueryMoverWindow = 4003;
+inline constexpr std::uint16_t kQueryCardListDialog = 1055;
+}  // namespace cm
+
+// Values of TextViewMode.
+namespace mode {
+inline constexpr std::uint16_t k2990 = 2990;
+inline constexpr std::uint16_t k2991 = 2991;
+inline constexpr std::uint16_t k2992 = 2992;
+inline constexpr std::uint16_t k2994 = 2994;
+}  // namespace mode
+
+inline constexpr std::uint16_t kDesktopHelpCtx = 101;
+inline constexpr std::uint16_t kClipboardHelpCtx = 181;
+inline constexpr std::string_view kHelpFileName = "Morvalen.hlp";
+inline constexpr std::string_view kPictureFileName = "Back.bin";
+inline constexpr std::string_view kMenuBuilderName = "Vekodra.exe";
+inline constexpr std::string_view kTreeBuilderName = "Tulmeso.exe";
+
+// Where an article view stands in its history of visited articles.
+struct HistoryPosition {
+  bool at_first = true;
+  bool at_last = true;
+};
+
+// What later parts of the program plug into the dispatch. Each may stay unset.
+struct ShellHooks {
+  // The topic list of topic `topic` (command 10000 + topic, no Mover window open).
+  std::function<void(int topic)> show_topic_list;
+  // Command 4002: open the Mover window.
+  std::function<void()> open_mover;
+  // The keys F3 and F4 wherever they are fetched (article search, previous results). Returns
+  // true when it handled the key, which is then consumed.
+  std::function<bool(std::uint16_t key_code)> search_key;
+  // The history position of the article view that answered query 3174; nullopt leaves the
+  // commands 170 and 171 as they are.
+  std::function<std::optional<HistoryPosition>(ui::View& article_view)> history_of;
+  // Runs the help window modally on the help file, at the help context. Until it is set, help
+  // shows the "no help file" box.
+  std::function<void(const std::filesystem::path& help_file, std::uint16_t help_ctx)> run_help;
+  // Makes the clipboard window (an editor window over `bounds`, no file, no number). Unset or
+  // null: the program has no clipboard window and command 105 does nothing.
+  std::function<std::unique_ptr<ui::Window>(const ui::Rect& bounds)> make_clipboard_window;
+};
+
+struct ShellOptions {
+  // The directory of the program's files ("morvalen.env", the resources, the database).
+  std::filesystem::path directory = ".";
+  // The stream registry the resources load through; TypeRegistry::Default() when null.
+  const streams::TypeRegistry* registry = nullptr;
+  ShellHooks hooks;
+};
+
+// The program-wide state of the run (none of it is saved).
+struct ProgramState {
+  ui::View* current_article_view = nullptr;  // the answer to query 3174 at the last command
+  ui::View* current_mover_window = nullptr;  // the answer to query 4003 at the last command
+  std::uint16_t text_view_mode = 0;
+  std::string search_text;                  // at most 79 bytes
+  ui::Window* clipboard_window = nullptr;   // owned by the desktop; null when there is none
+  std::string texts_path;                   // line 8 of "morvalen.env"
+  bool help_in_use = false;
+};
+
+enum class Table { kCarts = 0, kTexts, kInfto, kFilename, kNumfile };
+inline constexpr int kTableCount = 5;
+
+class ShellApplication : public ui::Program {
+ public:
+  // Builds the screen's views: the menu bar from "Morvalen.mnu" (or the "~Empty~" bar), the
+  // status line from "Morvalen.stl" (or none), and the desktop over every row but the first and
+  // the last with `picture` as its background. REQUIRES: picture outlives the application.
+  ShellApplication(ui::BackEnd& back_end, const PictureBuffer& picture, ShellOptions options = {});
+  // Shut-down: the cursors and the database, the engine, the strings, the resource file, then
+  // the framework's views.
+  ~ShellApplication() override;
+
+  static ShellApplication* Instance();
+
+  // The rest of start-up, in order: the free memory view, "Morvalen.stl" and "Strings", the wait
+  // window, the desktop's help context, "morvalen.env", the engine, the database, the cursors of
+  // "carts", "texts", "infto", "filename", "numfile", the clipboard window. Returns false when the
+  // program must end; exit_code() and exit_message() say why. Call once.
+  bool Start();
+  // 0 after a normal run, else the code start-up ended with.
+  int exit_code() const { return exit_code_; }
+  // A line for standard error (UTF-8) when start-up failed; empty otherwise.
+  const std::string& exit_message() const { return exit_message_; }
+
+  // Shows the About dialog first, then runs the event loop until the quit command.
+  std::uint16_t Run() override;
+
+  void GetEvent(ui::Event& event) override;
+  void HandleEvent(ui::Event& event) override;
+  void Idle() override;
+  ui::Palette GetPalette() const override;
+
+  // The text `number` of ProgramStrings ("" when it has none or before Start loaded them).
+  std::string String(int number) const;
+  ProgramState& state() { return state_; }
+  ShellHooks& hooks() { return options_.hooks; }
+  const std::filesystem::path& directory() const { return options_.directory; }
+  const common::EngineSettings* settings() const { return settings_.get(); }
+  tables::Engine* engine() const { return engine_.get(); }
+  tables::Database* database() const { return database_.get(); }
+  // REQUIRES: Start succeeded.
+  tables::Cursor& cursor(Table table) const { return *cursors_[static_cast<int>(table)]; }
+  cards::FreeMemoryView* free_memory_view() const { return free_memory_; }
+
+  // The dialogs and actions behind the commands, for the dispatch and for tests.
+  void ShowAbout();
+  // Command 9: the help window, unless one is open. Returns true when it was shown.
+  bool ShowHelp();
+  // Runs a builder program with the terminal handed over, then reloads the menu bar.
+  void RunBuilder(std::string_view program);
+  // Loads "Menu" from "Morvalen.mnu" again; without it the program goes on without a menu bar.
+  void ReloadMenuBar();
+  // Runs the pop-up menu under `key` of "Morvalen.stl"; returns the chosen command (0: none).
+  // A missing key shows an error box and gives 0.
+  std::uint16_t RunPopupMenu(std::string_view key);
+  // Out of memory: the error box with string 208.
+  void OutOfMemory();
+
+ private:
+  bool Fail(int exit_code, std::string message);
+  // Opens "Morvalen.stl" and its "Strings" (step 4).
+  bool OpenResources();
+  // Steps 7-10; false after the error report.
+  bool OpenTables();
+  void CreateClipboardWindow();
+  void HandleCommand(ui::Event& event);
+  void HandleBroadcast(ui::Event& event, std::uint16_t command);
+  // Sends to the view remembered at the last command, when it is still on the desktop.
+  void SendToArticleView(std::uint16_t what, std::uint16_t command);
+  void SendToMover(std::uint16_t what, std::uint16_t command);
+  bool OnDesktop(const ui::View* view) const;
+  std::filesystem::path FileInDirectory(std::string_view name) const;
+  const streams::TypeRegistry& registry() const;
+
+  ShellOptions options_;
+  const PictureBuffer& picture_;
+  ProgramState state_;
+  cards::FreeMemoryView* free_memory_ = nullptr;  // a subview
+  bool started_ = false;
+  int exit_code_ = 0;
+  std::string exit_message_;
+
+  std::unique_ptr<streams::ResourceFile> resources_;
+  std::unique_ptr<streams::StringList> strings_;
+  std::unique_ptr<common::EngineSettings> settings_;
+  std::unique_ptr<tables::Engine> engine_;
+  std::unique_ptr<tables::Database> database_;
+  std::unique_ptr<tables::Cursor> cursors_[kTableCount];
+};
+
+}  // namespace shell
