@@ -291,6 +291,7 @@ void Outline::HandleMouseDown(Event& event) {
 }
 
 void Outline::HandleKey(Event& event) {
+  if (root_ == nullptr) return;
   const int count = LineCount();
   const int page = std::max(1, size().y - 1);
   int line = focused_;
@@ -377,6 +378,11 @@ void Outline::HandleEvent(Event& event) {
     default:
       break;
   }
+}
+
+void Outline::SetState(std::uint16_t mask, bool enable) {
+  Scroller::SetState(mask, enable);
+  if ((mask & (kSfFocused | kSfSelected | kSfActive)) != 0) DrawView();
 }
 
 Palette Outline::GetPalette() const { return kOutlinePalette; }

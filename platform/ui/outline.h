@@ -7,7 +7,8 @@
 //
 // Keys: Up, Down, PgUp, PgDn, Home and End (first and last line shown), Ctrl+PgUp and Ctrl+PgDn
 // (first and last line), Left and Right scroll sideways; '+' opens the focused branch, '-'
-// closes it, '*' opens it and everything below it; Enter calls Selected. The mouse focuses the
+// closes it, '*' opens it and everything below it; Enter calls Selected. Without a tree the
+// outline leaves every key to others. The mouse focuses the
 // line under it (a drag follows it), a click on a branch's graph opens or closes it, a double
 // click on the text calls Selected, the wheel scrolls.
 //
@@ -116,6 +117,8 @@ class Outline : public Scroller {
 
   void Draw() override;
   void HandleEvent(Event& event) override;
+  // Redraws when the focus comes or goes: the focused line changes colour.
+  void SetState(std::uint16_t mask, bool enable) override;
   Palette GetPalette() const override;
 
   std::uint16_t TypeId() const override { return kTypeId; }

@@ -1,5 +1,5 @@
-// Helpers of the list view tests: stored samples, a registry with every framework type, and a
-// dialog run headless on the test screen.
+// Helpers of the tests of list views and of the program's views built on them: stored samples
+// and a registry with every framework type.
 #pragma once
 
 #include <fstream>
@@ -37,13 +37,14 @@ class FrameworkRegistry {
   }
   streams::TypeRegistry& registry() { return registry_; }
 
-  // Reads one record as a view; null (with the stream's status in *status) when it fails.
-  std::unique_ptr<View> Load(const std::string& bytes, streams::Status* status = nullptr) {
+  // Reads one record as a T; null (with the stream's status in *status) when it fails.
+  template <typename T = View>
+  std::unique_ptr<T> Load(const std::string& bytes, streams::Status* status = nullptr) {
     streams::MemoryStream in(bytes);
     in.set_registry(registry_);
-    std::unique_ptr<View> view = in.ReadObjectAs<View>();
+    std::unique_ptr<T> object = in.ReadObjectAs<T>();
     if (status != nullptr) *status = in.status();
-    return view;
+    return object;
   }
   std::string Store(const streams::Streamable& object) {
     streams::MemoryStream out;
