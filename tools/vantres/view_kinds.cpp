@@ -236,8 +236,15 @@ struct ViewFields {
 
 // Checks that a kind may store under `id`: its own framework id, or a program type with this
 // kind as its base.
+std::string_view FrameworkKindOf(std::uint16_t id);
+
 ScriptStatus CheckTypeId(std::string_view kind, std::uint16_t own_id, std::int64_t id, int line) {
   if (id == own_id) return ScriptStatus::Ok();
+  const std::string_view framework = FrameworkKindOf(static_cast<std::uint16_t>(id));
+  if (!framework.empty()) {
+    return ScriptStatus::Error(line, "type " + std::to_string(id) + " is the framework's " +
+                                         std::string(framework) + ", not a " + std::string(kind));
+  }
   const ProgramViewType* type = FindProgramViewType(static_cast<std::uint16_t>(id));
   if (type == nullptr) {
     std::string known;
@@ -854,6 +861,20 @@ constexpr SubviewKind kSubviewKinds[] = {
     {"outline", StoredOutline::kTypeId, ParseOutline},
 };
 
+std::string_view FrameworkKindOf(std::uint16_t id) {
+  static constexpr std::pair<std::uint16_t, std::string_view> kTopKinds[] = {
+      {ui::Window::kTypeId, "window"},     {ui::Dialog::kTypeId, "dialog"},
+      {ui::MenuBar::kTypeId, "menubar"},   {ui::MenuBox::kTypeId, "menubox"},
+      {ui::MenuPopup::kTypeId, "popupmenu"}, {ui::StatusLine::kTypeId, "statusline"}};
+  for (const SubviewKind& kind : kSubviewKinds) {
+    if (kind.type_id == id) return kind.word;
+  }
+  for (const auto& [type_id, word] : kTopKinds) {
+    if (type_id == id) return word;
+  }
+  return {};
+}
+
 const SubviewKind* FindSubviewKind(std::string_view word) {
   for (const SubviewKind& kind : kSubviewKinds) {
     if (kind.word == word) return &kind;
@@ -980,7 +1001,7 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
 
   const ProgramViewType* program_type = FindProgramViewType(type_id);
   const int references = program_type != nullptr ? program_type->references : 0;
-  if (extra && static_cast<int>(extra->size()) != references) {
+  if (extra && (references == 0 || static_cast<int>(extra->size()) != references)) {
     return ScriptStatus::Error(
         extra_line, references == 0
                         ? "type " + std::to_string(type_id) + " stores no extra references"

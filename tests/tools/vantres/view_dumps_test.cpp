@@ -1,0 +1,181 @@
+// `vantres dump` of the stored views: the values the fixtures' decodings list, and damaged
+// bytes that end in an error, never in a read beyond them.
+#include "tools/vantres/view_dumps.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "platform/streams/memory_stream.h"
+#include "tests/tools/vantres/test_files.h"
+
+namespace vantres {
+namespace {
+
+using testing::ReadFile;
+
+std::string StreamFixture(const std::string& name) {
+  return ReadFile(std::string(VANTARO_TEST_DATA) + "/streams/" + name);
+}
+
+struct DumpResult {
+  std::string text;
+  streams::Status status;
+};
+
+DumpResult Dump(std::string_view bytes) {
+  streams::MemoryStream in(streams::Borrowed{bytes});
+  std::ostringstream out;
+  streams::Status status = DumpRecord(in, bytes.size(), "file", DumpTable::Default(), out);
+  return {out.str(), status};
+}
+
+TEST(ViewDumps, ShowTheValuesTheFixtureDecodingsList) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> lines;  // each a whole line of the dump
+  };
+  const Case cases[] = {
+      {"view.obj",
+       {"file: view (type 1)", "  bounds: 1 2 11 7", "  cursor: 3 4", "  growmode: 0x0F",
+        "  dragmode: 0x11", "  helpctx: 4660", "  state: 0x0001", "  options: 0x0102",
+        "  eventmask: 0xBEEF"}},
+      {"dialog.obj",
+       {"file: dialog (type 10)", "  bounds: 0 0 30 8", "  options: 0x1043", "  subviews: 1",
+        "  [1]: frame (type 2)", "    growmode: 0x0C", "  current: none", "  flags: 0x05",
+        "  zoom: 0 0 30 8", "  palette: 2", "  frame: [1]", "  title: \"Dlg\""}},
+      {"window.obj",
+       {"file: window (type 7)", "  bounds: 2 3 42 13", "  growmode: 0x1F", "  flags: 0x0F",
+        "  zoom: 2 3 42 13", "  number: 3", "  palette: 1", "  title: \"Win\""}},
+      {"menu-bar.obj",
+       {"file: menu bar (type 40)", "  bounds: 0 0 80 1", "  options: 0x0010",
+        "  item \"~A~\" command 1001 key 0x3C00 help 11 param \"F2\"", "  separator",
+        "  submenu \"~B~\" key 0x0000 help 12",
+        "    item \"~C~\" command 1002 key 0x0000 help 13"}},
+      {"menu-box.obj",
+       {"file: menu box (type 41)", "  bounds: 5 1 18 6", "  state: 0x0009", "  options: 0x0018",
+        "  item \"~A~\" command 1001 key 0x3C00 help 11 param \"F2\""}},
+      {"menu-popup.obj", {"file: pop-up menu (type 43)", "  bounds: 5 1 18 6", "  separator"}},
+      {"status-line.obj",
+       {"file: status line (type 42)", "  bounds: 0 24 80 25", "  growmode: 0x0E",
+        "  def 258 772", "    item \"~F1~ Help\" key 0x3B00 command 9"}},
+      {"button.obj",
+       {"file: button (type 12)", "  bounds: 0 0 12 2", "  options: 0x0035",
+        "  title: \"~B~utton\"", "  command: 10", "  flags: 0x05", "  amdefault: 1"}},
+      {"label.obj", {"file: label (type 18)", "  text: \"~L~abel\"", "  link: none"}},
+      {"static-text.obj", {"file: static text (type 17)", "  text: \"\\cCentre\""}},
+      {"param-text.obj", {"file: param text (type 20)", "  text: \"Value %d\"", "  params: 1"}},
+      {"history.obj", {"file: history (type 19)", "  link: none", "  id: 7"}},
+      {"input-line.obj",
+       {"file: input line (type 11)", "  maxlen: 20", "  curpos: 2", "  firstpos: 1",
+        "  selstart: 1", "  selend: 2", "  text: \"abc\"", "  validator: none (type 0)"}},
+      {"input-line-range.obj",
+       {"  maxlen: 8", "  validator: range validator (type 82)", "    voptions: 0x0000",
+        "    filter: \"+0123456789\"", "    range: 8 256"}},
+      {"cluster.obj",
+       {"file: cluster (type 13)", "  cursor: 2 0", "  options: 0x1035",
+        "  value: 305419896 (0x12345678)", "  sel: 1", "  enable: 0xFFFFFFF7", "  items",
+        "    count 2, limit 2, delta 0", "    [0] \"~x~\"", "    [1] \"~y~\"",
+        "    duplicates: 0"}},
+      {"radio-buttons.obj",
+       {"file: radio buttons (type 14)", "  value: 1 (0x00000001)", "    [1] \"~T~wo\""}},
+      {"check-boxes.obj", {"file: check boxes (type 15)", "  value: 5 (0x00000005)"}},
+      {"multi-check-boxes.obj",
+       {"file: multi-state check boxes (type 27)", "  value: 6 (0x00000006)", "  selrange: 3",
+        "  flags: 0x0203", "  states: \" x+\""}},
+      {"scroll-bar.obj",
+       {"file: scroll bar (type 3)", "  growmode: 0x0D", "  value: 5", "  min: 1", "  max: 20",
+        "  pgstep: 3", "  arstep: 2", "  chars: \"\\x1E\\x1F▒■▓\""}},
+      {"scroller.obj",
+       {"file: scroller (type 4)", "  hscrollbar: none", "  vscrollbar: none", "  delta: 7 9",
+        "  limit: 100 50"}},
+      {"list-viewer.obj",
+       {"file: list viewer (type 5)", "  columns: 2", "  top: 1", "  focused: 3", "  range: 7"}},
+      {"list-box.obj", {"file: list box (type 16)", "  columns: 1", "  list: none (type 0)"}},
+      {"list-box-list.obj",
+       {"  columns: 2", "  range: 1", "  list: string collection (type 51)",
+        "    count 1, limit 4, delta 4", "    [0] \"q\""}},
+      {"filter-validator.obj",
+       {"file: filter validator (type 81)", "  voptions: 0x0000", "  filter: \"0123456789A\""}},
+      {"pxpicture-validator.obj",
+       {"file: picture validator (type 80)", "  voptions: 0x0005", "  picture: \"##-##\""}},
+      {"string-lookup-validator.obj",
+       {"file: string lookup validator (type 83)", "  lookup: string collection (type 51)",
+        "    count 2, limit 4, delta 2", "    [0] \"no\"", "    [1] \"yes\""}},
+      {"group3.obj", {"file: group (type 6)", "  subviews: 3", "  [3]: view (type 1)"}},
+      {"back-ground.obj", {"file: background (type 30)"}},
+      {"desk-top.obj", {"file: desktop (type 31)", "  background: [1]"}},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = StreamFixture(c.fixture);
+    ASSERT_FALSE(bytes.empty()) << c.fixture;
+    const DumpResult dump = Dump(bytes);
+    EXPECT_TRUE(dump.status.ok()) << c.fixture << ": " << dump.status.ToString();
+    const std::string text = "\n" + dump.text;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos)
+          << c.fixture << " lacks the line\n" << line << "\nin\n" << dump.text;
+    }
+  }
+}
+
+TEST(ViewDumps, NeverReadPastTheBytesOfADamagedView) {
+  const char* fixtures[] = {"dialog.obj",       "window.obj",           "menu-bar.obj",
+                            "status-line.obj",  "input-line-range.obj", "cluster.obj",
+                            "multi-check-boxes.obj", "list-box-list.obj", "scroll-bar.obj",
+                            "desk-top.obj",     "string-lookup-validator.obj", "history.obj"};
+  for (const char* name : fixtures) {
+    const std::string whole = StreamFixture(name);
+    ASSERT_FALSE(whole.empty()) << name;
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+      // A copy of exactly `size` bytes, so the sanitizer sees any read beyond it.
+      const std::string cut = whole.substr(0, size);
+      EXPECT_FALSE(Dump(cut).status.ok()) << name << " cut to " << size << " bytes";
+    }
+  }
+}
+
+// The view fields of a menu view (22 bytes) after its type id.
+std::string MenuHead() {
+  return testing::U16(40) + std::string(22, '\0');
+}
+
+TEST(ViewDumps, ReportDamagedMenusAndTreesAsCorrupt) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string deep_menu = MenuHead();
+  for (int i = 0; i < 20; ++i) deep_menu += std::string("\xFF\x01M\x00\x00\x00\x00\x00\x00\x00", 10);
+  std::string deep_tree = testing::U16(7102);
+  for (int i = 0; i < 100; ++i) deep_tree += std::string("\x01\x01\x01n", 4);
+  std::string long_siblings = testing::U16(7102);
+  for (int i = 0; i < 5000; ++i) long_siblings += std::string("\x01\x01\x01n\x00", 5);
+  long_siblings += std::string(1, '\0');
+  const Case cases[] = {
+      {"a menu item mark other than 0xFF", MenuHead() + "\x7F"},
+      {"submenus nested past the menu depth", deep_menu},
+      {"outline nodes nested without end", deep_tree},
+      {"an outline node mark other than 0 or 1", testing::U16(7102) + "\x02"},
+  };
+  for (const Case& c : cases) {
+    const DumpResult dump = Dump(c.bytes);
+    EXPECT_EQ(dump.status.code(), streams::StatusCode::kCorrupt) << c.what << "\n" << dump.text;
+  }
+  // A long run of siblings is no nesting: it reads to the end.
+  EXPECT_TRUE(Dump(long_siblings).status.ok());
+}
+
+TEST(ViewDumps, AGroupStopsAtASubviewOfUnknownType) {
+  // A group of two: a subview of type 900, then one nobody can locate.
+  const std::string bytes = testing::U16(6) + std::string(22, '\0') + testing::U16(2) +
+                            testing::U16(900) + "xyz";
+  const DumpResult dump = Dump(bytes);
+  EXPECT_TRUE(dump.status.ok()) << dump.status.ToString();
+  EXPECT_NE(dump.text.find("  [1]: type 900, unknown to vantres"), std::string::npos) << dump.text;
+  EXPECT_NE(dump.text.find("(1 more subviews cannot be located"), std::string::npos) << dump.text;
+}
+
+}  // namespace
+}  // namespace vantres
