@@ -10,6 +10,12 @@ constexpr std::size_t kMaxPickedText = 255;
 
 }  // namespace
 
+TopicPickDialog::~TopicPickDialog() {
+  // Destroy ignores views that are not (or no longer) subviews.
+  Destroy(topic_view_);
+  Destroy(input_line_);
+}
+
 void TopicPickDialog::HandleEvent(ui::Event& event) {
   Dialog::HandleEvent(event);
   if (event.what != ui::kEvBroadcast || event.message.command != kCmTopicPicked) return;

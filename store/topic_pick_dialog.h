@@ -21,6 +21,8 @@ class TopicPickDialog : public ui::Dialog {
   static constexpr std::uint16_t kTypeId = 7101;
 
   TopicPickDialog(const ui::Rect& bounds, std::string title) : Dialog(bounds, std::move(title)) {}
+  // Destroys the topic view, then the input line, then the rest of the dialog.
+  ~TopicPickDialog() override;
 
   ui::View* topic_view() const { return topic_view_; }
   ui::InputLine* input_line() const { return input_line_; }
