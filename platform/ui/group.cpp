@@ -177,6 +177,10 @@ std::uint16_t Group::ExecView(View* p) {
   if (saved_owner == nullptr) {
     Insert(std::unique_ptr<View>(p));
   }
+  // The view that was current stays selected underneath but looks inactive while p runs.
+  bool was_active = saved_current != nullptr && saved_current != p &&
+                    saved_current->GetState(kSfActive);
+  if (was_active) saved_current->SetState(kSfActive, false);
   if (p->owner() == this) {
     SetCurrent(p, false);
     if (!p->GetState(kSfSelected)) p->SetState(kSfSelected, true);
@@ -187,6 +191,7 @@ std::uint16_t Group::ExecView(View* p) {
     [[maybe_unused]] View* released = Remove(p).release();
   }
   SetCurrent(saved_current, false);
+  if (was_active && PositionOf(saved_current) != kNpos) saved_current->SetState(kSfActive, true);
   if (saved_owner == nullptr && p->GetState(kSfSelected)) p->SetState(kSfSelected, false);
   p->SetState(kSfModal, false);
   p->SetOptions(saved_options);

@@ -195,6 +195,21 @@ TEST_F(WindowTest, DialogEndsWithEscAsCancelAndWithEnterThroughTheDefaultBroadca
   }
 }
 
+TEST_F(WindowTest, TheWindowUnderAModalDialogLooksInactiveUntilTheDialogEnds) {
+  Window* w = AddWindow(Rect(0, 0, 30, 8), "W", 1);
+  Dialog d(Rect(10, 2, 30, 7), "D");
+  program.Then([&] {
+    EXPECT_FALSE(w->GetState(kSfActive));
+    EXPECT_EQ(screen.TextCp866(0)[0], '\xDA');  // single line: passive
+    EXPECT_EQ(screen.TextCp866(2)[10], '\xC9');  // the dialog is the active one
+    screen.PushKey(kKeyEsc);
+  });
+  EXPECT_EQ(program.ExecuteDialog(&d), kCmCancel);
+  EXPECT_TRUE(w->GetState(kSfActive));
+  EXPECT_TRUE(w->GetState(kSfSelected));
+  EXPECT_EQ(program.desktop()->current(), w);
+}
+
 TEST_F(WindowTest, DialogTabAndShiftTabMoveTheFocusInInsertionOrder) {
   Dialog d(Rect(0, 0, 20, 8), "D");
   View* a = d.Insert(std::make_unique<DefaultCatcher>(Rect(2, 2, 10, 3)));
