@@ -15,7 +15,9 @@ tables::ResultCode ShowEngineError(const tables::Cursor& cursor, tables::ResultC
   if (code == tables::code::kOk) return code;
   const tables::Engine* engine = cursor.engine();
   if (engine != nullptr && engine->net_reporter().error) {
-    engine->net_reporter().error(std::string(1, kCentre) + tables::ErrorReportText(code));
+    std::string text(1, kCentre);
+    text += tables::ErrorReportText(code);
+    engine->net_reporter().error(text);
   }
   return code;
 }

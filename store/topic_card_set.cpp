@@ -122,12 +122,15 @@ std::unique_ptr<CardList> TopicCardSet::LoadCards(Progress& progress) {
       if (cursor_.Next() != code::kOk) break;
     }
   }
-  std::stable_sort(read.begin(), read.end(),
-                   [](const std::unique_ptr<CardRecord>& a, const std::unique_ptr<CardRecord>& b) {
-                     return streams::CompareBytes(a->Title(), b->Title()) < 0;
-                   });
-  for (std::unique_ptr<CardRecord>& card : read) {
-    const CardList::InsertResult result = list->Insert(card);
+  // The titles are taken out once: a card finds its title through its image on every call.
+  std::vector<std::pair<std::string_view, std::size_t>> order;
+  order.reserve(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) order.emplace_back(read[i]->Title(), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return streams::CompareBytes(a.first, b.first) < 0;
+  });
+  for (const auto& [title, i] : order) {
+    const CardList::InsertResult result = list->Insert(read[i]);
     if (!result.status.ok()) {
       full = true;
       break;
