@@ -10,19 +10,9 @@
 namespace vantres {
 namespace {
 
+using testing::Dump;
+using testing::DumpResult;
 using testing::Fixture;
-
-struct DumpResult {
-  std::string text;
-  streams::Status status;
-};
-
-DumpResult Dump(std::string_view bytes, const DumpTable& table = DumpTable::Default()) {
-  streams::MemoryStream in(streams::Borrowed{bytes});
-  std::ostringstream out;
-  streams::Status status = DumpRecord(in, bytes.size(), "file", table, out);
-  return {out.str(), status};
-}
 
 TEST(Dump, ShowsTheStoredFieldsOfTheClassicFixtures) {
   struct Case {

@@ -16,21 +16,10 @@ namespace vantres {
 namespace {
 
 using namespace streams::literals;
+using testing::CompileToBytes;
 using testing::Fixture;
 using testing::ReadFile;
 using testing::ScratchDir;
-
-// The record bytes (type id first) of the one object a collection script builds.
-std::string CompileToBytes(std::string_view script) {
-  CompiledScript compiled;
-  const ScriptStatus status = CompileScript(script, ScriptKinds::Default(), &compiled);
-  EXPECT_TRUE(status.ok()) << status.ToString("script");
-  if (!status.ok() || compiled.objects.size() != 1) return {};
-  streams::MemoryStream out;
-  out.WriteObject(compiled.objects[0].object.get());
-  EXPECT_TRUE(out.ok()) << out.status().ToString();
-  return out.TakeData();
-}
 
 TEST(ScriptCompiler, BuildsTheBytesOfTheClassicWriters) {
   std::string twenty = "collection stringlist {\n";

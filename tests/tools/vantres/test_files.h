@@ -11,6 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/streams/memory_stream.h"
+#include "tools/vantres/dump.h"
+#include "tools/vantres/script_compiler.h"
+
 namespace vantres::testing {
 
 // The bytes of tests/data/vantres/NAME; empty when the file is missing (the test then fails on
@@ -32,6 +38,11 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The bytes of the stream layer's classic fixture tests/data/streams/NAME.
+inline std::string StreamFixture(std::string_view name) {
+  return ReadFile(std::string(VANTARO_TEST_DATA) + "/streams/" + std::string(name));
 }
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -110,5 +121,31 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// The record bytes (type id first) of the one object a script compiles to; empty (after a
+// failed expectation) when it does not compile.
+inline std::string CompileToBytes(std::string_view script) {
+  CompiledScript compiled;
+  const ScriptStatus status = CompileScript(script, ScriptKinds::Default(), &compiled);
+  EXPECT_TRUE(status.ok()) << status.ToString("script");
+  if (!status.ok() || compiled.objects.size() != 1) return {};
+  streams::MemoryStream out;
+  out.WriteObject(compiled.objects[0].object.get());
+  EXPECT_TRUE(out.ok()) << out.status().ToString();
+  return out.TakeData();
+}
+
+struct DumpResult {
+  std::string text;
+  streams::Status status;
+};
+
+// The dump of one record, labelled "file".
+inline DumpResult Dump(std::string_view bytes, const DumpTable& table = DumpTable::Default()) {
+  streams::MemoryStream in(streams::Borrowed{bytes});
+  std::ostringstream out;
+  streams::Status status = DumpRecord(in, bytes.size(), "file", table, out);
+  return {out.str(), status};
+}
 
 }  // namespace vantres::testing

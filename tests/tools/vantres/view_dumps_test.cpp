@@ -13,23 +13,9 @@
 namespace vantres {
 namespace {
 
-using testing::ReadFile;
-
-std::string StreamFixture(const std::string& name) {
-  return ReadFile(std::string(VANTARO_TEST_DATA) + "/streams/" + name);
-}
-
-struct DumpResult {
-  std::string text;
-  streams::Status status;
-};
-
-DumpResult Dump(std::string_view bytes) {
-  streams::MemoryStream in(streams::Borrowed{bytes});
-  std::ostringstream out;
-  streams::Status status = DumpRecord(in, bytes.size(), "file", DumpTable::Default(), out);
-  return {out.str(), status};
-}
+using testing::Dump;
+using testing::DumpResult;
+using testing::StreamFixture;
 
 TEST(ViewDumps, ShowTheValuesTheFixtureDecodingsList) {
   struct Case {

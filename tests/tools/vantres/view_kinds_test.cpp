@@ -21,25 +21,11 @@ namespace vantres {
 namespace {
 
 using namespace streams::literals;
+using testing::CompileToBytes;
 using testing::Fixture;
 using testing::ReadFile;
 using testing::ScratchDir;
-
-std::string StreamFixture(const std::string& name) {
-  return ReadFile(std::string(VANTARO_TEST_DATA) + "/streams/" + name);
-}
-
-// The record (type id first) of the one object a script compiles to; empty on an error.
-std::string Compile(std::string_view script) {
-  CompiledScript compiled;
-  const ScriptStatus status = CompileScript(script, ScriptKinds::Default(), &compiled);
-  EXPECT_TRUE(status.ok()) << status.ToString("script");
-  if (!status.ok() || compiled.objects.size() != 1) return {};
-  streams::MemoryStream out;
-  out.WriteObject(compiled.objects[0].object.get());
-  EXPECT_TRUE(out.ok()) << out.status().ToString();
-  return out.TakeData();
-}
+using testing::StreamFixture;
 
 std::string Record(const streams::Streamable& object) {
   streams::MemoryStream out;
@@ -59,7 +45,7 @@ TEST(ViewKinds, ReproduceTheClassicFixturesByteForByte) {
     SCOPED_TRACE(name);
     const std::string expected = StreamFixture(std::string(name) + ".obj");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Compile(Fixture(std::string("views/") + name + ".vrs")), expected);
+    EXPECT_EQ(CompileToBytes(Fixture(std::string("views/") + name + ".vrs")), expected);
   }
 }
 
@@ -77,7 +63,7 @@ TEST(ViewKinds, DefaultsAreWhatTheFrameworkSetsInCode) {
   dialog.SelectNext(true);
   ASSERT_EQ(dialog.current(), line);
 
-  EXPECT_EQ(Compile(R"(collection dialog {
+  EXPECT_EQ(CompileToBytes(R"(collection dialog {
     bounds 10 3 50 13
     title "Поиск"
     inputline { name text bounds 3 3 30 4 maxlen 40 range 1 99 }
@@ -91,7 +77,7 @@ TEST(ViewKinds, DefaultsAreWhatTheFrameworkSetsInCode) {
 TEST(ViewKinds, StoreSubviewsFrontToBackWithReferencesByStreamIndex) {
   // Three subviews and the frame: stream order is the reverse of the script's, so the label
   // (inserted second) is [2] of four and its link, the input line inserted first, is [3].
-  const std::string bytes = Compile(R"(collection dialog type 2002 {
+  const std::string bytes = CompileToBytes(R"(collection dialog type 2002 {
     bounds 0 0 40 10
     extra { c none a }
     inputline { name a bounds 1 1 20 2 maxlen 10 }
@@ -103,15 +89,14 @@ TEST(ViewKinds, StoreSubviewsFrontToBackWithReferencesByStreamIndex) {
   // The last bytes: title "" then the three extra references.
   EXPECT_EQ(bytes.substr(bytes.size() - 7), std::string("\x00", 1) + testing::U16(1) +
                                                 testing::U16(0) + testing::U16(3));
-  streams::MemoryStream in(streams::Borrowed{bytes});
-  std::ostringstream dump;
-  ASSERT_TRUE(DumpRecord(in, bytes.size(), "d", DumpTable::Default(), dump).ok());
-  EXPECT_NE(dump.str().find("[1]: button (type 12)"), std::string::npos) << dump.str();
-  EXPECT_NE(dump.str().find("[2]: label (type 18)"), std::string::npos);
-  EXPECT_NE(dump.str().find("    link: [3]\n"), std::string::npos);
-  EXPECT_NE(dump.str().find("[4]: frame (type 2)"), std::string::npos);
-  EXPECT_NE(dump.str().find("  current: [3]\n"), std::string::npos);
-  EXPECT_NE(dump.str().find("  extra: [1] none [3]\n"), std::string::npos);
+  const testing::DumpResult dump = testing::Dump(bytes);
+  ASSERT_TRUE(dump.status.ok());
+  EXPECT_NE(dump.text.find("[1]: button (type 12)"), std::string::npos) << dump.text;
+  EXPECT_NE(dump.text.find("[2]: label (type 18)"), std::string::npos);
+  EXPECT_NE(dump.text.find("    link: [3]\n"), std::string::npos);
+  EXPECT_NE(dump.text.find("[4]: frame (type 2)"), std::string::npos);
+  EXPECT_NE(dump.text.find("  current: [3]\n"), std::string::npos);
+  EXPECT_NE(dump.text.find("  extra: [1] none [3]\n"), std::string::npos);
 }
 
 TEST(ViewKinds, AScriptOfEveryKindDumpsBackToItsContent) {
@@ -193,7 +178,7 @@ TEST(ViewKinds, RefuseWhatTheProgramWouldMisreadWithTheLineOfTheCause) {
 
 TEST(ViewKinds, ReferencesMayPointForwards) {
   // The history comes before its input line, the list before its scroll bar, the label first.
-  const std::string bytes = Compile(R"(collection dialog {
+  const std::string bytes = CompileToBytes(R"(collection dialog {
     bounds 0 0 40 10
     label { bounds 0 0 5 1 text "l" link line }
     history { bounds 20 1 23 2 link line id 3 }
@@ -201,11 +186,10 @@ TEST(ViewKinds, ReferencesMayPointForwards) {
     inputline { name line bounds 1 1 20 2 maxlen 9 }
     scrollbar { name bar bounds 20 3 21 8 }
   })");
-  streams::MemoryStream in(streams::Borrowed{bytes});
-  std::ostringstream dump;
-  ASSERT_TRUE(DumpRecord(in, bytes.size(), "d", DumpTable::Default(), dump).ok());
+  const testing::DumpResult dump = testing::Dump(bytes);
+  ASSERT_TRUE(dump.status.ok());
   // Stream order: bar [1], line [2], list [3], history [4], label [5], frame [6].
-  const std::string text = dump.str();
+  const std::string& text = dump.text;
   EXPECT_NE(text.find("[4]: history (type 19)"), std::string::npos) << text;
   int links = 0;
   for (std::size_t at = text.find("    link: [2]\n"); at != std::string::npos;
