@@ -252,6 +252,79 @@ TEST_F(ListTest, LongTextsAreCutAtTheirColumn) {
   EXPECT_EQ(row.substr(0, 11), " abcdefghi\xB3");
 }
 
+TEST_F(ListTest, HorizontalBarSkipsTheFirstCharactersOfEachText) {
+  // A list viewer of its own texts.
+  struct Named : ListViewer {
+    using ListViewer::ListViewer;
+    std::string GetText(int item, int max_length) const override {
+      return std::string("item number ").append(std::to_string(item)).substr(0, max_length);
+    }
+  };
+  auto* bar = dialog_->Insert(std::make_unique<ScrollBar>(Rect(2, 7, 22, 8)));
+  auto* named = dialog_->Insert(std::make_unique<Named>(Rect(2, 2, 22, 7), 1, bar, nullptr));
+  named->SetRange(3);
+  bar->SetParams(0, 0, 10, 5, 1);
+  std::string before, after;
+  program_.Then([&] {
+    before = ListRow(1);
+    bar->SetValue(5);
+  });
+  program_.Then([&] { after = ListRow(1); });
+  Run();
+  EXPECT_EQ(before.substr(0, 15), " item number 1 ");
+  EXPECT_EQ(after.substr(0, 10), " number 1 ");
+}
+
+TEST_F(ListTest, WheelOverColumnsScrollsAColumnAtATime) {
+  ListBox* list = AddList(2, 23);
+  screen_.Wheel(kLeft + 2, kTop + 2, +1);
+  int top_once = -1;
+  program_.Then([&] {
+    top_once = list->top_item();
+    for (int i = 0; i < 5; ++i) screen_.Wheel(kLeft + 2, kTop + 2, +1);
+  });
+  Run();
+  EXPECT_EQ(top_once, 5);
+  // 23 items in columns of 5: the last column starts at 20, so the last top shows 15..24.
+  EXPECT_EQ(list->top_item(), 15);
+  EXPECT_EQ(list->focused(), 15);
+}
+
+TEST_F(ListTest, ReplacingTheListStartsAtItsFirstItem) {
+  ScrollBar* bar = AddBar();
+  ListBox* list = AddList(1, 20, bar);
+  list->FocusItem(17);
+  EXPECT_EQ(list->top_item(), 13);
+  list->NewList(Texts(3, "b"));
+  EXPECT_EQ(list->range(), 3);
+  EXPECT_EQ(list->focused(), 0);
+  EXPECT_EQ(list->top_item(), 0);
+  EXPECT_EQ(bar->max(), 2);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(list->GetText(2, 255), "b02");
+  list->NewList(nullptr);
+  EXPECT_EQ(list->range(), 0);
+  EXPECT_EQ(list->GetText(0, 255), "");
+}
+
+TEST(ListBox, DialogRecordIsTheFocusedItem) {
+  ListBox list(Rect(0, 0, 20, 5), 1, nullptr);
+  list.NewList(Texts(8));
+  ASSERT_EQ(list.DataSize(), 2u);
+  const std::uint8_t in[2] = {5, 0};
+  list.SetData(in);
+  EXPECT_EQ(list.focused(), 5);
+  std::uint8_t out[2] = {0xFF, 0xFF};
+  list.FocusItem(7);
+  list.GetData(out);
+  EXPECT_EQ(out[0], 7);
+  EXPECT_EQ(out[1], 0);
+  // Past the range is kept inside it.
+  const std::uint8_t far[2] = {0x00, 0x01};
+  list.SetData(far);
+  EXPECT_EQ(list.focused(), 7);
+}
+
 class MonochromeListTest : public ListTest {
  protected:
   MonochromeListTest() : ListTest(ScreenMode::kMonochrome) {}

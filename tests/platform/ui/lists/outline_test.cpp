@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/outline.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/screen/test_screen.h"
 #include "platform/ui/window.h"
 #include "tests/platform/ui/core/scripted_program.h"
@@ -177,6 +178,45 @@ TEST_F(OutlineTest, FocusScrollsIntoViewAndTheWheelScrolls) {
   EXPECT_EQ(first_row.substr(0, 5), "\xC3\xC4\xC4n2");
   EXPECT_EQ(outline->delta().y, 7);  // the last full page
   EXPECT_EQ(outline->focused(), 7);  // moved along onto the first line shown
+}
+
+TEST_F(OutlineTest, VerticalBarFollowsTheScrollingAndScrollsTheOutline) {
+  auto* bar = dialog_->Insert(std::make_unique<ScrollBar>(Rect(32, 2, 33, 7)));
+  auto* outline = dialog_->Insert(
+      std::make_unique<Outline>(Rect(2, 2, 32, 7), nullptr, bar, Leaves(12)));
+  EXPECT_EQ(bar->max(), 7);
+  screen_.PushKey(kKeyCtrlPgDn);
+  int bar_value = -1;
+  program_.Then([&] {
+    bar_value = bar->value();
+    screen_.Click(12 + 30, 6);  // the bar's up arrow
+  });
+  Run();
+  EXPECT_EQ(bar_value, 7);
+  EXPECT_EQ(outline->delta().y, 6);
+  EXPECT_EQ(outline->focused(), 11);
+}
+
+TEST_F(OutlineTest, LeftAndRightScrollSidewaysAndADragMovesTheFocus) {
+  auto root = std::make_unique<OutlineNode>(std::string(40, 'w'));
+  root->next = Leaves(4);
+  Outline* outline = AddOutline(std::move(root));
+  screen_.PushKey(kKeyRight);
+  screen_.PushKey(kKeyRight);
+  std::string shifted;
+  program_.Then([&] {
+    shifted = Row(1);
+    screen_.PushKey(kKeyLeft);
+    screen_.Press(kLeft + 5, kTop);
+    screen_.Drag(kLeft + 5, kTop + 3);
+    screen_.Release(kLeft + 5, kTop + 3);
+  });
+  Run();
+  EXPECT_EQ(shifted.substr(0, 3), "\xC4n0");
+  EXPECT_EQ(outline->delta().x, 1);
+  EXPECT_EQ(outline->focused(), 3);
+  // The widest line is 3 + 40 columns, so at most 13 can be scrolled.
+  EXPECT_EQ(outline->limit().x, 43);
 }
 
 TEST(OutlineColours, FocusedLineHasTheFocusedColourWhileTheOutlineHasTheFocus) {
