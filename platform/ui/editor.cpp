@@ -469,8 +469,10 @@ streams::Status Editor::InsertText(std::string_view text, bool select_it) {
   streams::Status s = Replace(from, to, text);
   if (!s.ok()) return s;
   if (select_it) {
+    // Exactly the bytes inserted, even a CR that now pairs with an LF after it (the cursor
+    // stays before such a pair).
     sel_start_ = from;
-    sel_end_ = cur_ptr_;
+    sel_end_ = from + text.size();
   }
   Update();
   return s;

@@ -199,6 +199,15 @@ TEST_F(EditorTest, InsertTextMakesTheInsertedTextTheSelection) {
   EXPECT_EQ(editor.cur_ptr(), 5u);
 }
 
+TEST_F(EditorTest, InsertedTextEndingInACrIsSelectedWholeBeforeAnLf) {
+  // Marked article text arrives with its last line's CR and without the LF.
+  Set("\nrest");
+  ASSERT_TRUE(editor.InsertText("line one\r\nline two\r", true).ok());
+  EXPECT_EQ(editor.SelectedText(), "line one\r\nline two\r");
+  EXPECT_EQ(editor.Text(), "line one\r\nline two\r\nrest");
+  EXPECT_EQ(editor.line_count(), 3);
+}
+
 TEST_F(EditorTest, UndoTakesBackTheLastRunOfEditsAndAgainRedoesIt) {
   Set("x");
   editor.SetCurPtr(1, false);
