@@ -310,6 +310,38 @@ TEST_F(TextStoreTest, AFailedWriteLeavesTheIndexRowAndTheStoreFileAsTheyWere) {
   EXPECT_EQ(Load(1), Lines{"old text"});
 }
 
+TEST_F(TextStoreTest, WhenTheIndexCannotBeWrittenTheBytesWrittenForTheTextAreUndone) {
+  Save({"old text"}, 1);
+  struct Case {
+    const char* what;
+    ArticleNo article;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"rewrite in place", 1, {"new text"}},
+      {"a new article at the end", 2, {"other"}},
+      {"a moved text at the end", 1, {std::string(200, 'm')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    const std::string before = ReadFileBytes(file_);
+    const std::string row = RowOf(c.article);
+    // Another program holds the write lock of the database: reads go on, the engine's write fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(SaveText(*Collection(c.lines), c.article, texts_.get(), file_, "t", reporter_).ok());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(boxes_.errors.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(file_), before);
+    EXPECT_EQ(RowOf(c.article), row);
+  }
+  EXPECT_EQ(Load(1), Lines{"old text"});
+}
+
 TEST_F(TextStoreTest, AStoreFileThatCannotBeOpenedIsReportedAndLeftAlone) {
   std::filesystem::create_directory(file_);  // a directory where the store file should be
   EXPECT_EQ(Load(1), Lines{" "});
