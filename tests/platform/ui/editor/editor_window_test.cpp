@@ -208,6 +208,38 @@ TEST_F(EditorWindowTest, ALongTextScrollsWithTheCursorWithTheBarsAndWithTheWheel
   program.RunScript();
 }
 
+TEST_F(EditorWindowTest, GrowingTheWindowKeepsBarsAndIndicatorOnItsEdges) {
+  EditorWindow* window = AddWindow(Rect(0, 0, 30, 8), "a.txt");
+  Editor* editor = window->editor();
+  ASSERT_TRUE(editor->SetText(Lines(20)).ok());
+  program.Then([&] { window->GrowTo(36, 10); });
+  program.Then([&] {
+    EXPECT_EQ(editor->size(), (Point{34, 8}));
+    EXPECT_EQ(editor->v_scroll_bar()->GetBounds(), Rect(35, 1, 36, 9));
+    EXPECT_EQ(editor->h_scroll_bar()->GetBounds(), Rect(18, 9, 34, 10));
+    EXPECT_EQ(static_cast<View*>(editor->indicator())->GetBounds(), Rect(2, 9, 16, 10));
+    EXPECT_EQ(editor->v_scroll_bar()->max(), 20 - 8);
+    EXPECT_EQ(Row(8).substr(1, 7), "line 7 ");
+    EXPECT_EQ(Row(9).substr(0, 12), "\xC8\xCD\xCD\xCD\xCD\xCD\xCD 1:1 ");
+  });
+  program.RunScript();
+}
+
+TEST_F(EditorWindowTest, TabTypesATabInsteadOfMovingTheFocus) {
+  EditorWindow* window = AddWindow(Rect(0, 0, 30, 8), "a.txt");
+  program.Then([&] {
+    screen.PushKey(kKeyTab);
+    screen.PushText("x");
+  });
+  program.Then([&] {
+    EXPECT_EQ(window->editor()->Text(), "\tx");
+    EXPECT_EQ(window->current(), window->editor());
+    EXPECT_EQ(Row(1).substr(1, 9), "        x");
+    EXPECT_EQ(screen.CursorX(), 1 + 9);
+  });
+  program.RunScript();
+}
+
 TEST_F(EditorWindowTest, InsertShowsTheUnderlineCursorAndOverwriteTheBlock) {
   AddWindow(Rect(0, 0, 30, 8), "a.txt");
   program.Then([&] {
