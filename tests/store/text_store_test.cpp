@@ -284,6 +284,24 @@ TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOv
   }
 }
 
+TEST_F(TextStoreTest, AStoreFileCutShortAnywhereGivesEachArticleItsTextOrTheDamagedMessage) {
+  const Lines texts[] = {{"first", std::string("Вторая строка"_cp)}, {std::string(100, 'x')}, {"", "z"}};
+  for (int i = 0; i < 3; ++i) Save(texts[i], i + 1);
+  const std::string whole = ReadFileBytes(file_);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    WriteFileBytes(file_, whole.substr(0, length));
+    for (int i = 0; i < 3; ++i) {
+      boxes_.clear();
+      const std::optional<Lines> loaded = Load(i + 1);
+      ASSERT_TRUE(loaded.has_value());
+      if (*loaded != texts[i]) {
+        EXPECT_EQ(*loaded, Lines{" "}) << "article " << i + 1 << " in " << length << " bytes";
+        EXPECT_EQ(boxes_.notices, std::vector<std::string>{DamagedTextMessage(i + 1)});
+      }
+    }
+  }
+}
+
 TEST_F(TextStoreTest, AFailedWriteLeavesTheIndexRowAndTheStoreFileAsTheyWere) {
   Save({"old text"}, 1);
   const std::string before = ReadFileBytes(file_);
