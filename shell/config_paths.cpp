@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/streams/cp866.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/program.h"
 #include "shell/small_operations.h"
 
 namespace shell {
@@ -39,6 +41,27 @@ std::string NativePath(const ConfigFile& file, std::string* error) {
     return {};
   }
   return os::ResolveIgnoringCase(mapped.path);
+}
+
+// An error box wide enough for a path (up to the screen's width), so the path is not cut.
+void ShowError(const std::string& text) {
+  ui::Program* program = ui::Program::Instance();
+  if (program == nullptr) return;
+  std::size_t longest = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  const ui::Rect screen = program->GetExtent();
+  const int width = std::clamp(static_cast<int>(longest) + 6, 40, screen.Width());
+  const int height = 9;
+  const int x = (screen.Width() - width) / 2;
+  const int y = (screen.Height() - height) / 2;
+  ui::MessageBoxRect(ui::Rect(x, y, x + width, y + height), text,
+                     ui::kMfError | ui::kMfOKButton);
 }
 
 }  // namespace
@@ -99,14 +122,14 @@ std::string WriteConfig(const ConfigFile& file, std::string_view text) {
 void RunConfigDialog(const ConfigFile& file) {
   ConfigRead read = ReadOrCreateConfig(file);
   if (!read.ok) {
-    ui::MessageBox(read.error, ui::kMfError | ui::kMfOKButton);
+    ShowError(read.error);
     return;
   }
   std::string text = read.text;
   if (ui::InputBox(file.title, file.label, text, kConfigInputLength) != ui::kCmOK) return;
   if (text.empty()) return;
   const std::string error = WriteConfig(file, text);
-  if (!error.empty()) ui::MessageBox(error, ui::kMfError | ui::kMfOKButton);
+  if (!error.empty()) ShowError(error);
 }
 
 }  // namespace shell

@@ -130,15 +130,17 @@ bool ShellApplication::Start() {
 
   if (!OpenResources()) return false;
 
+  // On the desktop, so that the error boxes of the following steps stand in front of it.
   auto wait = std::make_unique<store::WaitWindow>(String(text::kWaitOpening));
-  ui::View* wait_window = Insert(std::move(wait));
+  ui::Group* host = desktop() != nullptr ? static_cast<ui::Group*>(desktop()) : this;
+  ui::View* wait_window = host->Insert(std::move(wait));
   wait_window->DrawView();
   Flush();
 
   if (desktop() != nullptr) desktop()->SetHelpCtx(kDesktopHelpCtx);
 
   const bool tables_open = OpenTables();
-  Destroy(wait_window);
+  host->Destroy(wait_window);
   if (!tables_open) return false;
 
   CreateClipboardWindow();
