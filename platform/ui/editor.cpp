@@ -229,9 +229,9 @@ std::size_t Editor::StartOfLine(int n) const {
   return p;
 }
 
-std::size_t Editor::LineMove(std::size_t p, int lines) const {
+std::size_t Editor::LineMove(std::size_t p, int lines, int column) const {
   std::size_t start = LineStart(p);
-  const int column = ColumnOf(start, p);
+  if (column < 0) column = ColumnOf(start, p);
   for (; lines > 0; --lines) {
     const std::size_t e = LineEnd(start);
     if (e >= length()) break;  // the last line
@@ -384,6 +384,7 @@ void Editor::SetSelect(std::size_t from, std::size_t to, bool cursor_at_start) {
   sel_end_ = to;
   cur_ptr_ = cursor_at_start ? from : to;
   undo_.open = false;
+  wanted_column_ = -1;
   Update();
 }
 
@@ -636,11 +637,18 @@ void Editor::HandleKey(Event& event) {
   const KeyCode key = event.key_down.key_code;
   const bool extend = ShiftHeld(event.key_down.shift_state);
   auto move = [&](std::size_t p) { SetCurPtr(p, extend); };
+  // Up and down aim at the column where the run of vertical moves began, so passing a short
+  // line does not pull the cursor to the left for good.
+  auto vertical = [&](int lines) {
+    const int column = wanted_column_ >= 0 ? wanted_column_ : cur_pos_.x;
+    move(LineMove(cur_ptr_, lines, column));
+    wanted_column_ = column;
+  };
   auto page = [&](int direction) {
     const int lines = std::max(1, size().y - 1) * direction;
     // The text moves with the cursor, so the cursor keeps its row on the screen.
     delta_.y = std::clamp(delta_.y + lines, 0, std::max(0, limit_.y - size().y));
-    move(LineMove(cur_ptr_, lines));
+    vertical(lines);
   };
   switch (key) {
     case kKeyLeft: move(PrevChar(cur_ptr_)); break;
@@ -649,8 +657,8 @@ void Editor::HandleKey(Event& event) {
     case kKeyCtrlRight: move(NextWord(cur_ptr_)); break;
     case kKeyHome: move(LineStart(cur_ptr_)); break;
     case kKeyEnd: move(LineEnd(cur_ptr_)); break;
-    case kKeyUp: move(LineMove(cur_ptr_, -1)); break;
-    case kKeyDown: move(LineMove(cur_ptr_, 1)); break;
+    case kKeyUp: vertical(-1); break;
+    case kKeyDown: vertical(1); break;
     case kKeyPgUp: page(-1); break;
     case kKeyPgDn: page(1); break;
     case kKeyCtrlHome:

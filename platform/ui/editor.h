@@ -222,8 +222,8 @@ class Editor : public View {
   std::size_t PosOfColumn(std::size_t start, int column) const;
   // The start of line n (0-based), or the text's end past the last line.
   std::size_t StartOfLine(int n) const;
-  // Moves lines down (or up, negative) from p, keeping the column.
-  std::size_t LineMove(std::size_t p, int lines) const;
+  // Moves lines down (or up, negative) from p to the column given (-1: p's own column).
+  std::size_t LineMove(std::size_t p, int lines, int column = -1) const;
   std::size_t PosOfMouse(Point local) const;
   // Off the middle of a CR LF pair.
   std::size_t Normalize(std::size_t p) const;
@@ -257,6 +257,8 @@ class Editor : public View {
   bool can_undo_ = true;
   bool overwrite_ = false;
   bool modified_ = false;
+  // The column a run of Up/Down/PgUp/PgDn keys aims at; -1 when no such run goes on.
+  int wanted_column_ = -1;
   // Set while the editor sets its bars, whose change broadcasts must not scroll it back.
   bool setting_bars_ = false;
   ScrollBar* h_scroll_bar_ = nullptr;  // siblings, not owned

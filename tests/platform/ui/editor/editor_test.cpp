@@ -106,6 +106,23 @@ TEST_F(EditorTest, TabsTakeColumnsUpToTheNextStopAndVerticalMovesKeepTheColumn) 
   EXPECT_EQ(editor.limit(), (Point{11, 2}));
 }
 
+TEST_F(EditorTest, UpAndDownReturnToTheirColumnAfterPassingAShortLine) {
+  Set("long line\r\nab\r\nanother line");
+  editor.SetCurPtr(7, false);
+  Press(kKeyDown);
+  EXPECT_EQ(editor.cur_pos(), (Point{2, 1}));
+  Press(kKeyDown);
+  EXPECT_EQ(editor.cur_pos(), (Point{7, 2}));
+  Press(kKeyUp);
+  Press(kKeyUp);
+  EXPECT_EQ(editor.cur_pos(), (Point{7, 0}));
+  // Any other movement ends the run.
+  Press(kKeyDown);
+  Press(kKeyLeft);
+  Press(kKeyDown);
+  EXPECT_EQ(editor.cur_pos(), (Point{1, 2}));
+}
+
 TEST_F(EditorTest, DeletingKeysTakeALineEndAsOneCharacter) {
   struct Case {
     const char* text;
