@@ -155,6 +155,24 @@ TEST_F(StoredEditor, DamagedRecordsFailWithoutAnObject) {
   }
 }
 
+TEST_F(StoredEditor, AnyChangedByteLoadsOrFailsButNeverReadsAstray) {
+  EditorWindow window(Rect(0, 0, 40, 10), "w", 1, 300);
+  Memo memo(Rect(0, 0, 30, 4), nullptr, nullptr, nullptr, 10);
+  ASSERT_TRUE(memo.SetText("hello").ok());
+  for (const std::string& whole : {StoreRecord(window), StoreRecord(memo)}) {
+    for (std::size_t i = 2; i < whole.size(); ++i) {
+      for (char value : {'\x00', '\x01', '\x7F', '\x80', '\xFF'}) {
+        std::string damaged = whole;
+        damaged[i] = value;
+        streams::MemoryStream in(damaged);
+        in.set_registry(registry_);
+        std::unique_ptr<streams::Streamable> object = in.ReadObject();
+        if (object != nullptr) StoreRecord(*object);  // a loaded object is whole
+      }
+    }
+  }
+}
+
 TEST_F(StoredEditor, RegisteringTheEditorTypesTwiceIsRefused) {
   EXPECT_EQ(RegisterEditorTypes(registry_).code(), streams::StatusCode::kDuplicateType);
 }
