@@ -82,16 +82,14 @@ std::size_t PlainLoad(sqlite3* db) {
   sqlite3_bind_int(st, 1, kTopic);
   std::vector<std::unique_ptr<PlainCard>> cards;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    auto card = std::make_unique<PlainCard>(PlainCard{sqlite3_column_int(st, 0),
-                                                      sqlite3_column_int(st, 1), Column(st, 2),
-                                                      Column(st, 3), Column(st, 4), Column(st, 5),
-                                                      Column(st, 6), Column(st, 7)});
+    auto card = std::make_unique<PlainCard>(
+        PlainCard{sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), Column(st, 2),
+                  Column(st, 3), Column(st, 4), Column(st, 5), Column(st, 6), Column(st, 7)});
     if (card->number > 0) cards.push_back(std::move(card));
   }
   sqlite3_finalize(st);
-  std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) {
-    return a->title < b->title;
-  });
+  std::stable_sort(cards.begin(), cards.end(),
+                   [](const auto& a, const auto& b) { return a->title < b->title; });
   return cards.size();
 }
 
@@ -99,8 +97,8 @@ std::size_t PlainLoad(sqlite3* db) {
 
 int main() {
   const char* rows_env = std::getenv("VANTARO_BENCH_ROWS");
-  const int rows = rows_env != nullptr ? std::max(kCardsPerTopic * kTopic, std::atoi(rows_env))
-                                       : 1000000;
+  const int rows =
+      rows_env != nullptr ? std::max(kCardsPerTopic * kTopic, std::atoi(rows_env)) : 1000000;
   program_name = "load_cards_bench";
   const std::string dir = MakeTempDirectory("vantaro-load-cards");
   MakeCards(dir, rows);
@@ -133,10 +131,11 @@ int main() {
 
   const double ratio = std::max(0.0, engine_seconds - count_seconds) / plain_seconds;
   const bool ok = engine_seconds < kMaxSeconds && ratio <= kMaxRatio;
-  std::printf("load_cards_bench: %zu cards of %d rows: LoadCards %.4f s (of which RowCount %.4f s),"
-              " plain SQLite %.4f s, ratio without the count %.2f, with it %.2f"
-              " (target: under %.2f s and at most %.1f) %s\n",
-              loaded, rows, engine_seconds, count_seconds, plain_seconds, ratio,
-              engine_seconds / plain_seconds, kMaxSeconds, kMaxRatio, ok ? "ok" : "TOO SLOW");
+  std::printf(
+      "load_cards_bench: %zu cards of %d rows: LoadCards %.4f s (of which RowCount %.4f s),"
+      " plain SQLite %.4f s, ratio without the count %.2f, with it %.2f"
+      " (target: under %.2f s and at most %.1f) %s\n",
+      loaded, rows, engine_seconds, count_seconds, plain_seconds, ratio,
+      engine_seconds / plain_seconds, kMaxSeconds, kMaxRatio, ok ? "ok" : "TOO SLOW");
   return ok ? 0 : 1;
 }

@@ -33,7 +33,9 @@ constexpr int kLarge = 100000;
 constexpr int kLoads = 2000;
 constexpr double kMaxRatio = 1.5;
 
-std::string FirstLine(int article) { return "Article " + std::to_string(article) + " begins here"; }
+std::string FirstLine(int article) {
+  return "Article " + std::to_string(article) + " begins here";
+}
 
 // A database and "texts.res" of `articles` texts of six lines each, written directly.
 void MakeStore(const std::string& dir, int articles) {
@@ -121,8 +123,9 @@ int main() {
 
   const double ratio = large_us / small_us;
   const bool ok = ratio <= kMaxRatio;
-  std::printf("text_store_bench: LoadText %.1f us in a store of %d articles, %.1f us in one of %d, "
-              "ratio %.2f (target at most %.1f) %s\n",
-              small_us, kSmall, large_us, kLarge, ratio, kMaxRatio, ok ? "ok" : "TOO SLOW");
+  std::printf(
+      "text_store_bench: LoadText %.1f us in a store of %d articles, %.1f us in one of %d, "
+      "ratio %.2f (target at most %.1f) %s\n",
+      small_us, kSmall, large_us, kLarge, ratio, kMaxRatio, ok ? "ok" : "TOO SLOW");
   return ok ? 0 : 1;
 }

@@ -8,7 +8,9 @@
 
 namespace store {
 
-StoreFile::~StoreFile() { ::close(fd_); }
+StoreFile::~StoreFile() {
+  ::close(fd_);
+}
 
 streams::Status StoreFile::Open(const std::string& path, Mode mode,
                                 std::unique_ptr<StoreFile>* out) {
@@ -54,7 +56,8 @@ streams::Status StoreFile::ReadAt(std::uint64_t offset, std::size_t n, std::stri
   out->assign(n, '\0');
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(fd_, out->data() + done, n - done, static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(fd_, out->data() + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return streams::Status::IoError("read " + path_, errno);
     if (got == 0) {
@@ -69,8 +72,8 @@ streams::Status StoreFile::ReadAt(std::uint64_t offset, std::size_t n, std::stri
 streams::Status StoreFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
+    const ssize_t put =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return streams::Status::IoError("write " + path_, put < 0 ? errno : EIO);
     done += static_cast<std::size_t>(put);

@@ -275,7 +275,7 @@ ResultCode TextStore::PutRow(ArticleNo article, const Block& block, std::int32_t
 }
 
 std::unique_ptr<streams::Streamable> TextStore::ReadRecord(std::int32_t offset,
-                                                         std::int32_t size) const {
+                                                           std::int32_t size) const {
   std::string record;
   if (size <= 0 || !InFile(offset, size) ||
       !file_->ReadAt(static_cast<std::uint64_t>(offset), static_cast<std::size_t>(size), &record)
@@ -339,8 +339,8 @@ Status SaveText(const streams::Streamable& lines, ArticleNo article, tables::Cur
     return Status::NotFound("the index table of " + store_file);
   }
   std::unique_ptr<StoreFile> file;
-  if (Status status = OpenStoreFile(os::ResolveIgnoringCase(store_file),
-                                    StoreFile::Mode::kReadWrite, &file);
+  if (Status status =
+          OpenStoreFile(os::ResolveIgnoringCase(store_file), StoreFile::Mode::kReadWrite, &file);
       !status.ok()) {
     reporter.Notice(text_store_messages::kNotSaved);
     return status;

@@ -73,7 +73,8 @@ bool ReadWorkFile(const std::string& path, std::string* bytes) {
 
 std::string ReplacedCharactersMessage(int count) {
   using namespace streams::literals;
-  return std::string("\x03Знаков, которых нет в кодовой странице 866,\n\x03заменено на \"?\": "_cp) +
+  return std::string(
+             "\x03Знаков, которых нет в кодовой странице 866,\n\x03заменено на \"?\": "_cp) +
          std::to_string(count);
 }
 
@@ -101,7 +102,8 @@ std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced) {
     int count = 0;
     std::string cp866 = os::FromExternal(line, &count);
     total += count;
-    if (cp866.size() > LinesCollection::kMaxLineLength) cp866.resize(LinesCollection::kMaxLineLength);
+    if (cp866.size() > LinesCollection::kMaxLineLength)
+      cp866.resize(LinesCollection::kMaxLineLength);
     lines.push_back(std::move(cp866));
   }
   if (replaced != nullptr) *replaced = total;

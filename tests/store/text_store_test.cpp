@@ -29,15 +29,17 @@ std::unique_ptr<LinesCollection> Collection(const Lines& lines) {
   return collection;
 }
 
-std::string Spare() { return std::string(kSpareRoom, kSpareByte); }
+std::string Spare() {
+  return std::string(kSpareRoom, kSpareByte);
+}
 
 // The record of a LinesCollection of `lines` (each under 128 bytes), as stored: type 10000,
 // count, limit (grown by 8 from 0), delta 8, then each line as a length byte and its bytes.
 std::string LinesRecord(const Lines& lines) {
   const int count = static_cast<int>(lines.size());
   const int limit = (count + 7) / 8 * 8;
-  std::string bytes = {'\x10', '\x27', static_cast<char>(count), '\0', static_cast<char>(limit),
-                       '\0', '\x08', '\0'};
+  std::string bytes = {
+      '\x10', '\x27', static_cast<char>(count), '\0', static_cast<char>(limit), '\0', '\x08', '\0'};
   for (const std::string& line : lines) bytes += static_cast<char>(line.size()) + line;
   return bytes;
 }
@@ -79,8 +81,9 @@ class TextStoreTest : public testing::StoreDatabaseTest {
     return std::make_unique<TextStore>(*texts_, free_blocks_.get(), std::move(file), reporter_);
   }
   std::string FreeBlocks() {
-    return SqlValue("SELECT coalesce(group_concat(TargetNo || '@' || ArticleNo, ' '), '') FROM "
-                    "(SELECT * FROM infto ORDER BY TargetNo, ArticleNo)");
+    return SqlValue(
+        "SELECT coalesce(group_concat(TargetNo || '@' || ArticleNo, ' '), '') FROM "
+        "(SELECT * FROM infto ORDER BY TargetNo, ArticleNo)");
   }
 
   std::unique_ptr<tables::Cursor> texts_;
@@ -153,10 +156,10 @@ TEST_F(TextStoreTest, WithoutAFreeBlockTableATextLargerThanItsRoomMovesToTheEndA
 
 TEST_F(TextStoreTest, AMovedTextTakesTheSmallestFreeBlockThatHoldsIt) {
   std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
-  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());                     // 0, room 74
+  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());                    // 0, room 74
   ASSERT_TRUE(store->Save(*Collection({std::string(150, 'b')}), 2, "t").ok());  // 74, room 223
   ASSERT_TRUE(store->Save(*Collection({std::string(250, 'c')}), 3, "t").ok());  // 297, room 323
-  ASSERT_TRUE(store->Save(*Collection({"d"}), 4, "t").ok());                     // 620, room 74
+  ASSERT_TRUE(store->Save(*Collection({"d"}), 4, "t").ok());                    // 620, room 74
   ASSERT_TRUE(store->Delete(3));
   ASSERT_TRUE(store->Delete(2));
   EXPECT_EQ(FreeBlocks(), "223@74 323@297");
@@ -193,7 +196,8 @@ TEST_F(TextStoreTest, WhenEveryFreeBlockIsSmallerTheTextGoesToTheEndAndItsOldBlo
     std::filesystem::remove(file_);
     std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
     ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());
-    if (c.blocks != nullptr) Sql(std::string("INSERT INTO infto (TargetNo, ArticleNo) VALUES ") + c.blocks);
+    if (c.blocks != nullptr)
+      Sql(std::string("INSERT INTO infto (TargetNo, ArticleNo) VALUES ") + c.blocks);
     ASSERT_TRUE(store->Save(*Collection({std::string(100, 'x')}), 1, "t").ok());
     EXPECT_EQ(RowOf(1), "74,109,173");
     EXPECT_EQ(FreeBlocks(), c.after);
@@ -233,7 +237,13 @@ TEST_F(TextStoreTest, BothCollectionKindsLoadAsLinesInTheirStoredOrder) {
   const std::string classic = ReadFileBytes(VANTARO_TEST_DATA "/streams/string-collection.obj");
   ASSERT_EQ(classic.size(), 13u);
   const std::string imported = std::string("\x33\x00\x03\x00\x05\x00\x05\x00", 8) +
-                               "\x01" "b" "\x01" "a" "\x02" "zz" + std::string(1, '\0');
+                               "\x01"
+                               "b"
+                               "\x01"
+                               "a"
+                               "\x02"
+                               "zz" +
+                               std::string(1, '\0');
   WriteFileBytes(file_, classic + Spare() + imported + Spare());
   IndexRow(1, 0, 13, 77);
   IndexRow(2, 77, static_cast<std::int64_t>(imported.size()), imported.size() + 64);
@@ -285,7 +295,8 @@ TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOv
 }
 
 TEST_F(TextStoreTest, AStoreFileCutShortAnywhereGivesEachArticleItsTextOrTheDamagedMessage) {
-  const Lines texts[] = {{"first", std::string("Вторая строка"_cp)}, {std::string(100, 'x')}, {"", "z"}};
+  const Lines texts[] = {
+      {"first", std::string("Вторая строка"_cp)}, {std::string(100, 'x')}, {"", "z"}};
   for (int i = 0; i < 3; ++i) Save(texts[i], i + 1);
   const std::string whole = ReadFileBytes(file_);
   for (std::size_t length = 0; length < whole.size(); ++length) {
@@ -316,7 +327,8 @@ TEST_F(TextStoreTest, AFailedWriteLeavesTheIndexRowAndTheStoreFileAsTheyWere) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   const streams::Status grown =
       SaveText(*Collection({std::string(200, 'n')}), 1, texts_.get(), file_, "t", reporter_);
-  const streams::Status fresh = SaveText(*Collection({"new"}), 2, texts_.get(), file_, "t", reporter_);
+  const streams::Status fresh =
+      SaveText(*Collection({"new"}), 2, texts_.get(), file_, "t", reporter_);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
   EXPECT_FALSE(grown.ok());
@@ -349,7 +361,8 @@ TEST_F(TextStoreTest, WhenTheIndexCannotBeWrittenTheBytesWrittenForTheTextAreUnd
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(SaveText(*Collection(c.lines), c.article, texts_.get(), file_, "t", reporter_).ok());
+    EXPECT_FALSE(
+        SaveText(*Collection(c.lines), c.article, texts_.get(), file_, "t", reporter_).ok());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
@@ -386,15 +399,16 @@ TEST_F(TextStoreTest, LinesTooLongToStoreAreRefusedAndNothingIsWritten) {
   EXPECT_FALSE(status.ok());
   EXPECT_EQ(boxes_.notices, std::vector<std::string>{std::string(messages::kNotSaved)});
   EXPECT_EQ(RowOf(1), "");
-  EXPECT_TRUE(SaveText(Lines{"fine", std::string(255, 'x')}, 1, texts_.get(), file_, "t", reporter_)
-                  .ok());
+  EXPECT_TRUE(
+      SaveText(Lines{"fine", std::string(255, 'x')}, 1, texts_.get(), file_, "t", reporter_).ok());
   EXPECT_EQ(Load(1), (Lines{"fine", std::string(255, 'x')}));
 }
 
 TEST_F(TextStoreTest, PrivateAdditionsUseTheirOwnIndexAndStoreFile) {
   std::unique_ptr<tables::Cursor> privtexts = station_.OpenCursor("privtexts");
   const std::string private_file = dir_.File("private.res");
-  ASSERT_TRUE(SaveText(*Collection({"my note"}), 1, privtexts.get(), private_file, "t", reporter_).ok());
+  ASSERT_TRUE(
+      SaveText(*Collection({"my note"}), 1, privtexts.get(), private_file, "t", reporter_).ok());
   EXPECT_EQ(LoadText(1, privtexts.get(), private_file, reporter_), Lines{"my note"});
   EXPECT_EQ(Load(1), Lines{" "}) << "texts.res knows nothing of it";
   EXPECT_EQ(SqlValue("SELECT count(*) FROM privtexts"), "1");

@@ -43,7 +43,8 @@ class TopicCardSetTest : public testing::StoreDatabaseTest {
   }
 
   // A stored row written as another program would write it.
-  void Row(int topic, int number, const std::string& title_utf8, const char* rest = "NULL, NULL, NULL, NULL, NULL") {
+  void Row(int topic, int number, const std::string& title_utf8,
+           const char* rest = "NULL, NULL, NULL, NULL, NULL") {
     Sql("INSERT INTO carts VALUES (" + std::to_string(topic) + ", " + std::to_string(number) +
         ", '" + title_utf8 + "', " + rest + ")");
   }
@@ -90,7 +91,7 @@ TEST_F(TopicCardSetTest, LoadCardsSortsByTitleBytesWithTheCardReadLaterFirstAmon
   Row(1, 4, "beta");
   Row(1, 5, "alph");  // a prefix sorts first
   Row(1, 6, "beta");
-  Row(2, 7, "aaa");   // another topic
+  Row(2, 7, "aaa");  // another topic
   TopicCardSet set(*carts_, 1, reporter_);
   const std::unique_ptr<CardList> list = set.LoadCards();
   ASSERT_NE(list, nullptr);
@@ -225,8 +226,9 @@ TEST_F(TopicCardSetTest, UpdateCardRewritesOnlyAStoredCardAndKeepsABlankMarkAsBy
   card->SetMarkSecond("Я"_cp);
   ASSERT_TRUE(set.UpdateCard(*card));
   // The blank mark came in as 0xFF and goes back as that character (U+00A0 in the database).
-  EXPECT_EQ(SqlValue("SELECT Title || '/' || MarkFirst || '/' || MarkSecond || '/' || Date FROM carts"),
-            "renamed/\u00A0/Я/2000-01-02");
+  EXPECT_EQ(
+      SqlValue("SELECT Title || '/' || MarkFirst || '/' || MarkSecond || '/' || Date FROM carts"),
+      "renamed/\u00A0/Я/2000-01-02");
 
   CardRecord absent(1, 42);
   EXPECT_FALSE(set.UpdateCard(absent));

@@ -71,8 +71,10 @@ TEST(WorkFileLines, SplitsConvertsAndCutsLines) {
       {"last line without an end", "a\r\nb", {"a", "b"}, 0},
       {"Cyrillic", "Статья\r\n", {std::string("Статья"_cp)}, 0},
       {"long Latin line", std::string(300, 'x'), {std::string(255, 'x')}, 0},
-      {"long Cyrillic line is cut in code page 866 bytes", long_cyrillic,
-       {std::string(255, '\xA6')}, 0},
+      {"long Cyrillic line is cut in code page 866 bytes",
+       long_cyrillic,
+       {std::string(255, '\xA6')},
+       0},
       {"characters code page 866 lacks", "5 € and ✓\r\n", {"5 ? and ?"}, 2},
       {"byte order mark", "\xEF\xBB\xBFtext\r\n", {"text"}, 0},
       {"carriage return inside a line", "a\rb\r\n", {"a\rb"}, 0},
@@ -206,8 +208,9 @@ TEST_F(WorkFileTest, ImportStoresTheLinesInFileOrderAsAStringCollectionAndEmptyL
   EXPECT_EQ(Stored(), (Lines{"zeta", " ", "alpha", std::string("Я"_cp)}));
   // Type 51, count 4, limit grown by 5 from 5, delta 5, the pstrings, duplicates 0.
   const std::string expected = std::string("\x33\x00\x04\x00\x05\x00\x05\x00", 8) +
-                               "\x04zeta\x01 \x05" "alpha\x01" + std::string("Я"_cp) +
-                               std::string(1, '\0');
+                               "\x04zeta\x01 \x05"
+                               "alpha\x01" +
+                               std::string("Я"_cp) + std::string(1, '\0');
   EXPECT_EQ(ReadFileBytes(store_).substr(0, expected.size()), expected);
   EXPECT_TRUE(boxes_.empty());
 
@@ -242,7 +245,8 @@ TEST_F(WorkFileTest, AWorkFileThatCannotBeReadStoresNothingAndGivesMinusOne) {
     boxes_.clear();
     work_ = c.path;
     EXPECT_EQ(Import(), -1) << c.what;
-    EXPECT_EQ(boxes_.notices, std::vector<std::string>{std::string(messages::kCannotOpen)}) << c.what;
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{std::string(messages::kCannotOpen)})
+        << c.what;
   }
   EXPECT_EQ(Stored(), Lines{"old"});
 }
