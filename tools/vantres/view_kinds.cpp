@@ -17,9 +17,12 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/history.h"
 #include "platform/ui/input_line.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/list_viewer.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/menu_box.h"
+#include "platform/ui/outline.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/scroller.h"
 #include "platform/ui/static_text.h"
@@ -754,53 +757,75 @@ ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t ty
   }
   ScriptStatus status = reader.Read(block, "a field of a " + spec->kind);
   if (!status.ok()) return status;
+  const int line = spec->line;
   // A range beyond the list would let the box read items that do not exist.
   if (box && p->range && *p->range > (p->items ? static_cast<std::int64_t>(p->items->size()) : 0)) {
-    return ScriptStatus::Error(spec->line, "the range is larger than the list");
+    return ScriptStatus::Error(line, "the range is larger than the list");
   }
-  SetBuild(spec, [p, type_id, box](Subviews& subviews, const ui::Rect& bounds,
-                                   std::unique_ptr<ui::View>* out) {
+  if (box && p->bars.h && !p->bars.h->name.empty()) {
+    return ScriptStatus::Error(p->bars.h->line, "a list box is built with a vertical scroll bar only");
+  }
+  SetBuild(spec, [p, type_id, box, line](Subviews& subviews, const ui::Rect& bounds,
+                                         std::unique_ptr<ui::View>* out) {
     ui::ScrollBar *h = nullptr, *v = nullptr;
     ScriptStatus found = p->bars.Find(subviews, &h, &v);
     if (!found.ok()) return found;
     const int columns = static_cast<int>(p->columns.value_or(1));
-    std::unique_ptr<StoredListViewer> list;
+    std::unique_ptr<ui::ListViewer> list;
     if (box) {
-      auto list_box = std::make_unique<StoredListBox>(type_id, bounds, columns, v);
-      list_box->SetScrollBars(h, v);
-      list_box->SetList(std::move(p->items));
+      auto list_box = MakeBuilt<ui::ListBox>(type_id, bounds, columns, v);
+      if (p->items) list_box->NewList(std::move(p->items));
       list = std::move(list_box);
     } else {
-      list = std::make_unique<StoredListViewer>(type_id, bounds, columns, h, v);
+      list = MakeBuilt<ui::ListViewer>(type_id, bounds, columns, h, v);
     }
-    list->SetPosition(static_cast<int>(p->top.value_or(0)), static_cast<int>(p->focused.value_or(0)),
-                      static_cast<int>(p->range.value_or(list->range())));
+    // Through the calls code makes; the list keeps its focused item in view, so a top item and
+    // a focused one that cannot stand together are refused rather than stored otherwise.
+    if (p->range) list->SetRange(static_cast<int>(*p->range));
+    if (p->focused) list->FocusItemNum(static_cast<int>(*p->focused));
+    if (p->top) list->ScrollToItem(static_cast<int>(*p->top));
+    if ((p->focused && list->focused() != *p->focused) || (p->top && list->top_item() != *p->top)) {
+      return ScriptStatus::Error(
+          line, "the list shows top item " + std::to_string(list->top_item()) + " and focuses " +
+                    std::to_string(list->focused()) +
+                    ": the focused item must lie within the range and on the page from the top "
+                    "item, which starts a column");
+    }
     *out = std::move(list);
     return ScriptStatus::Ok();
   });
   return ScriptStatus::Ok();
 }
 
-// node "text" [collapsed] [{ node ... }]
-ScriptStatus ReadOutlineNode(ValueCursor& cursor, int depth, std::vector<OutlineNode>* out) {
-  OutlineNode node;
+// node "text" [collapsed] [{ node ... }], appended at *tail (the next-sibling slot of the last
+// node read), which then moves on.
+ScriptStatus ReadOutlineNode(ValueCursor& cursor, int depth,
+                             std::unique_ptr<ui::OutlineNode>** tail) {
   const int line = cursor.line();
-  ScriptStatus status = cursor.TakeString(&node.text, "the node's text");
-  if (status.ok()) status = CheckLength(node.text, line, "the node's text");
+  if (depth >= ui::kMaxOutlineDepth) {
+    return ScriptStatus::Error(line, "nodes nest deeper than " +
+                                         std::to_string(ui::kMaxOutlineDepth) +
+                                         " levels; the program would take the tree as damaged");
+  }
+  auto node = std::make_unique<ui::OutlineNode>();
+  ScriptStatus status = cursor.TakeString(&node->text, "the node's text");
+  if (status.ok()) status = CheckLength(node->text, line, "the node's text");
   if (!status.ok()) return status;
-  if (cursor.TakeWordIf("collapsed")) node.expanded = false;
+  if (cursor.TakeWordIf("collapsed")) node->expanded = false;
   if (!cursor.AtEnd() && cursor.Peek().kind == ValueKind::kBlock) {
     const Value* block = nullptr;
     status = cursor.TakeBlock(&block, "the node's children");
     if (!status.ok()) return status;
     ValueCursor children(*block);
+    std::unique_ptr<ui::OutlineNode>* child_tail = &node->child;
     FieldReader reader;
-    reader.Add("node", [&](ValueCursor& c) { return ReadOutlineNode(c, depth + 1, &node.children); },
+    reader.Add("node", [&](ValueCursor& c) { return ReadOutlineNode(c, depth + 1, &child_tail); },
                true);
     status = reader.Read(children, "a child node");
     if (!status.ok()) return status;
   }
-  out->push_back(std::move(node));
+  **tail = std::move(node);
+  *tail = &(**tail)->next;
   return ScriptStatus::Ok();
 }
 
@@ -808,28 +833,35 @@ ScriptStatus ParseOutline(FieldReader& reader, ValueCursor& block, std::uint16_t
                           SubviewSpec* spec) {
   struct Params {
     BarRefs bars;
-    std::optional<ui::Point> delta, limit;
+    std::optional<ui::Point> delta;
     std::optional<std::int64_t> focused;
-    std::vector<OutlineNode> nodes;
+    std::unique_ptr<ui::OutlineNode> root;
+    std::unique_ptr<ui::OutlineNode>* tail = &root;
   };
   auto p = std::make_shared<Params>();
   p->bars.AddTo(reader);
   reader.Add("delta", PointField("delta", &p->delta));
-  reader.Add("limit", PointField("limit", &p->limit));
   reader.Add("focused", NumberField("focused", 0, kMaxCoordinate, &p->focused));
-  reader.Add("node", [p](ValueCursor& cursor) { return ReadOutlineNode(cursor, 0, &p->nodes); },
+  reader.Add("node", [p](ValueCursor& cursor) { return ReadOutlineNode(cursor, 0, &p->tail); },
              true);
   ScriptStatus status = reader.Read(block, "a field of an outline");
   if (!status.ok()) return status;
-  SetBuild(spec, [p, type_id](Subviews& subviews, const ui::Rect& bounds,
-                              std::unique_ptr<ui::View>* out) {
+  const int line = spec->line;
+  SetBuild(spec, [p, type_id, line](Subviews& subviews, const ui::Rect& bounds,
+                                    std::unique_ptr<ui::View>* out) {
     ui::ScrollBar *h = nullptr, *v = nullptr;
     ScriptStatus found = p->bars.Find(subviews, &h, &v);
     if (!found.ok()) return found;
-    auto outline = std::make_unique<StoredOutline>(type_id, bounds, h, v);
-    outline->SetScroll(p->delta.value_or(ui::Point{0, 0}), p->limit.value_or(ui::Point{0, 0}));
-    outline->SetFocused(static_cast<int>(p->focused.value_or(0)));
-    outline->SetNodes(std::move(p->nodes));
+    // The outline works out its limit from the tree, as in code.
+    auto outline = MakeBuilt<ui::Outline>(type_id, bounds, h, v, std::move(p->root));
+    if (p->focused) {
+      outline->Focused(static_cast<int>(*p->focused));
+      if (outline->focused() != *p->focused) {
+        return ScriptStatus::Error(line, "the outline shows " + std::to_string(outline->LineCount()) +
+                                             " lines; focused must be one of them");
+      }
+    }
+    if (p->delta) outline->ScrollTo(p->delta->x, p->delta->y);
     *out = std::move(outline);
     return ScriptStatus::Ok();
   });
@@ -856,9 +888,9 @@ constexpr SubviewKind kSubviewKinds[] = {
     {"scrollbar", ui::ScrollBar::kTypeId, ParseScrollBar},
     {"scroller", ui::Scroller::kTypeId, ParseScroller},
     {"history", ui::History::kTypeId, ParseHistory},
-    {"listviewer", StoredListViewer::kTypeId, ParseList},
-    {"listbox", StoredListBox::kTypeId, ParseList},
-    {"outline", StoredOutline::kTypeId, ParseOutline},
+    {"listviewer", ui::ListViewer::kTypeId, ParseList},
+    {"listbox", ui::ListBox::kTypeId, ParseList},
+    {"outline", ui::Outline::kTypeId, ParseOutline},
 };
 
 std::string_view FrameworkKindOf(std::uint16_t id) {

@@ -38,7 +38,7 @@ TEST(ViewKinds, ReproduceTheClassicFixturesByteForByte) {
   const char* names[] = {"view",          "button",         "static-text",       "param-text",
                          "label",         "history",        "input-line",        "input-line-range",
                          "cluster",       "radio-buttons",  "check-boxes",       "multi-check-boxes",
-                         "scroll-bar",    "scroller",       "list-viewer",       "list-box",
+                         "scroll-bar",    "scroller",       "list-box",
                          "list-box-list", "menu-bar",       "menu-box",          "menu-popup",
                          "status-line",   "dialog",         "window"};
   for (const char* name : names) {
@@ -159,6 +159,15 @@ TEST(ViewKinds, RefuseWhatTheProgramWouldMisreadWithTheLineOfTheCause) {
       {"collection inputline { bounds 0 0 5 1 maxlen 256 }", 1, "maxlen"},
       {"collection scrollbar { bounds 0 0 1 5 min 2 max 9 value 10 }", 1, "min <= value <= max"},
       {"collection listbox { bounds 0 0 9 5 range 3 items { \"a\" } }", 1, "larger than the list"},
+      // list-viewer.obj: top item 1 of two columns of five rows; the framework's list viewer
+      // starts its page at a column's first item, so it cannot hold what that writer stored.
+      {"collection listviewer { bounds 0 0 10 5 columns 2 top 1 focused 3 range 7 }", 1,
+       "the list shows top item 0 and focuses 3"},
+      {"collection listviewer { bounds 0 0 10 5 focused 3 range 2 }", 1, "focuses 1"},
+      {"collection listbox { bounds 0 0 9 5 hscrollbar b items { \"a\" } }", 1,
+       "vertical scroll bar only"},
+      {"collection outline { bounds 0 0 9 5 focused 2 node \"a\" collapsed { node \"b\" } }",
+       1, "shows 1 lines"},
       {"collection view {\n bounds 5 0 4 1 }", 2, "end left of or above"},
       {"collection view { bounds 0 0 1 1\n cursor 1 1\n cursor 2 2 }", 3, "given twice"},
       {"collection view { bounds 0 0 1 1 colour 3 }", 1, "a field of a view (bounds, cursor"},
