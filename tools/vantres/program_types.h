@@ -15,10 +15,13 @@ struct ProgramViewType {
   std::string_view base;  // the script kind whose layout it has: "dialog", "listbox", ...
   std::string_view name;  // for the dump
   int references;         // subview references stored after a dialog's data
+  // Event classes the program's class adds to its base's when it is built (the card count view
+  // hears the broadcast that brings the date), so a compiled one has them too.
+  std::uint16_t event_mask_added = 0;
 };
 
 inline constexpr ProgramViewType kProgramViewTypes[] = {
-    {657, "view", "card count view", 0},
+    {657, "view", "card count view", 0, 0x0200},
     {697, "statusline", "status line with hints", 0},
     {741, "menubar", "program menu bar", 0},
     {2002, "dialog", "card fields dialog", 3},

@@ -360,7 +360,11 @@ class Subviews {
     progress_[index] = Progress::kBuilding;
     ScriptStatus status = spec.build(*this, &views_[index]);
     if (!status.ok()) return status;
-    spec.fields.Apply(*views_[index]);
+    ui::View& view = *views_[index];
+    if (const ProgramViewType* type = FindProgramViewType(view.TypeId())) {
+      view.SetEventMask(view.event_mask() | type->event_mask_added);
+    }
+    spec.fields.Apply(view);
     progress_[index] = Progress::kBuilt;
     return ScriptStatus::Ok();
   }

@@ -1,0 +1,111 @@
+// Compiled resources of the program's own view types load through the program's own classes:
+// the card list dialog finds its lists, the topic pick dialog its outline and input line, the
+// card fields dialog its three fields; and each stores back to the bytes vantres wrote.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "cards/card_fields_dialog.h"
+#include "cards/menu_bar_741.h"
+#include "cards/number_input_line.h"
+#include "platform/streams/collection_types.h"
+#include "platform/streams/memory_stream.h"
+#include "platform/streams/type_registry.h"
+#include "platform/ui/control_types.h"
+#include "platform/ui/core_types.h"
+#include "platform/ui/list_types.h"
+#include "store/card_list_dialog.h"
+#include "store/card_list_types.h"
+#include "store/registrations.h"
+#include "store/topic_outline.h"
+#include "store/topic_pick_dialog.h"
+#include "tests/tools/vantres/test_files.h"
+#include "tools/vantres/script_compiler.h"
+
+namespace vantres {
+namespace {
+
+// The framework's types and the program's view types, as the program registers them.
+void RegisterProgramViews(streams::TypeRegistry& registry) {
+  EXPECT_TRUE(streams::RegisterCollectionTypes(registry).ok());
+  EXPECT_TRUE(ui::RegisterCoreTypes(registry).ok());
+  EXPECT_TRUE(ui::RegisterControlTypes(registry).ok());
+  EXPECT_TRUE(ui::RegisterListTypes(registry).ok());
+  EXPECT_TRUE(cards::RegisterMenuBar741(registry).ok());
+  EXPECT_TRUE(cards::RegisterCardFieldsDialog(registry).ok());
+  EXPECT_TRUE(cards::RegisterNumberInputLine(registry).ok());
+  EXPECT_TRUE(store::RegisterCardListViewTypes(registry).ok());
+  EXPECT_TRUE(store::RegisterSmallTypes(registry).ok());
+  EXPECT_TRUE(store::RegisterTopicOutlineTypes(registry).ok());
+}
+
+class ProgramTypes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterProgramViews(registry_);
+    CompiledScript compiled;
+    const ScriptStatus status =
+        CompileScript(testing::Fixture("program.vrs"), ScriptKinds::Default(), &compiled);
+    ASSERT_TRUE(status.ok()) << status.ToString("program.vrs");
+    for (const CompiledObject& object : compiled.objects) {
+      streams::MemoryStream out;
+      out.WriteObject(object.object.get());
+      records_[object.key] = out.TakeData();
+    }
+  }
+
+  // Loads the record under `key` through the program's registry; checks that it stores back to
+  // the same bytes.
+  template <typename T>
+  std::unique_ptr<T> Load(const std::string& key) {
+    const std::string& bytes = records_[key];
+    streams::MemoryStream in(streams::Borrowed{bytes});
+    in.set_registry(registry_);
+    std::unique_ptr<T> object = in.ReadObjectAs<T>();
+    EXPECT_TRUE(in.ok()) << key << ": " << in.status().ToString();
+    EXPECT_EQ(in.Position(), bytes.size()) << key;
+    if (object != nullptr) {
+      streams::MemoryStream again;
+      again.WriteObject(object.get());
+      EXPECT_EQ(again.TakeData(), bytes) << key << " stores back otherwise";
+    }
+    return object;
+  }
+
+  streams::TypeRegistry registry_;
+  std::map<std::string, std::string> records_;
+};
+
+TEST_F(ProgramTypes, TheCardListDialogFindsItsListsAndStoresBackTheSame) {
+  std::unique_ptr<store::CardListDialog> dialog = Load<store::CardListDialog>("Di");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->title_list(), nullptr);
+  EXPECT_NE(dialog->first_marks(), nullptr);
+  EXPECT_EQ(dialog->second_marks(), nullptr);  // "none" in the script
+}
+
+TEST_F(ProgramTypes, TheTopicPickDialogFindsItsOutlineAndInputLine) {
+  std::unique_ptr<store::TopicPickDialog> dialog = Load<store::TopicPickDialog>("Pick");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dynamic_cast<store::TopicOutline*>(dialog->topic_view()), nullptr);
+  EXPECT_NE(dialog->input_line(), nullptr);
+}
+
+TEST_F(ProgramTypes, TheCardFieldsDialogFindsItsThreeFields) {
+  std::unique_ptr<cards::CardFieldsDialog> dialog = Load<cards::CardFieldsDialog>("Fields");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->first(), nullptr);
+  EXPECT_NE(dialog->second(), nullptr);
+  EXPECT_NE(dialog->third(), nullptr);
+  EXPECT_NE(dialog->first(), dialog->second());
+}
+
+TEST_F(ProgramTypes, TheMenuBarLoadsAsTheProgramsMenuBar) {
+  std::unique_ptr<ui::View> menu = Load<ui::View>("Menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->TypeId(), 741);
+}
+
+}  // namespace
+}  // namespace vantres
