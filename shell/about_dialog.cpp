@@ -13,16 +13,17 @@ namespace {
 constexpr int kWidth = 50;
 constexpr int kHeight = 13;
 
-// Empty lines stay empty; every other line is centred (byte 3). Lines end with byte 13.
+// Empty lines stay empty; every other line is centred. Lines end with byte 13.
+constexpr char kCentre = '\x03';
 constexpr const char* kLines[] = {
     "",
-    "\x03vantaro: a hypertext reference database",
+    "vantaro: a hypertext reference database",
     "",
-    "\x03Version 1.0, 2026",
+    "Version 1.0, 2026",
     "",
-    "\x03Written by the vantaro developers",
-    "\x03Articles and topics by their readers",
-    "\x03Sponsored by the Morvalen reading room",
+    "Written by the vantaro developers",
+    "Articles and topics by their readers",
+    "Sponsored by the Morvalen reading room",
 };
 
 }  // namespace
@@ -33,6 +34,7 @@ std::unique_ptr<ui::Dialog> MakeAboutDialog() {
   std::string text;
   for (std::size_t i = 0; i < std::size(kLines); ++i) {
     if (i > 0) text += '\r';
+    if (*kLines[i] != '\0') text += kCentre;
     text += kLines[i];
   }
   // The interior less its last three rows.

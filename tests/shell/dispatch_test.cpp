@@ -325,6 +325,9 @@ TEST(AboutDialog, Is50By13WithEightLinesAndTheDefaultButtonAtColumns20To30) {
     } else if (auto* t = dynamic_cast<ui::StaticText*>(v)) {
       EXPECT_EQ(t->GetBounds(), ui::Rect(1, 1, 49, 9));
       EXPECT_EQ(std::count(t->text().begin(), t->text().end(), '\r'), 7);
+      // Every line that is not empty starts with the centring byte and then its words.
+      EXPECT_NE(t->text().find("\r\x03" "Articles"), std::string::npos) << t->text();
+      EXPECT_EQ(t->text().find(':', t->text().find("Version")), std::string::npos);
     }
   }
   EXPECT_TRUE(found_button);
