@@ -42,7 +42,8 @@ std::unique_ptr<TopicPickDialog> TopicPickDialog::Load(streams::Stream& stream) 
   ui::View* input = dialog->LoadSubviewRef(stream);
   dialog->input_line_ = dynamic_cast<ui::InputLine*>(input);
   if (input != nullptr && dialog->input_line_ == nullptr) {
-    stream.SetError(streams::Status::WrongType("topic pick dialog: its input line is no input line"));
+    stream.SetError(
+        streams::Status::WrongType("topic pick dialog: its input line is no input line"));
   }
   return dialog;
 }

@@ -43,7 +43,7 @@ class TopicPickDialog : public ui::Dialog {
  private:
   explicit TopicPickDialog(ui::StreamLoadTag tag) : Dialog(tag) {}
 
-  ui::View* topic_view_ = nullptr;        // subviews, not owned
+  ui::View* topic_view_ = nullptr;  // subviews, not owned
   ui::InputLine* input_line_ = nullptr;
 };
 

@@ -41,9 +41,13 @@ ListViewer::ListViewer(const Rect& bounds, int columns, ScrollBar* h_scroll_bar,
   SetSteps();
 }
 
-int ListViewer::Rows() const { return std::max(1, size().y); }
+int ListViewer::Rows() const {
+  return std::max(1, size().y);
+}
 
-int ListViewer::ColumnWidth() const { return std::max(0, size().x) / columns_ + 1; }
+int ListViewer::ColumnWidth() const {
+  return std::max(0, size().x) / columns_ + 1;
+}
 
 int ListViewer::ItemAt(Point local) const {
   return local.y + Rows() * (local.x / ColumnWidth()) + top_item_;
@@ -56,9 +60,13 @@ void ListViewer::SetSteps() {
   if (h_scroll_bar_ != nullptr) h_scroll_bar_->SetStep(std::max(1, size().x / columns_), 1);
 }
 
-std::string ListViewer::GetText(int, int) const { return {}; }
+std::string ListViewer::GetText(int, int) const {
+  return {};
+}
 
-bool ListViewer::IsSelected(int item) const { return item == focused_; }
+bool ListViewer::IsSelected(int item) const {
+  return item == focused_;
+}
 
 void ListViewer::ScrollToFocused() {
   if (focused_ < top_item_) {
@@ -305,7 +313,9 @@ void ListViewer::ChangeBounds(const Rect& bounds) {
   ScrollToFocused();
 }
 
-Palette ListViewer::GetPalette() const { return kListViewerPalette; }
+Palette ListViewer::GetPalette() const {
+  return kListViewerPalette;
+}
 
 void ListViewer::Store(streams::Stream& stream) const {
   StoreWithClassicEventMask(*this, [&] { View::Store(stream); });

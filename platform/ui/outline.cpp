@@ -149,9 +149,8 @@ void Outline::ForEach(
 
 OutlineNode* Outline::GetNode(int line) const {
   if (line < 0) return nullptr;
-  return FirstThat([line](OutlineNode&, const OutlinePlace& place) {
-    return place.position == line;
-  });
+  return FirstThat(
+      [line](OutlineNode&, const OutlinePlace& place) { return place.position == line; });
 }
 
 int Outline::LineCount() const {
@@ -385,7 +384,9 @@ void Outline::SetState(std::uint16_t mask, bool enable) {
   if ((mask & (kSfFocused | kSfSelected | kSfActive)) != 0) DrawView();
 }
 
-Palette Outline::GetPalette() const { return kOutlinePalette; }
+Palette Outline::GetPalette() const {
+  return kOutlinePalette;
+}
 
 void Outline::Store(streams::Stream& stream) const {
   StoreWithClassicEventMask(*this, [&] { Scroller::Store(stream); });

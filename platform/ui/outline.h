@@ -95,7 +95,8 @@ class Outline : public Scroller {
   // Visits the shown nodes in line order until `visit` returns true; returns that node, or null.
   using Visitor = std::function<bool(OutlineNode& node, const OutlinePlace& place)>;
   OutlineNode* FirstThat(const Visitor& visit) const;
-  void ForEach(const std::function<void(OutlineNode& node, const OutlinePlace& place)>& visit) const;
+  void ForEach(
+      const std::function<void(OutlineNode& node, const OutlinePlace& place)>& visit) const;
 
   // Opens (expand) or closes a node; then Update.
   void Adjust(OutlineNode* node, bool expand);

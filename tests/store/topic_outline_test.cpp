@@ -166,8 +166,10 @@ class StoredTopicTypes : public ::testing::Test {
 };
 
 TEST_F(StoredTopicTypes, RegisteringTwiceIsRefused) {
-  EXPECT_EQ(RegisterTopicOutlineTypes(types_.registry()).code(), streams::StatusCode::kDuplicateType);
-  for (std::uint16_t id : {7100, 7101, 7102, 7103}) EXPECT_TRUE(types_.registry().Contains(id)) << id;
+  EXPECT_EQ(RegisterTopicOutlineTypes(types_.registry()).code(),
+            streams::StatusCode::kDuplicateType);
+  for (std::uint16_t id : {7100, 7101, 7102, 7103})
+    EXPECT_TRUE(types_.registry().Contains(id)) << id;
 }
 
 TEST_F(StoredTopicTypes, ATreeWithNoRootIsTheSingleByteZero) {
@@ -177,12 +179,12 @@ TEST_F(StoredTopicTypes, ATreeWithNoRootIsTheSingleByteZero) {
   EXPECT_EQ(empty->root(), nullptr);
 
   const std::string bytes = Store(TopicTree(Topics()));
-  EXPECT_EQ(bytes, std::string("\xBE\x1B", 2) +
-                       std::string("\x01\x00\x07History"
-                                   "\x01\x01\x07" "Ancient\x00"
-                                   "\x01\x01\x06Modern\x00\x00"
-                                   "\x01\x01\x07Science\x00\x00",
-                                   44));
+  EXPECT_EQ(bytes, std::string("\xBE\x1B", 2) + std::string("\x01\x00\x07History"
+                                                            "\x01\x01\x07"
+                                                            "Ancient\x00"
+                                                            "\x01\x01\x06Modern\x00\x00"
+                                                            "\x01\x01\x07Science\x00\x00",
+                                                            44));
   std::unique_ptr<TopicTree> tree = Load<TopicTree>(bytes);
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(Store(*tree), bytes);

@@ -2,12 +2,12 @@
 // and a registry with every framework type.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/streams/collection_types.h"
 #include "platform/streams/memory_stream.h"

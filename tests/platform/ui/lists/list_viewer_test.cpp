@@ -11,8 +11,8 @@
 #include "platform/ui/input_line.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/list_box.h"
-#include "platform/ui/scroll_bar.h"
 #include "platform/ui/screen/test_screen.h"
+#include "platform/ui/scroll_bar.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
 namespace ui {
@@ -50,7 +50,8 @@ class ListTest : public ::testing::Test {
   static constexpr int kLeft = 12;
   static constexpr int kTop = 6;
 
-  explicit ListTest(ScreenMode mode = ScreenMode::kColor) : screen_(80, 25, mode), program_(screen_) {
+  explicit ListTest(ScreenMode mode = ScreenMode::kColor)
+      : screen_(80, 25, mode), program_(screen_) {
     dialog_ = std::make_unique<Dialog>(Rect(10, 4, 50, 16), "Lists");
   }
 
@@ -343,9 +344,14 @@ TEST_F(MonochromeListTest, MarkersShowTheFocusedAndTheSelectedItem) {
   });
   program_.Then([&] { inactive_row = ListRow(1); });
   Run();
-  EXPECT_EQ(active_row.substr(0, 11), "\x10" "a01    " "\x20\x11\xB3");
+  EXPECT_EQ(active_row.substr(0, 11),
+            "\x10"
+            "a01    "
+            "\x20\x11\xB3");
   EXPECT_EQ(other_row.substr(0, 11), " a00      \xB3");
-  EXPECT_EQ(inactive_row.substr(0, 11), "\x1A" "a01     \x1B\xB3");
+  EXPECT_EQ(inactive_row.substr(0, 11),
+            "\x1A"
+            "a01     \x1B\xB3");
 }
 
 }  // namespace

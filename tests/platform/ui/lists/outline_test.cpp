@@ -1,5 +1,7 @@
 // Headless behaviour of the outline: its tree lines, opening and closing branches by keys and
 // mouse, scrolling, and the visits over the lines shown.
+#include "platform/ui/outline.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,9 +10,8 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
-#include "platform/ui/outline.h"
-#include "platform/ui/scroll_bar.h"
 #include "platform/ui/screen/test_screen.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
@@ -82,11 +83,15 @@ TEST_F(OutlineTest, DrawsTheTreeLinesAndMarksClosedBranches) {
   });
   Run();
   const std::vector<std::string> expected = {
-      "\xC3\xC4\xC4" "Animals",
+      "\xC3\xC4\xC4"
+      "Animals",
       "\xB3  \xC3\xC4+Cats",
-      "\xB3  \xC0\xC4\xC4" "Dogs",
-      "\xB3     \xC0\xC4\xC4" "Wolf",
-      "\xC0\xC4\xC4" "Plants",
+      "\xB3  \xC0\xC4\xC4"
+      "Dogs",
+      "\xB3     \xC0\xC4\xC4"
+      "Wolf",
+      "\xC0\xC4\xC4"
+      "Plants",
   };
   for (std::size_t r = 0; r < expected.size(); ++r) {
     EXPECT_EQ(rows[r], expected[r] + std::string(30 - expected[r].size(), ' ')) << "row " << r;
@@ -106,10 +111,7 @@ TEST_F(OutlineTest, KeysOpenAndCloseTheFocusedBranch) {
        {kKeyDown, MakeKey(0x0D, '+')},
        {"Animals", "Cats", "Lion", "Tiger", "Dogs", "Wolf", "Plants"},
        1},
-      {"gray minus closes an open one",
-       {kKeyGrayMinus},
-       {"Animals", "Plants"},
-       0},
+      {"gray minus closes an open one", {kKeyGrayMinus}, {"Animals", "Plants"}, 0},
       {"Enter toggles a branch",
        {kKeyDown, kKeyEnter},
        {"Animals", "Cats", "Lion", "Tiger", "Dogs", "Wolf", "Plants"},
@@ -131,8 +133,8 @@ TEST_F(OutlineTest, KeysOpenAndCloseTheFocusedBranch) {
     TestScreen screen(80, 25);
     ScriptedProgram program(screen);
     Dialog dialog(Rect(10, 4, 50, 16), "Tree");
-    auto* outline = dialog.Insert(
-        std::make_unique<Outline>(Rect(2, 2, 32, 7), nullptr, nullptr, Animals()));
+    auto* outline =
+        dialog.Insert(std::make_unique<Outline>(Rect(2, 2, 32, 7), nullptr, nullptr, Animals()));
     for (KeyCode key : c.keys) screen.PushKey(key);
     program.ExecuteDialog(&dialog);
     EXPECT_EQ(Shown(*outline), c.shown) << c.name;
@@ -154,8 +156,8 @@ TEST_F(OutlineTest, ClickOnTheGraphTogglesAndDoubleClickOnTheTextSelects) {
     screen_.DoubleClick(kLeft + 8, kTop + 4);
   });
   Run();
-  EXPECT_EQ(after_graph_click,
-            (std::vector<std::string>{"Animals", "Cats", "Lion", "Tiger", "Dogs", "Wolf", "Plants"}));
+  EXPECT_EQ(after_graph_click, (std::vector<std::string>{"Animals", "Cats", "Lion", "Tiger", "Dogs",
+                                                         "Wolf", "Plants"}));
   EXPECT_EQ(after_text_click, after_graph_click);
   EXPECT_EQ(outline->focused(), 4);
   EXPECT_EQ(Shown(*outline),
@@ -182,8 +184,8 @@ TEST_F(OutlineTest, FocusScrollsIntoViewAndTheWheelScrolls) {
 
 TEST_F(OutlineTest, VerticalBarFollowsTheScrollingAndScrollsTheOutline) {
   auto* bar = dialog_->Insert(std::make_unique<ScrollBar>(Rect(32, 2, 33, 7)));
-  auto* outline = dialog_->Insert(
-      std::make_unique<Outline>(Rect(2, 2, 32, 7), nullptr, bar, Leaves(12)));
+  auto* outline =
+      dialog_->Insert(std::make_unique<Outline>(Rect(2, 2, 32, 7), nullptr, bar, Leaves(12)));
   EXPECT_EQ(bar->max(), 7);
   screen_.PushKey(kKeyCtrlPgDn);
   int bar_value = -1;

@@ -150,8 +150,8 @@ TEST(StoredLists, ScrollBarReferencesSurviveAStoredDialog) {
   box->NewList(std::move(strings));
   box->FocusItem(2);
   auto* outline_bar = dialog.Insert(std::make_unique<ScrollBar>(Rect(21, 7, 22, 11)));
-  auto* outline = dialog.Insert(std::make_unique<Outline>(
-      Rect(1, 7, 21, 11), nullptr, outline_bar, std::make_unique<OutlineNode>("root")));
+  auto* outline = dialog.Insert(std::make_unique<Outline>(Rect(1, 7, 21, 11), nullptr, outline_bar,
+                                                          std::make_unique<OutlineNode>("root")));
 
   const std::string bytes = types.Store(dialog);
   streams::Status status;
@@ -197,11 +197,26 @@ std::string TreeBytes(const OutlineNode* root) {
 TEST(OutlineNodes, AreStoredDepthFirstChildrenBeforeSiblings) {
   std::unique_ptr<OutlineNode> root = SampleTree();
   const std::string expected = std::string("\x01\x01\x04root", 7) +  // root
-                               std::string("\x01\x00\x01" "a", 4) +  // a, closed
-                               std::string("\x01\x01\x02" "a1", 5) + std::string(1, '\0') +
+                               std::string(
+                                   "\x01\x00\x01"
+                                   "a",
+                                   4) +  // a, closed
+                               std::string(
+                                   "\x01\x01\x02"
+                                   "a1",
+                                   5) +
+                               std::string(1, '\0') +
                                std::string(1, '\0') +  // a1 has no children, no sibling
-                               std::string("\x01\x01\x01" "b", 4) + std::string(2, '\0') +
-                               std::string("\x01\x01\x02" "r2", 5) + std::string(2, '\0');
+                               std::string(
+                                   "\x01\x01\x01"
+                                   "b",
+                                   4) +
+                               std::string(2, '\0') +
+                               std::string(
+                                   "\x01\x01\x02"
+                                   "r2",
+                                   5) +
+                               std::string(2, '\0');
   EXPECT_EQ(TreeBytes(root.get()), expected);
   EXPECT_EQ(TreeBytes(nullptr), std::string(1, '\0'));
 
