@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# End to end: sets up the demo as `make demo` does, in a temporary directory, runs vantaro in a
+# private tmux server and checks what a user sees: the About dialog over the desktop picture,
+# the menus under F10, and Alt-X ending the program with exit code 0.
+#
+#   demo_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$1
+root=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vantaro-e2e-XXXXXX")
+socket=vantaro-e2e-$$
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  tmux -L "$socket" capture-pane -p -t e2e >&2 2>/dev/null || true
+  exit 1
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t e2e; }
+
+# Waits up to 10 seconds for the screen to show (or, with "not", to stop showing) a text.
+wait_for() {
+  local negate=0
+  if [ "$1" = not ]; then negate=1; shift; fi
+  for _ in $(seq 1 100); do
+    if screen | grep -qF -- "$1"; then
+      [ $negate = 0 ] && return 0
+    else
+      [ $negate = 1 ] && return 0
+    fi
+    sleep 0.1
+  done
+  if [ $negate = 0 ]; then fail "the screen never showed: $1"; else fail "the screen kept showing: $1"; fi
+}
+
+VANTARO_DEMO_DIR="$tmp/demo" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
+
+tmux -L "$socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
+  "cd '$tmp/demo' && VANTARO_DRIVE_C='$tmp/demo/c' '$build/shell/vantaro'; echo \$? > '$tmp/exit'; sleep 30"
+
+# The About dialog comes first, over the desktop picture.
+wait_for "About"
+wait_for "Version 1.0"
+row2=$(screen | sed -n 2p)
+case $row2 in *"░░░▒"*) ;; *) fail "row 2 does not show the desktop picture: $row2" ;; esac
+row1=$(screen | sed -n 1p)
+case $row1 in *"Темы"*"Поиск"*) ;; *) fail "row 1 is not the menu bar: $row1" ;; esac
+tmux -L "$socket" send-keys -t e2e Enter
+wait_for not "About"
+
+# F10 opens the first menu, with the topics of NameCol.col; Right goes on to the next one.
+tmux -L "$socket" send-keys -t e2e F10 Enter
+wait_for "Гипертекстовые ссылки"
+tmux -L "$socket" send-keys -t e2e Right
+wait_for "Найти статью"
+tmux -L "$socket" send-keys -t e2e Escape
+wait_for not "Найти статью"
+
+# The status line's Alt-X ends the program normally.
+tmux -L "$socket" send-keys -t e2e M-x
+for _ in $(seq 1 100); do
+  [ -s "$tmp/exit" ] && break
+  sleep 0.1
+done
+[ -s "$tmp/exit" ] || fail "vantaro did not end after Alt-X"
+code=$(cat "$tmp/exit")
+[ "$code" = 0 ] || fail "vantaro ended with exit code $code"
+echo "ok"
