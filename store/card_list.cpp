@@ -109,6 +109,18 @@ std::unique_ptr<cards::CardRecord> CardList::CloneAt(std::size_t index) const {
   return cards_.At(index)->Clone();
 }
 
+bool CardList::SetMark(std::size_t index, MarkColumn column, std::uint8_t mark) {
+  if (index >= cards_.size()) return false;
+  cards::CardRecord& card = *cards_.At(index);
+  const std::string text(1, static_cast<char>(mark));
+  if (column == MarkColumn::kFirst) {
+    card.SetMarkFirst(text);
+  } else {
+    card.SetMarkSecond(text);
+  }
+  return true;
+}
+
 CardList::InsertResult CardList::Insert(std::unique_ptr<cards::CardRecord>& card) {
   return cards_.Insert(std::move(card));
 }

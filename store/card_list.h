@@ -73,6 +73,13 @@ class CardList : public streams::Streamable {
   // is not below size().
   std::unique_ptr<cards::CardRecord> CloneAt(std::size_t index) const;
 
+  // The two one-character mark columns of a card.
+  enum class MarkColumn : std::uint8_t { kFirst, kSecond };
+  // Sets card `index`'s MarkFirst or MarkSecond to the one character `mark`. Marks are no part of
+  // the title, so the order of the list stays as it is. False, changing nothing, when index is
+  // not below size().
+  bool SetMark(std::size_t index, MarkColumn column, std::uint8_t mark);
+
   // Inserts `card` in title order. Takes the card only when it was inserted: when its title is
   // held already and duplicates are off, or when the list is full (status LimitExceeded, the
   // caller warns), `card` stays with the caller.

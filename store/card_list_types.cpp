@@ -1,0 +1,38 @@
+#include "store/card_list_types.h"
+
+#include "store/card_count_view.h"
+#include "store/card_list_dialog.h"
+#include "store/card_mark_list.h"
+#include "store/card_search_line.h"
+#include "store/card_title_list.h"
+
+namespace store {
+
+streams::Status RegisterCardListViewTypes(streams::TypeRegistry& registry) {
+  streams::Status status =
+      registry.Register<CardListDialog>(CardListDialog::kTypeId, "card list dialog");
+  if (status.ok()) {
+    status = registry.Register<CardTitleList>(CardTitleList::kTypeId, "card title list");
+  }
+  if (status.ok()) {
+    status = registry.Register<CardSearchLine>(CardSearchLine::kTypeId, "card search line");
+  }
+  if (status.ok()) {
+    status = registry.Register(CardMarkList::kFirstTypeId, "card mark list (first)",
+                               [](streams::Stream& stream) -> std::unique_ptr<streams::Streamable> {
+                                 return CardMarkList::LoadFirst(stream);
+                               });
+  }
+  if (status.ok()) {
+    status = registry.Register(CardMarkList::kSecondTypeId, "card mark list (second)",
+                               [](streams::Stream& stream) -> std::unique_ptr<streams::Streamable> {
+                                 return CardMarkList::LoadSecond(stream);
+                               });
+  }
+  if (status.ok()) {
+    status = registry.Register<CardCountView>(CardCountView::kTypeId, "card count view");
+  }
+  return status;
+}
+
+}  // namespace store
