@@ -10,6 +10,7 @@
 #include "platform/streams/cp866.h"
 #include "platform/streams/status.h"
 #include "tools/vantres/dump.h"
+#include "tools/vantres/help_compiler.h"
 #include "tools/vantres/inspect.h"
 #include "tools/vantres/script_compiler.h"
 
@@ -22,6 +23,7 @@ constexpr std::string_view kUsage =
     "       vantres strings FILE [KEY]\n"
     "       vantres dump FILE [KEY]\n"
     "       vantres compile SCRIPT -o FILE\n"
+    "       vantres help SOURCE -o FILE\n"
     "       vantres --help\n"
     "\n"
     "  list     one line per resource of a resource file: key, type id, size;\n"
@@ -30,6 +32,7 @@ constexpr std::string_view kUsage =
     "           for a collection file holding a string collection: index, tab, text\n"
     "  dump     the stored objects as a tree (every resource when KEY is left out)\n"
     "  compile  a resource file or a collection file from a script (see the README)\n"
+    "  help     a help file from a help source (see the README)\n"
     "\n"
     "Texts are printed in UTF-8 and keys are typed in UTF-8. Exit codes: 0 done,\n"
     "1 a file could not be read, written or compiled, 2 bad usage.\n";
@@ -139,6 +142,7 @@ int RunVantres(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (command == "strings" || command == "dump") return RunFileAndKey(args, out, err);
   if (command == "compile") return RunCompile(args, err);
+  if (command == "help") return RunHelpCommand(args, err);
   return Usage(err, "unknown command \"" + command + "\"");
 }
 

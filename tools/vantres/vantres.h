@@ -4,6 +4,7 @@
 //   vantres strings FILE [KEY]
 //   vantres dump FILE [KEY]
 //   vantres compile SCRIPT -o FILE
+//   vantres help SOURCE -o FILE
 //   vantres --help
 //
 // Exit codes: 0 success; 1 a file that cannot be read or written, a damaged file, a missing key,
