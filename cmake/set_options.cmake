@@ -1,6 +1,11 @@
 # Warnings and sanitizers for every target of the project, in one place.
 function(set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 reports impossible overlaps inside inlined std::string code at -O2 and above
+  # (a known false positive of its -Wrestrict), never in our own code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(VANTARO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

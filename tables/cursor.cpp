@@ -130,6 +130,7 @@ void Cursor::Close() {
   update_.Finalize();
   delete_.Finalize();
   count_.Finalize();
+  rows_.Finalize();
   --database_->engine_->open_cursors_;
   database_ = nullptr;
 }
@@ -565,6 +566,26 @@ ResultCode Cursor::DeleteCurrent() {
 
 ResultCode Cursor::RecordCount(std::int32_t* count) {
   if (Closed()) return code::kCursorClosed;
+  // The bookkeeping's row count when it keeps one (a NULL or a missing column means it does
+  // not: bookkeeping made by an older build), else a count of the table.
+  if (!rows_.prepared() && !rows_unavailable_) {
+    rows_unavailable_ =
+        rows_.Prepare(database_->db_, "SELECT Rows FROM engine_changes WHERE TableName = ?1") !=
+        SQLITE_OK;
+  }
+  if (rows_.prepared()) {
+    rows_.BindText(1, layout_->name);
+    const int rc = rows_.Step();
+    const bool kept = rc == SQLITE_ROW && rows_.ColumnType(0) == SQLITE_INTEGER;
+    const std::int64_t rows = kept ? rows_.ColumnInt64(0) : 0;
+    rows_.Reset();
+    if (kept && rows >= 0) {
+      *count = static_cast<std::int32_t>(
+          std::min<std::int64_t>(rows, std::numeric_limits<std::int32_t>::max()));
+      return Done(code::kOk);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Done(FromSqlite(rc));
+  }
   const int rc = count_.Step();
   if (rc == SQLITE_ROW) {
     *count = static_cast<std::int32_t>(

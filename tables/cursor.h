@@ -150,6 +150,8 @@ class Cursor {
   Statement update_;
   Statement delete_;
   Statement count_;
+  Statement rows_;  // the bookkeeping's row count
+  bool rows_unavailable_ = false;
 };
 
 }  // namespace tables

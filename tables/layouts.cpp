@@ -122,17 +122,25 @@ const TableLayout* FindLayout(std::string_view name) {
 
 std::string BookkeepingSql(const TableLayout& layout) {
   const std::string t(layout.name);
+  // Counter moves with every change (what "changed since the last refresh" reads); Rows follows
+  // inserts and deletes, so counting a table's records is one look-up instead of a scan.
   std::string sql =
       "CREATE TABLE IF NOT EXISTS engine_changes (TableName TEXT NOT NULL PRIMARY KEY,"
-      " Counter INTEGER NOT NULL) WITHOUT ROWID;\n"
-      "INSERT OR IGNORE INTO engine_changes (TableName, Counter) VALUES ('" +
-      t + "', 0);\n";
-  for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-    std::string name = event;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    sql += "CREATE TRIGGER IF NOT EXISTS engine_" + t + "_" + name + " AFTER " + event + " ON " +
-           t + " BEGIN UPDATE engine_changes SET Counter = Counter + 1 WHERE TableName = '" + t +
-           "'; END;\n";
+      " Counter INTEGER NOT NULL, Rows INTEGER) WITHOUT ROWID;\n"
+      "INSERT OR IGNORE INTO engine_changes (TableName, Counter, Rows) VALUES ('" +
+      t + "', 0, (SELECT count(*) FROM " + t + "));\n";
+  struct Trigger {
+    const char* event;
+    const char* name;
+    const char* rows;
+  };
+  for (const Trigger& trigger : {Trigger{"INSERT", "insert", ", Rows = Rows + 1"},
+                                 Trigger{"UPDATE", "update", ""},
+                                 Trigger{"DELETE", "delete", ", Rows = Rows - 1"}}) {
+    sql += std::string("CREATE TRIGGER IF NOT EXISTS engine_") + t + "_" + trigger.name +
+           " AFTER " + trigger.event + " ON " + t +
+           " BEGIN UPDATE engine_changes SET Counter = Counter + 1" + trigger.rows +
+           " WHERE TableName = '" + t + "'; END;\n";
   }
   return sql;
 }
