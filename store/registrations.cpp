@@ -1,6 +1,7 @@
 #include "store/registrations.h"
 
 #include "store/card_list.h"
+#include "store/card_list_types.h"
 #include "store/card_mark.h"
 #include "store/field_description.h"
 #include "store/layout_button.h"
@@ -12,6 +13,7 @@ namespace store {
 streams::Status RegisterCardListTypes(streams::TypeRegistry& registry) {
   streams::Status status = RegisterCardMark(registry);
   if (status.ok()) status = RegisterCardList(registry);
+  if (status.ok()) status = RegisterCardListViewTypes(registry);
   return status;
 }
 

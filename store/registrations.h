@@ -11,8 +11,8 @@
 
 namespace store {
 
-// The card list and its dialog: CardMark 658, CardList 659; the card list dialog 2301, its views
-// 2303-2306 and the card count view 657 join here.
+// The card list and its dialog: CardMark 658, CardList 659, then the card list dialog 2301, its
+// views 2303-2306 and the card count view 657 (RegisterCardListViewTypes, card_list_types.h).
 [[nodiscard]] streams::Status RegisterCardListTypes(streams::TypeRegistry& registry);
 
 // The small shared views and collections: LayoutButton 2101, PlainInputLine 2102,
