@@ -5,6 +5,7 @@
 
 #include "platform/streams/memory_stream.h"
 #include "tools/vantres/script_syntax.h"
+#include "tools/vantres/record_dumps.h"
 #include "tools/vantres/view_dumps.h"
 
 namespace vantres {
@@ -99,7 +100,8 @@ bool DumpContext::Object(streams::Stream& in, std::string_view label) {
 DumpTable& DumpTable::Default() {
   static DumpTable table;
   // A fresh table cannot hold the built-in entries yet, so this cannot fail.
-  static const bool filled = AddBuiltInDumps(table).ok() && AddViewDumps(table).ok();
+  static const bool filled = AddBuiltInDumps(table).ok() && AddViewDumps(table).ok() &&
+                             AddRecordDumps(table).ok();
   (void)filled;
   return table;
 }
@@ -121,10 +123,6 @@ const DumpTable::Entry* DumpTable::Find(std::uint16_t id) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-namespace {
-
-// count, limit, delta: the head every classic collection stores. Returns the count, or -1 after
-// reporting a count that no collection can hold.
 int CollectionHead(streams::Stream& in, DumpContext& dump) {
   const int count = in.ReadI16();
   const int limit = in.ReadI16();
@@ -138,6 +136,8 @@ int CollectionHead(streams::Stream& in, DumpContext& dump) {
   }
   return count;
 }
+
+namespace {
 
 void Duplicates(streams::Stream& in, DumpContext& dump) {
   const int duplicates = in.ReadU8();

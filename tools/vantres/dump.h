@@ -105,6 +105,10 @@ class DumpTable {
 // may hold inside a plain collection.
 streams::Status AddBuiltInDumps(DumpTable& table);
 
+// count, limit, delta: the head every classic collection stores, as one line. Returns the count,
+// or -1 after failing the stream for a count that no collection can hold.
+int CollectionHead(streams::Stream& in, DumpContext& dump);
+
 // The fields of a string collection (51) after its type id: count, limit, delta, the strings,
 // the duplicates byte. Clusters store their items this way without a type id.
 void DumpStringCollectionFields(streams::Stream& in, DumpContext& dump);

@@ -10,11 +10,14 @@
 #include "cards/menu_bar_741.h"
 #include "cards/number_input_line.h"
 #include "platform/streams/collection_types.h"
+#include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/control_types.h"
 #include "platform/ui/core_types.h"
 #include "platform/ui/list_types.h"
+#include "cards/card_record.h"
+#include "store/card_list.h"
 #include "store/card_list_dialog.h"
 #include "store/card_list_types.h"
 #include "store/registrations.h"
@@ -25,6 +28,8 @@
 
 namespace vantres {
 namespace {
+
+using namespace streams::literals;
 
 // The framework's types and the program's view types, as the program registers them.
 void RegisterProgramViews(streams::TypeRegistry& registry) {
@@ -105,6 +110,28 @@ TEST_F(ProgramTypes, TheMenuBarLoadsAsTheProgramsMenuBar) {
   std::unique_ptr<ui::View> menu = Load<ui::View>("Menu");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->TypeId(), 741);
+}
+
+TEST(ProgramRecords, ASearchResultAsTheProgramStoresItDumpsReadably) {
+  // "search.col" holds one card list; its cards are the program's 137-byte images.
+  store::CardList list(1, 1);
+  auto card = cards::CardRecord::Create(3, 1205);
+  card->SetTitle(std::string("Таблицы"_cp));
+  card->SetInfo1("info");
+  std::unique_ptr<cards::CardRecord> taken = std::move(card);
+  ASSERT_TRUE(list.Insert(taken).status.ok());
+  list.SetMark(0, store::CardList::MarkColumn::kFirst, 'A');
+  streams::MemoryStream out;
+  out.WriteObject(list);
+  const testing::DumpResult dump = testing::Dump(out.TakeData());
+  ASSERT_TRUE(dump.status.ok()) << dump.status.ToString() << "\n" << dump.text;
+  for (const char* line : {"file: card list (type 659)\n", "  marks: collection (type 50)\n",
+                           "  cards\n", "    [0]: card (type 12001)\n", "      topic: 3\n",
+                           "      title: \"Таблицы\"\n", "      article: 1205\n",
+                           "      info1: \"info\"\n", "      markfirst: \"A\"\n",
+                           "      date: 1/1/1990\n", "      attribute: 0\n"}) {
+    EXPECT_NE(dump.text.find(line), std::string::npos) << line << "in\n" << dump.text;
+  }
 }
 
 }  // namespace

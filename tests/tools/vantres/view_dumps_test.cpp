@@ -127,7 +127,7 @@ std::string MenuHead() {
   return testing::U16(40) + std::string(22, '\0');
 }
 
-TEST(ViewDumps, ReportDamagedMenusAndTreesAsCorrupt) {
+TEST(ViewDumps, ReportDamagedMenusTreesAndCardsAsCorrupt) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -144,6 +144,8 @@ TEST(ViewDumps, ReportDamagedMenusAndTreesAsCorrupt) {
       {"submenus nested past the menu depth", deep_menu},
       {"outline nodes nested without end", deep_tree},
       {"an outline node mark other than 0 or 1", testing::U16(7102) + "\x02"},
+      {"a card title longer than its field", testing::U16(12001) + testing::U16(1) + "\x3D" +
+                                                 std::string(136, 'x')},
   };
   for (const Case& c : cases) {
     const DumpResult dump = Dump(c.bytes);
