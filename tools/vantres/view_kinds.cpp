@@ -231,7 +231,12 @@ struct ViewFields {
   void ApplyState(ui::View& view) const {
     if (!state) return;
     const auto wanted = static_cast<std::uint16_t>(*state);
+    // The bits of a running program are never stored; setting them here would only move the
+    // focus around the group being built.
+    constexpr std::uint16_t kTransient = ui::kSfActive | ui::kSfSelected | ui::kSfFocused |
+                                         ui::kSfExposed;
     for (std::uint16_t bit = 1; bit != 0; bit = static_cast<std::uint16_t>(bit << 1)) {
+      if ((bit & kTransient) != 0) continue;
       if (((view.state() ^ wanted) & bit) != 0) view.SetState(bit, (wanted & bit) != 0);
     }
   }

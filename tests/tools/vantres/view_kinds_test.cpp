@@ -35,12 +35,13 @@ std::string Record(const streams::Streamable& object) {
 
 TEST(ViewKinds, ReproduceTheClassicFixturesByteForByte) {
   // Each tests/data/vantres/views/NAME.vrs holds the content of tests/data/streams/NAME.obj.
-  const char* names[] = {"view",          "button",         "static-text",       "param-text",
-                         "label",         "history",        "input-line",        "input-line-range",
-                         "cluster",       "radio-buttons",  "check-boxes",       "multi-check-boxes",
-                         "scroll-bar",    "scroller",       "list-box",
-                         "list-box-list", "menu-bar",       "menu-box",          "menu-popup",
-                         "status-line",   "dialog",         "window"};
+  const char* names[] = {
+      "view",        "view-state",    "button",           "static-text", "param-text",
+      "label",       "history",       "input-line",       "input-line-range",
+      "cluster",     "radio-buttons", "check-boxes",      "multi-check-boxes",
+      "scroll-bar",  "scroller",      "list-box",         "list-box-list",
+      "menu-bar",    "menu-box",      "menu-popup",       "status-line",
+      "dialog",      "window"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const std::string expected = StreamFixture(std::string(name) + ".obj");
