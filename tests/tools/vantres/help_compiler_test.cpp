@@ -78,6 +78,16 @@ TEST(HelpCompiler, CompilesTheSampleSourceIntoTopicsTheReaderReadsBack) {
   EXPECT_EQ(russian.cross_refs[0].topic, 10);
 }
 
+// sample.hlp is the sample as first compiled; a change of the bytes written is a change of the
+// format that every help file already built depends on.
+TEST(HelpCompiler, TheSampleCompilesToTheStoredBytes) {
+  ui::HelpFileWriter writer;
+  ASSERT_TRUE(CompileHelp(HelpFixture("sample.hsrc"), &writer).ok());
+  std::string bytes;
+  ASSERT_TRUE(writer.Build(&bytes).ok());
+  EXPECT_EQ(bytes, HelpFixture("sample.hlp"));
+}
+
 TEST(HelpCompiler, LaysOutParagraphsBlankLinesAndEscapesAsWritten) {
   struct Case {
     const char* name;
