@@ -1,13 +1,16 @@
 #include "tools/vantdb/vantdb.h"
 
+#include <fstream>
+
 #include "tables/create_database.h"
 #include "tables/layouts.h"
+#include "tools/vantdb/card_exchange.h"
 
 namespace vantdb {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: vantdb COMMAND [DIR]\n"
+    "usage: vantdb COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands (DIR defaults to the current directory):\n"
     "  create [DIR]   create an empty database DIR/morvalen.db with the tables carts, texts,\n"
@@ -15,6 +18,14 @@ constexpr char kUsage[] =
     "touched\n"
     "  check [DIR]    check that DIR/morvalen.db is a database whose tables have their expected\n"
     "                 columns; reports every missing or altered table\n"
+    "  cards export [DIR]\n"
+    "                 write every card of DIR/morvalen.db to standard output as tab-separated\n"
+    "                 UTF-8 under a header line: Topic, ArticleNo, Title, Info1, Info2,\n"
+    "                 MarkFirst, MarkSecond, Date (YYYY-MM-DD); blank fields are empty\n"
+    "  cards import FILE [DIR]\n"
+    "                 add the cards of FILE (the export's format) to DIR/morvalen.db; a\n"
+    "                 malformed line, or a card whose Topic and ArticleNo are stored already,\n"
+    "                 is reported with its line number and nothing is written\n"
     "  --help         show this text\n"
     "\n"
     "Exit code 0 on success, 1 on any failure.\n";
@@ -52,6 +63,24 @@ int Check(const std::string& dir, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+int Cards(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string action = args.size() > 1 ? args[1] : std::string();
+  if (action == "export" && args.size() <= 3) {
+    return ExportCards(args.size() > 2 ? args[2] : std::string("."), out, err);
+  }
+  if (action == "import" && args.size() >= 3 && args.size() <= 4) {
+    const std::string& file = args[2];
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      err << "vantdb: " << file << ": cannot be opened\n";
+      return 1;
+    }
+    return ImportCards(in, file, args.size() > 3 ? args[3] : std::string("."), out, err);
+  }
+  err << "vantdb: cards takes \"export [DIR]\" or \"import FILE [DIR]\"; see vantdb --help\n";
+  return 1;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -64,6 +93,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << kUsage;
     return 0;
   }
+  if (command == "cards") return Cards(args, out, err);
   if (command != "create" && command != "check") {
     err << "vantdb: unknown command '" << command << "'; see vantdb --help\n";
     return 1;

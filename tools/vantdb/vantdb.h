@@ -1,4 +1,5 @@
-// The database tool: creates an empty database and checks a database's schema.
+// The database tool: creates an empty database, checks a database's schema, and exports and
+// imports the cards of "carts" as tab-separated text (card_exchange.h).
 #pragma once
 
 #include <ostream>

@@ -2,49 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/tools/vantdb/tool_support.h"
 
 namespace vantdb {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantdb-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string Db() const { return path_ + "/morvalen.db"; }
-
- private:
-  std::string path_;
-};
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-int Sql(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open(path.c_str(), &db);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return rc;
-}
+using testing::Outcome;
+using testing::RunTool;
+using testing::Sql;
+using testing::TempDir;
 
 TEST(Vantdb, CreateThenCheckSucceeds) {
   TempDir dir;
@@ -117,6 +88,8 @@ TEST(Vantdb, HelpDescribesTheCommands) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("create [DIR]"), std::string::npos);
   EXPECT_NE(help.out.find("check [DIR]"), std::string::npos);
+  EXPECT_NE(help.out.find("cards export [DIR]"), std::string::npos);
+  EXPECT_NE(help.out.find("cards import FILE [DIR]"), std::string::npos);
 }
 
 TEST(Vantdb, TheBinaryCreatesInTheCurrentDirectoryAndExitsWithTheCode) {
