@@ -55,8 +55,7 @@ void CardList(streams::Stream& in, DumpContext& dump) {
   const int min_attribute = in.ReadU8();
   if (!in.ok()) return;
   dump.Field("minattribute", min_attribute);
-  if (!dump.Object(in, "marks") || !dump.Object(in, "strings a") ||
-      !dump.Object(in, "strings b")) {
+  if (!dump.Object(in, "marks") || !dump.Object(in, "strings a") || !dump.Object(in, "strings b")) {
     return;
   }
   dump.Open("cards");

@@ -37,16 +37,14 @@ class Built final : public T {
   std::uint16_t TypeId() const override { return type_id_; }
 
   // Input lines: the stored cursor, scroll position, selection and text as they are.
-  void SetInputFields(int cur_pos, int first_pos, int sel_start, int sel_end, std::string text)
-    requires std::is_base_of_v<ui::InputLine, T>
-  {
+  void SetInputFields(int cur_pos, int first_pos, int sel_start, int sel_end,
+                      std::string text) requires std::is_base_of_v<ui::InputLine, T> {
     this->SetFields(cur_pos, first_pos, sel_start, sel_end, std::move(text));
   }
   // Clusters: value, selected item, enable mask, and the stored capacity of the item list.
-  void SetClusterFields(std::uint32_t value, int sel, std::uint32_t enable_mask,
-                        streams::CollectionCapacity capacity)
-    requires std::is_base_of_v<ui::Cluster, T>
-  {
+  void SetClusterFields(
+      std::uint32_t value, int sel, std::uint32_t enable_mask,
+      streams::CollectionCapacity capacity) requires std::is_base_of_v<ui::Cluster, T> {
     this->SetFields(value, sel, enable_mask);
     this->mutable_strings().set_capacity(capacity);
   }

@@ -29,8 +29,8 @@ std::uint16_t ViewFields(streams::Stream& in, DumpContext& dump) {
   const std::uint16_t help = in.ReadU16(), state = in.ReadU16();
   const std::uint16_t options = in.ReadU16(), events = in.ReadU16();
   if (!in.ok()) return 0;
-  dump.Line("bounds: " + std::to_string(x) + " " + std::to_string(y) + " " +
-            std::to_string(x + w) + " " + std::to_string(y + h));
+  dump.Line("bounds: " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + w) +
+            " " + std::to_string(y + h));
   dump.Line("cursor: " + std::to_string(cx) + " " + std::to_string(cy));
   dump.Hex("growmode", grow, 2);
   dump.Hex("dragmode", drag, 2);
@@ -41,7 +41,9 @@ std::uint16_t ViewFields(streams::Stream& in, DumpContext& dump) {
   return options;
 }
 
-std::string RefText(int k) { return k == 0 ? "none" : "[" + std::to_string(k) + "]"; }
+std::string RefText(int k) {
+  return k == 0 ? "none" : "[" + std::to_string(k) + "]";
+}
 
 void Ref(streams::Stream& in, DumpContext& dump, std::string_view name) {
   const int k = in.ReadU16();
@@ -63,7 +65,9 @@ void PString(streams::Stream& in, DumpContext& dump, std::string_view name) {
   if (in.ok()) dump.Text(name, text);
 }
 
-void PlainView(streams::Stream& in, DumpContext& dump) { (void)ViewFields(in, dump); }
+void PlainView(streams::Stream& in, DumpContext& dump) {
+  (void)ViewFields(in, dump);
+}
 
 // View fields, the subviews in stream order, the current one. False when what follows the group
 // cannot be located (a damaged or unknown subview).
@@ -85,7 +89,9 @@ bool GroupFields(streams::Stream& in, DumpContext& dump) {
   return in.ok();
 }
 
-void Group(streams::Stream& in, DumpContext& dump) { (void)GroupFields(in, dump); }
+void Group(streams::Stream& in, DumpContext& dump) {
+  (void)GroupFields(in, dump);
+}
 
 bool WindowFields(streams::Stream& in, DumpContext& dump) {
   if (!GroupFields(in, dump)) return false;
@@ -103,7 +109,9 @@ bool WindowFields(streams::Stream& in, DumpContext& dump) {
   return in.ok();
 }
 
-void Window(streams::Stream& in, DumpContext& dump) { (void)WindowFields(in, dump); }
+void Window(streams::Stream& in, DumpContext& dump) {
+  (void)WindowFields(in, dump);
+}
 
 // A dialog of the program with `count` subview references after its data.
 void ReferencingDialog(streams::Stream& in, DumpContext& dump, int count) {
@@ -145,7 +153,9 @@ void ScrollerFields(streams::Stream& in, DumpContext& dump) {
   Pair(in, dump, "limit");
 }
 
-void Scroller(streams::Stream& in, DumpContext& dump) { ScrollerFields(in, dump); }
+void Scroller(streams::Stream& in, DumpContext& dump) {
+  ScrollerFields(in, dump);
+}
 
 void ListViewer(streams::Stream& in, DumpContext& dump) {
   (void)ViewFields(in, dump);
@@ -274,8 +284,8 @@ void MenuItems(streams::Stream& in, DumpContext& dump, int depth) {
     } else {
       const std::string param = in.ReadPString();
       if (!in.ok()) return;
-      std::string line = "item " + QuoteText(name) + " command " + std::to_string(command) +
-                         attributes;
+      std::string line =
+          "item " + QuoteText(name) + " command " + std::to_string(command) + attributes;
       if (!param.empty()) line += " param " + QuoteText(param);
       dump.Line(line);
     }
@@ -377,7 +387,9 @@ void Outline(streams::Stream& in, DumpContext& dump) {
   if (in.ok()) OutlineNodes(in, dump, 0);
 }
 
-void TopicTree(streams::Stream& in, DumpContext& dump) { OutlineNodes(in, dump, 0); }
+void TopicTree(streams::Stream& in, DumpContext& dump) {
+  OutlineNodes(in, dump, 0);
+}
 
 struct Layout {
   std::string_view kind;  // the script kind, as program_types.h names bases
@@ -387,9 +399,8 @@ struct Layout {
 // The layouts a program type may have, by the name of its base kind.
 const DumpTable::Function* LayoutOf(std::string_view kind) {
   static const Layout kLayouts[] = {
-      {"view", PlainView},         {"button", Button},     {"inputline", InputLine},
-      {"listbox", ListBox},        {"outline", Outline},   {"menubar", MenuView},
-      {"statusline", StatusLine},
+      {"view", PlainView},  {"button", Button},    {"inputline", InputLine},   {"listbox", ListBox},
+      {"outline", Outline}, {"menubar", MenuView}, {"statusline", StatusLine},
   };
   for (const Layout& layout : kLayouts) {
     if (layout.kind == kind) return &layout.function;

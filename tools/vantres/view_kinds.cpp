@@ -19,7 +19,6 @@
 #include "platform/ui/input_line.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/list_viewer.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/menu_box.h"
 #include "platform/ui/outline.h"
@@ -29,262 +28,14 @@
 #include "platform/ui/status_line.h"
 #include "platform/ui/validator.h"
 #include "platform/ui/window.h"
+#include "tools/vantres/menu_kinds.h"
 #include "tools/vantres/program_types.h"
+#include "tools/vantres/script_fields.h"
 #include "tools/vantres/stored_views.h"
 
 namespace vantres {
 
 namespace {
-
-constexpr std::int64_t kMinCoordinate = -32768;
-constexpr std::int64_t kMaxCoordinate = 32767;
-constexpr std::int64_t kMaxWord = 0xFFFF;
-
-// --- Fields -------------------------------------------------------------------------------------
-
-// The fields of one block: words, each followed by the values it takes. Unless a field is
-// repeatable, it may be given once.
-class FieldReader {
- public:
-  using Handler = std::function<ScriptStatus(ValueCursor&)>;
-  // Handles a word that is no field (a subview's kind): nullopt when it does not know the word,
-  // else the outcome of reading what the word starts (the word not yet taken).
-  using Other = std::function<std::optional<ScriptStatus>(ValueCursor&)>;
-
-  void Add(std::string_view name, Handler handler, bool repeatable = false) {
-    fields_.push_back({std::string(name), std::move(handler), repeatable});
-  }
-
-  // Reads the whole block; anything but a known word is an error that lists what `what` takes.
-  ScriptStatus Read(ValueCursor& block, std::string_view what, const Other& other = {}) {
-    while (!block.AtEnd()) {
-      bool handled = false;
-      ScriptStatus status = TakeOne(block, &handled);
-      if (!status.ok()) return status;
-      if (handled) continue;
-      if (other && block.Peek().kind == ValueKind::kWord) {
-        std::optional<ScriptStatus> result = other(block);
-        if (result.has_value()) {
-          if (!result->ok()) return *result;
-          continue;
-        }
-      }
-      return block.Expected(std::string(what) + " (" + Names() + ")");
-    }
-    return ScriptStatus::Ok();
-  }
-
-  // Reads known fields for as long as they come: the attributes that follow a menu item.
-  ScriptStatus ReadKnown(ValueCursor& cursor) {
-    for (;;) {
-      if (cursor.AtEnd()) return ScriptStatus::Ok();
-      bool handled = false;
-      ScriptStatus status = TakeOne(cursor, &handled);
-      if (!status.ok() || !handled) return status;
-    }
-  }
-
- private:
-  struct Field {
-    std::string name;
-    Handler handler;
-    bool repeatable;
-  };
-
-  ScriptStatus TakeOne(ValueCursor& cursor, bool* handled) {
-    const Value& next = cursor.Peek();
-    if (next.kind != ValueKind::kWord) return ScriptStatus::Ok();
-    for (Field& field : fields_) {
-      if (field.name != next.text) continue;
-      const int line = next.line;
-      if (!field.repeatable) {
-        auto [first, fresh] = seen_.emplace(field.name, line);
-        if (!fresh) {
-          return ScriptStatus::Error(line, "\"" + field.name + "\" is given twice (first on line " +
-                                               std::to_string(first->second) + ")");
-        }
-      }
-      (void)cursor.TakeWordIf(field.name);
-      *handled = true;
-      return field.handler(cursor);
-    }
-    return ScriptStatus::Ok();
-  }
-
-  std::string Names() const {
-    std::string names;
-    for (const Field& field : fields_) {
-      if (!names.empty()) names += ", ";
-      names += field.name;
-    }
-    return names;
-  }
-
-  std::vector<Field> fields_;
-  std::map<std::string, int> seen_;
-};
-
-FieldReader::Handler NumberField(std::string what, std::int64_t min, std::int64_t max,
-                                 std::optional<std::int64_t>* out) {
-  return [what, min, max, out](ValueCursor& cursor) {
-    std::int64_t value = 0;
-    ScriptStatus status = cursor.TakeNumber(min, max, &value, what);
-    if (status.ok()) *out = value;
-    return status;
-  };
-}
-
-FieldReader::Handler PointField(std::string what, std::optional<ui::Point>* out) {
-  return [what, out](ValueCursor& cursor) {
-    std::int64_t x = 0, y = 0;
-    ScriptStatus status = cursor.TakeNumber(kMinCoordinate, kMaxCoordinate, &x, what + " x");
-    if (status.ok()) status = cursor.TakeNumber(kMinCoordinate, kMaxCoordinate, &y, what + " y");
-    if (status.ok()) *out = ui::Point{static_cast<int>(x), static_cast<int>(y)};
-    return status;
-  };
-}
-
-FieldReader::Handler RectField(std::string what, std::optional<ui::Rect>* out) {
-  return [what, out](ValueCursor& cursor) {
-    const int line = cursor.line();
-    std::int64_t v[4] = {};
-    const char* names[4] = {" left", " top", " right", " bottom"};
-    for (int i = 0; i < 4; ++i) {
-      ScriptStatus status =
-          cursor.TakeNumber(kMinCoordinate, kMaxCoordinate, &v[i], what + names[i]);
-      if (!status.ok()) return status;
-    }
-    // A size below zero is no rectangle; the framework would quietly make it empty.
-    if (v[2] < v[0] || v[3] < v[1]) {
-      return ScriptStatus::Error(line, what + " end left of or above where they start");
-    }
-    *out = ui::Rect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                    static_cast<int>(v[3]));
-    return ScriptStatus::Ok();
-  };
-}
-
-FieldReader::Handler TextField(std::string what, std::optional<std::string>* out) {
-  return [what, out](ValueCursor& cursor) {
-    const int line = cursor.line();
-    std::string text;
-    ScriptStatus status = cursor.TakeString(&text, what);
-    if (status.ok()) status = CheckLength(text, line, what);
-    if (status.ok()) *out = std::move(text);
-    return status;
-  };
-}
-
-FieldReader::Handler FlagField(bool* out) {
-  return [out](ValueCursor&) {
-    *out = true;
-    return ScriptStatus::Ok();
-  };
-}
-
-// A subview named in the script; an empty name is none.
-struct Reference {
-  std::string name;
-  int line = 0;
-};
-
-FieldReader::Handler ReferenceField(std::string what, std::optional<Reference>* out) {
-  return [what, out](ValueCursor& cursor) {
-    Reference reference;
-    reference.line = cursor.line();
-    ScriptStatus status =
-        cursor.TakeWord(&reference.name, what + " (a subview's name or \"none\")");
-    if (reference.name == "none") reference.name.clear();
-    if (status.ok()) *out = std::move(reference);
-    return status;
-  };
-}
-
-// The fields every view stores; what the script leaves out keeps the value the framework gives
-// the view when it is built in code.
-struct ViewFields {
-  std::optional<ui::Rect> bounds;
-  std::optional<ui::Point> cursor;
-  std::optional<std::int64_t> grow_mode, drag_mode, help_ctx, state, options, event_mask;
-
-  void AddTo(FieldReader& reader) {
-    reader.Add("bounds", RectField("bounds", &bounds));
-    reader.Add("cursor", PointField("cursor", &cursor));
-    reader.Add("growmode", NumberField("growmode", 0, 0xFF, &grow_mode));
-    reader.Add("dragmode", NumberField("dragmode", 0, 0xFF, &drag_mode));
-    reader.Add("helpctx", NumberField("helpctx", 0, kMaxWord, &help_ctx));
-    reader.Add("state", NumberField("state", 0, kMaxWord, &state));
-    reader.Add("options", NumberField("options", 0, kMaxWord, &options));
-    reader.Add("eventmask", NumberField("eventmask", 0, kMaxWord, &event_mask));
-  }
-
-  // Everything but the state, which waits until the view is in its group (inserting shows it).
-  void Apply(ui::View& view) const {
-    if (cursor) view.SetCursor(cursor->x, cursor->y);
-    if (grow_mode) view.SetGrowMode(static_cast<std::uint8_t>(*grow_mode));
-    if (drag_mode) view.SetDragMode(static_cast<std::uint8_t>(*drag_mode));
-    if (help_ctx) view.SetHelpCtx(static_cast<std::uint16_t>(*help_ctx));
-    if (options) view.SetOptions(static_cast<std::uint16_t>(*options));
-    if (event_mask) view.SetEventMask(static_cast<std::uint16_t>(*event_mask));
-  }
-
-  void ApplyState(ui::View& view) const {
-    if (!state) return;
-    const auto wanted = static_cast<std::uint16_t>(*state);
-    // The bits of a running program are never stored; setting them here would only move the
-    // focus around the group being built.
-    constexpr std::uint16_t kTransient = ui::kSfActive | ui::kSfSelected | ui::kSfFocused |
-                                         ui::kSfExposed;
-    for (std::uint16_t bit = 1; bit != 0; bit = static_cast<std::uint16_t>(bit << 1)) {
-      if ((bit & kTransient) != 0) continue;
-      if (((view.state() ^ wanted) & bit) != 0) view.SetState(bit, (wanted & bit) != 0);
-    }
-  }
-};
-
-// Checks that a kind may store under `id`: its own framework id, or a program type with this
-// kind as its base.
-std::string_view FrameworkKindOf(std::uint16_t id);
-
-ScriptStatus CheckTypeId(std::string_view kind, std::uint16_t own_id, std::int64_t id, int line) {
-  if (id == own_id) return ScriptStatus::Ok();
-  const std::string_view framework = FrameworkKindOf(static_cast<std::uint16_t>(id));
-  if (!framework.empty()) {
-    return ScriptStatus::Error(line, "type " + std::to_string(id) + " is the framework's " +
-                                         std::string(framework) + ", not a " + std::string(kind));
-  }
-  const ProgramViewType* type = FindProgramViewType(static_cast<std::uint16_t>(id));
-  if (type == nullptr) {
-    std::string known;
-    for (const ProgramViewType& t : kProgramViewTypes) {
-      if (t.base != kind) continue;
-      known += (known.empty() ? "" : ", ") + std::to_string(t.id);
-    }
-    return ScriptStatus::Error(
-        line, "type " + std::to_string(id) + " is no view type of the program stored as a " +
-                  std::string(kind) +
-                  (known.empty() ? std::string(" (none is)") : " (those are " + known + ")"));
-  }
-  if (type->base != kind) {
-    return ScriptStatus::Error(line, "type " + std::to_string(id) + " (" +
-                                         std::string(type->name) + ") is stored as a " +
-                                         std::string(type->base) + ", not as a " +
-                                         std::string(kind));
-  }
-  return ScriptStatus::Ok();
-}
-
-// Takes "type N" when it comes next; *id keeps its value otherwise.
-ScriptStatus TakeTypeOption(ValueCursor& cursor, std::string_view kind, std::uint16_t own_id,
-                            std::uint16_t* id) {
-  if (!cursor.TakeWordIf("type")) return ScriptStatus::Ok();
-  const int line = cursor.line();
-  std::int64_t value = 0;
-  ScriptStatus status = cursor.TakeNumber(1, kMaxWord, &value, "the type id");
-  if (status.ok()) status = CheckTypeId(kind, own_id, value, line);
-  if (status.ok()) *id = static_cast<std::uint16_t>(value);
-  return status;
-}
 
 // --- Subviews -----------------------------------------------------------------------------------
 
@@ -337,16 +88,16 @@ class Subviews {
       if (specs_[index].name == reference->name) break;
     }
     if (index == specs_.size()) {
-      return ScriptStatus::Error(reference->line, "no subview here is named \"" +
-                                                      reference->name + "\"");
+      return ScriptStatus::Error(reference->line,
+                                 "no subview here is named \"" + reference->name + "\"");
     }
     ScriptStatus status = Build(index);
     if (!status.ok()) return status;
     *out = dynamic_cast<T*>(views_[index].get());
     if (*out == nullptr) {
-      return ScriptStatus::Error(reference->line, "\"" + reference->name + "\" is a " +
-                                                      specs_[index].kind + ", not " +
-                                                      std::string(what));
+      return ScriptStatus::Error(
+          reference->line,
+          "\"" + reference->name + "\" is a " + specs_[index].kind + ", not " + std::string(what));
     }
     return ScriptStatus::Ok();
   }
@@ -533,8 +284,8 @@ ScriptStatus ParseInputLine(FieldReader& reader, ValueCursor& block, std::uint16
   if (!s->max_length) return ScriptStatus::Error(spec->line, "the input line needs maxlen");
   const int length = s->text ? static_cast<int>(s->text->size()) : 0;
   if (length > *s->max_length) {
-    return ScriptStatus::Error(spec->line, "the text is longer than maxlen " +
-                                               std::to_string(*s->max_length));
+    return ScriptStatus::Error(spec->line,
+                               "the text is longer than maxlen " + std::to_string(*s->max_length));
   }
   const std::int64_t sel_start = s->sel_start.value_or(0);
   if (s->cur_pos.value_or(0) > length || s->first_pos.value_or(0) > length ||
@@ -551,7 +302,8 @@ ScriptStatus ParseInputLine(FieldReader& reader, ValueCursor& block, std::uint16
   }
   // The classic layout stores the validator only with the "version 2" option; a script that
   // clears it would lose the validator without a word.
-  if (s->validators == 1 && spec->fields.options && (*spec->fields.options & ui::kOfVersion20) == 0) {
+  if (s->validators == 1 && spec->fields.options &&
+      (*spec->fields.options & ui::kOfVersion20) == 0) {
     return ScriptStatus::Error(s->validator_line,
                                "a validator is stored only with option 0x1000 set");
   }
@@ -577,8 +329,7 @@ ScriptStatus ParseInputLine(FieldReader& reader, ValueCursor& block, std::uint16
       line->SetInputFields(static_cast<int>(s->cur_pos.value_or(line->cur_pos())),
                            static_cast<int>(s->first_pos.value_or(line->first_pos())),
                            static_cast<int>(s->sel_start.value_or(line->sel_start())),
-                           static_cast<int>(s->sel_end.value_or(line->sel_end())),
-                           line->text());
+                           static_cast<int>(s->sel_end.value_or(line->sel_end())), line->text());
     }
     *out = std::move(line);
     return ScriptStatus::Ok();
@@ -629,30 +380,31 @@ ScriptStatus ParseCluster(FieldReader& reader, ValueCursor& block, std::uint16_t
   ScriptStatus status = reader.Read(block, "a field of " + kind);
   if (!status.ok()) return status;
   if (multi && !s->states) {
-    return ScriptStatus::Error(spec->line, "multi-state check boxes need their states "
-                                           "(one character per state)");
+    return ScriptStatus::Error(spec->line,
+                               "multi-state check boxes need their states "
+                               "(one character per state)");
   }
-  SetBuild(spec, [s, kind, type_id](Subviews&, const ui::Rect& bounds,
-                                    std::unique_ptr<ui::View>* out) {
-    if (kind == "radiobuttons") {
-      *out = MakeCluster<ui::RadioButtons>(type_id, bounds, *s);
-    } else if (kind == "checkboxes") {
-      *out = MakeCluster<ui::CheckBoxes>(type_id, bounds, *s);
-    } else if (kind == "multicheckboxes") {
-      const auto range =
-          static_cast<std::uint8_t>(s->sel_range.value_or(std::max<std::size_t>(1, s->states->size())));
-      // Enough bits per item for every state unless the script says otherwise.
-      std::uint16_t flags = range <= 2 ? ui::kCfOneBit
-                            : range <= 4 ? ui::kCfTwoBits
-                            : range <= 16 ? ui::kCfFourBits
-                                          : ui::kCfEightBits;
-      if (s->flags) flags = static_cast<std::uint16_t>(*s->flags);
-      *out = MakeCluster<ui::MultiCheckBoxes>(type_id, bounds, *s, range, flags, *s->states);
-    } else {
-      *out = MakeCluster<ui::Cluster>(type_id, bounds, *s);
-    }
-    return ScriptStatus::Ok();
-  });
+  SetBuild(
+      spec, [s, kind, type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+        if (kind == "radiobuttons") {
+          *out = MakeCluster<ui::RadioButtons>(type_id, bounds, *s);
+        } else if (kind == "checkboxes") {
+          *out = MakeCluster<ui::CheckBoxes>(type_id, bounds, *s);
+        } else if (kind == "multicheckboxes") {
+          const auto range = static_cast<std::uint8_t>(
+              s->sel_range.value_or(std::max<std::size_t>(1, s->states->size())));
+          // Enough bits per item for every state unless the script says otherwise.
+          std::uint16_t flags = range <= 2    ? ui::kCfOneBit
+                                : range <= 4  ? ui::kCfTwoBits
+                                : range <= 16 ? ui::kCfFourBits
+                                              : ui::kCfEightBits;
+          if (s->flags) flags = static_cast<std::uint16_t>(*s->flags);
+          *out = MakeCluster<ui::MultiCheckBoxes>(type_id, bounds, *s, range, flags, *s->states);
+        } else {
+          *out = MakeCluster<ui::Cluster>(type_id, bounds, *s);
+        }
+        return ScriptStatus::Ok();
+      });
   return ScriptStatus::Ok();
 }
 
@@ -741,7 +493,8 @@ ScriptStatus ParseHistory(FieldReader& reader, ValueCursor& block, std::uint16_t
     ui::InputLine* line = nullptr;
     ScriptStatus found = subviews.Find(*link, "an input line", &line);
     if (!found.ok()) return found;
-    *out = MakeBuilt<ui::History>(type_id, bounds, line, static_cast<std::uint16_t>(id->value_or(0)));
+    *out =
+        MakeBuilt<ui::History>(type_id, bounds, line, static_cast<std::uint16_t>(id->value_or(0)));
     return ScriptStatus::Ok();
   });
   return ScriptStatus::Ok();
@@ -762,7 +515,8 @@ ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t ty
   reader.Add("focused", NumberField("focused", 0, kMaxCoordinate, &p->focused));
   reader.Add("range", NumberField("range", 0, kMaxCoordinate, &p->range));
   if (box) {
-    reader.Add("items", [p](ValueCursor& cursor) { return ReadStringCollection(cursor, 8, &p->items); });
+    reader.Add("items",
+               [p](ValueCursor& cursor) { return ReadStringCollection(cursor, 8, &p->items); });
   }
   ScriptStatus status = reader.Read(block, "a field of a " + spec->kind);
   if (!status.ok()) return status;
@@ -772,7 +526,8 @@ ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t ty
     return ScriptStatus::Error(line, "the range is larger than the list");
   }
   if (box && p->bars.h && !p->bars.h->name.empty()) {
-    return ScriptStatus::Error(p->bars.h->line, "a list box is built with a vertical scroll bar only");
+    return ScriptStatus::Error(p->bars.h->line,
+                               "a list box is built with a vertical scroll bar only");
   }
   SetBuild(spec, [p, type_id, box, line](Subviews& subviews, const ui::Rect& bounds,
                                          std::unique_ptr<ui::View>* out) {
@@ -828,8 +583,8 @@ ScriptStatus ReadOutlineNode(ValueCursor& cursor, int depth,
     ValueCursor children(*block);
     std::unique_ptr<ui::OutlineNode>* child_tail = &node->child;
     FieldReader reader;
-    reader.Add("node", [&](ValueCursor& c) { return ReadOutlineNode(c, depth + 1, &child_tail); },
-               true);
+    reader.Add(
+        "node", [&](ValueCursor& c) { return ReadOutlineNode(c, depth + 1, &child_tail); }, true);
     status = reader.Read(children, "a child node");
     if (!status.ok()) return status;
   }
@@ -851,8 +606,8 @@ ScriptStatus ParseOutline(FieldReader& reader, ValueCursor& block, std::uint16_t
   p->bars.AddTo(reader);
   reader.Add("delta", PointField("delta", &p->delta));
   reader.Add("focused", NumberField("focused", 0, kMaxCoordinate, &p->focused));
-  reader.Add("node", [p](ValueCursor& cursor) { return ReadOutlineNode(cursor, 0, &p->tail); },
-             true);
+  reader.Add(
+      "node", [p](ValueCursor& cursor) { return ReadOutlineNode(cursor, 0, &p->tail); }, true);
   ScriptStatus status = reader.Read(block, "a field of an outline");
   if (!status.ok()) return status;
   const int line = spec->line;
@@ -866,7 +621,8 @@ ScriptStatus ParseOutline(FieldReader& reader, ValueCursor& block, std::uint16_t
     if (p->focused) {
       outline->Focused(static_cast<int>(*p->focused));
       if (outline->focused() != *p->focused) {
-        return ScriptStatus::Error(line, "the outline shows " + std::to_string(outline->LineCount()) +
+        return ScriptStatus::Error(line, "the outline shows " +
+                                             std::to_string(outline->LineCount()) +
                                              " lines; focused must be one of them");
       }
     }
@@ -901,20 +657,6 @@ constexpr SubviewKind kSubviewKinds[] = {
     {"listbox", ui::ListBox::kTypeId, ParseList},
     {"outline", ui::Outline::kTypeId, ParseOutline},
 };
-
-std::string_view FrameworkKindOf(std::uint16_t id) {
-  static constexpr std::pair<std::uint16_t, std::string_view> kTopKinds[] = {
-      {ui::Window::kTypeId, "window"},     {ui::Dialog::kTypeId, "dialog"},
-      {ui::MenuBar::kTypeId, "menubar"},   {ui::MenuBox::kTypeId, "menubox"},
-      {ui::MenuPopup::kTypeId, "popupmenu"}, {ui::StatusLine::kTypeId, "statusline"}};
-  for (const SubviewKind& kind : kSubviewKinds) {
-    if (kind.type_id == id) return kind.word;
-  }
-  for (const auto& [type_id, word] : kTopKinds) {
-    if (type_id == id) return word;
-  }
-  return {};
-}
 
 const SubviewKind* FindSubviewKind(std::string_view word) {
   for (const SubviewKind& kind : kSubviewKinds) {
@@ -953,7 +695,14 @@ ScriptStatus ParseSubview(ValueCursor& cursor, const SubviewKind& kind, SubviewS
   ValueCursor fields(*block);
   FieldReader reader;
   spec->fields.AddTo(reader);
-  reader.Add("name", [spec](ValueCursor& c) { return c.TakeWord(&spec->name, "the subview's name"); });
+  reader.Add("name", [spec](ValueCursor& c) {
+    const int line = c.line();
+    ScriptStatus status = c.TakeWord(&spec->name, "the subview's name");
+    if (status.ok() && spec->name == "none") {
+      return ScriptStatus::Error(line, "\"none\" stands for no subview and cannot be a name");
+    }
+    return status;
+  });
   return base->parse(reader, fields, type_id, spec);
 }
 
@@ -1016,8 +765,7 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
   });
   std::map<std::string, int> names;
   ValueCursor body(*block);
-  status = reader.Read(body,
-                       "a field or a subview of the " + std::string(kind),
+  status = reader.Read(body, "a field or a subview of the " + std::string(kind),
                        [&](ValueCursor& cursor) -> std::optional<ScriptStatus> {
                          const SubviewKind* sub = FindSubviewKind(cursor.Peek().text);
                          if (sub == nullptr) return std::nullopt;
@@ -1028,17 +776,18 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
                          if (!spec.name.empty()) {
                            auto [first, fresh] = names.emplace(spec.name, spec.line);
                            if (!fresh) {
-                             return ScriptStatus::Error(
-                                 spec.line, "the name \"" + spec.name +
-                                                "\" is given twice (first on line " +
-                                                std::to_string(first->second) + ")");
+                             return ScriptStatus::Error(spec.line,
+                                                        "the name \"" + spec.name +
+                                                            "\" is given twice (first on line " +
+                                                            std::to_string(first->second) + ")");
                            }
                          }
                          specs.push_back(std::move(spec));
                          return ScriptStatus::Ok();
                        });
   if (!status.ok()) return status;
-  if (!fields.bounds) return ScriptStatus::Error(line, "the " + std::string(kind) + " needs its bounds");
+  if (!fields.bounds)
+    return ScriptStatus::Error(line, "the " + std::string(kind) + " needs its bounds");
 
   const ProgramViewType* program_type = FindProgramViewType(type_id);
   const int references = program_type != nullptr ? program_type->references : 0;
@@ -1078,7 +827,8 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
   if (!status.ok()) return status;
   // Insertion order is the tab order; the group stores the views front to back by itself.
   std::vector<ui::View*> inserted;
-  for (std::unique_ptr<ui::View>& view : subviews.views()) inserted.push_back(window->Insert(std::move(view)));
+  for (std::unique_ptr<ui::View>& view : subviews.views())
+    inserted.push_back(window->Insert(std::move(view)));
   for (std::size_t i = 0; i < specs.size(); ++i) specs[i].fields.ApplyState(*inserted[i]);
 
   // As a dialog built in code and then told SelectNext: the first control in tab order has the
@@ -1092,7 +842,8 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
       if (specs[i].name == reference.name) *target = inserted[i];
     }
     if (*target != nullptr) return ScriptStatus::Ok();
-    return ScriptStatus::Error(reference.line, "no subview here is named \"" + reference.name + "\"");
+    return ScriptStatus::Error(reference.line,
+                               "no subview here is named \"" + reference.name + "\"");
   };
   if (current) {
     status = inserted_named(*current, &focus);
@@ -1129,231 +880,38 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
   return ScriptStatus::Ok();
 }
 
-// --- Menus and status lines ---------------------------------------------------------------------
-
-struct ItemFields {
-  std::optional<std::int64_t> command, key, help;
-  std::optional<std::string> param;
-  bool disabled = false;
-};
-
-ScriptStatus ReadMenuItems(FieldReader& reader, ValueCursor& block, int depth, ui::Menu* menu);
-
-void AddMenuItemFields(FieldReader& reader, int depth, ui::Menu* menu) {
-  reader.Add(
-      "item",
-      [menu](ValueCursor& cursor) {
-        const int line = cursor.line();
-        std::optional<std::string> name;
-        ScriptStatus status = TextField("the item's name", &name)(cursor);
-        if (!status.ok()) return status;
-        if (name->empty()) {
-          return ScriptStatus::Error(line, "an item with an empty name is read as a separator; "
-                                           "write separator");
-        }
-        ItemFields f;
-        FieldReader attributes;
-        attributes.Add("command", NumberField("command", 0, kMaxWord, &f.command));
-        attributes.Add("key", NumberField("key", 0, kMaxWord, &f.key));
-        attributes.Add("help", NumberField("help", 0, kMaxWord, &f.help));
-        attributes.Add("param", TextField("the param text", &f.param));
-        attributes.Add("disabled", FlagField(&f.disabled));
-        status = attributes.ReadKnown(cursor);
-        if (!status.ok()) return status;
-        // The stored menu has no other mark of a submenu than command 0.
-        if (f.command.value_or(0) == 0) {
-          return ScriptStatus::Error(line, "the item needs a command other than 0 (an item with "
-                                           "command 0 is read back as a submenu)");
-        }
-        ui::MenuItem item = ui::MenuItem::Command(
-            std::move(*name), static_cast<std::uint16_t>(*f.command),
-            static_cast<ui::KeyCode>(f.key.value_or(0)),
-            static_cast<std::uint16_t>(f.help.value_or(0)), f.param.value_or(std::string()));
-        item.disabled = f.disabled;
-        menu->items.push_back(std::move(item));
-        return ScriptStatus::Ok();
-      },
-      true);
-  reader.Add(
-      "submenu",
-      [menu, depth](ValueCursor& cursor) {
-        const int line = cursor.line();
-        std::optional<std::string> name;
-        ScriptStatus status = TextField("the submenu's name", &name)(cursor);
-        if (!status.ok()) return status;
-        if (name->empty()) return ScriptStatus::Error(line, "a submenu needs a name");
-        ItemFields f;
-        FieldReader attributes;
-        attributes.Add("key", NumberField("key", 0, kMaxWord, &f.key));
-        attributes.Add("help", NumberField("help", 0, kMaxWord, &f.help));
-        attributes.Add("disabled", FlagField(&f.disabled));
-        status = attributes.ReadKnown(cursor);
-        if (!status.ok()) return status;
-        if (depth + 1 >= ui::kMaxMenuDepth) {
-          return ScriptStatus::Error(line, "submenus nest deeper than " +
-                                               std::to_string(ui::kMaxMenuDepth) +
-                                               " levels; the program would take the menu as "
-                                               "damaged");
-        }
-        const Value* block = nullptr;
-        status = cursor.TakeBlock(&block, "the submenu's items");
-        if (!status.ok()) return status;
-        auto submenu = std::make_unique<ui::Menu>();
-        ValueCursor items(*block);
-        FieldReader inner;
-        status = ReadMenuItems(inner, items, depth + 1, submenu.get());
-        if (!status.ok()) return status;
-        ui::MenuItem item = ui::MenuItem::Sub(std::move(*name), std::move(submenu),
-                                              static_cast<std::uint16_t>(f.help.value_or(0)));
-        item.key_code = static_cast<ui::KeyCode>(f.key.value_or(0));
-        item.disabled = f.disabled;
-        menu->items.push_back(std::move(item));
-        return ScriptStatus::Ok();
-      },
-      true);
-  reader.Add(
-      "separator",
-      [menu](ValueCursor&) {
-        menu->items.push_back(ui::MenuItem::Separator());
-        return ScriptStatus::Ok();
-      },
-      true);
-}
-
-ScriptStatus ReadMenuItems(FieldReader& reader, ValueCursor& block, int depth, ui::Menu* menu) {
-  AddMenuItemFields(reader, depth, menu);
-  return reader.Read(block, "a menu item");
-}
-
-enum class MenuKind : std::uint8_t { kBar, kBox, kPopup };
-
-ScriptStatus CompileMenu(MenuKind kind, ValueCursor& statement,
-                         std::unique_ptr<streams::Streamable>* out) {
-  const std::string_view word =
-      kind == MenuKind::kBar ? "menubar" : kind == MenuKind::kBox ? "menubox" : "popupmenu";
-  const std::uint16_t own_id = kind == MenuKind::kBar   ? ui::MenuBar::kTypeId
-                               : kind == MenuKind::kBox ? ui::MenuBox::kTypeId
-                                                        : ui::MenuPopup::kTypeId;
-  std::uint16_t type_id = own_id;
-  ScriptStatus status = TakeTypeOption(statement, word, own_id, &type_id);
-  if (!status.ok()) return status;
-  const Value* block = nullptr;
-  status = statement.TakeBlock(&block, "the block of menu items");
-  if (!status.ok()) return status;
-  ViewFields fields;
-  FieldReader reader;
-  fields.AddTo(reader);
-  auto menu = std::make_unique<ui::Menu>();
-  ValueCursor items(*block);
-  status = ReadMenuItems(reader, items, 0, menu.get());
-  if (!status.ok()) return status;
-
-  std::unique_ptr<ui::View> view;
-  if (kind == MenuKind::kBar) {
-    // The program's menu bar runs across the first row of the screen.
-    view = MakeBuilt<ui::MenuBar>(type_id, fields.bounds.value_or(ui::Rect(0, 0, 80, 1)),
-                                  std::move(menu));
-  } else {
-    // A box sized to its items, as the menu views size the boxes they open.
-    const ui::Rect bounds = fields.bounds.value_or(
-        ui::MenuBox::BoundsFor(*menu, ui::Point{0, 0}, ui::Rect(0, 0, 0x7FFF, 0x7FFF)));
-    if (kind == MenuKind::kBox) {
-      view = MakeBuilt<ui::MenuBox>(type_id, bounds, std::move(menu), nullptr);
-    } else {
-      view = MakeBuilt<ui::MenuPopup>(type_id, bounds, std::move(menu));
-    }
-  }
-  fields.Apply(*view);
-  fields.ApplyState(*view);
-  *out = std::move(view);
-  return ScriptStatus::Ok();
-}
-
-ScriptStatus CompileStatusLine(ValueCursor& statement, std::unique_ptr<streams::Streamable>* out) {
-  std::uint16_t type_id = ui::StatusLine::kTypeId;
-  ScriptStatus status = TakeTypeOption(statement, "statusline", type_id, &type_id);
-  if (!status.ok()) return status;
-  const Value* block = nullptr;
-  status = statement.TakeBlock(&block, "the block of status definitions");
-  if (!status.ok()) return status;
-  ViewFields fields;
-  FieldReader reader;
-  fields.AddTo(reader);
-  std::vector<ui::StatusDef> defs;
-  reader.Add(
-      "def",
-      [&defs](ValueCursor& cursor) {
-        const int line = cursor.line();
-        std::int64_t min = 0, max = 0;
-        ScriptStatus s = cursor.TakeNumber(0, kMaxWord, &min, "the lowest help context");
-        if (s.ok()) s = cursor.TakeNumber(0, kMaxWord, &max, "the highest help context");
-        if (s.ok() && min > max) {
-          s = ScriptStatus::Error(line, "the definition's range ends before it starts");
-        }
-        const Value* items = nullptr;
-        if (s.ok()) s = cursor.TakeBlock(&items, "the definition's items");
-        if (!s.ok()) return s;
-        ui::StatusDef def;
-        def.min = static_cast<std::uint16_t>(min);
-        def.max = static_cast<std::uint16_t>(max);
-        FieldReader item_reader;
-        item_reader.Add(
-            "item",
-            [&def](ValueCursor& c) {
-              std::optional<std::string> text;
-              ScriptStatus r = TextField("the item's text", &text)(c);
-              if (!r.ok()) return r;
-              ItemFields f;
-              FieldReader attributes;
-              attributes.Add("key", NumberField("key", 0, kMaxWord, &f.key));
-              attributes.Add("command", NumberField("command", 0, kMaxWord, &f.command));
-              r = attributes.ReadKnown(c);
-              if (!r.ok()) return r;
-              def.items.push_back({std::move(*text), static_cast<ui::KeyCode>(f.key.value_or(0)),
-                                   static_cast<std::uint16_t>(f.command.value_or(0))});
-              return ScriptStatus::Ok();
-            },
-            true);
-        ValueCursor item_cursor(*items);
-        s = item_reader.Read(item_cursor, "a status item");
-        if (s.ok()) defs.push_back(std::move(def));
-        return s;
-      },
-      true);
-  ValueCursor cursor(*block);
-  status = reader.Read(cursor, "a field or a definition of the status line");
-  if (!status.ok()) return status;
-  // The program's status line lies along the last row of a 25-row screen.
-  auto line = MakeBuilt<ui::StatusLine>(type_id, fields.bounds.value_or(ui::Rect(0, 24, 80, 25)),
-                                        std::move(defs));
-  fields.Apply(*line);
-  fields.ApplyState(*line);
-  *out = std::move(line);
-  return ScriptStatus::Ok();
-}
-
 }  // namespace
+
+std::string_view FrameworkKindOf(std::uint16_t id) {
+  static constexpr std::pair<std::uint16_t, std::string_view> kTopKinds[] = {
+      {ui::Window::kTypeId, "window"},       {ui::Dialog::kTypeId, "dialog"},
+      {ui::MenuBar::kTypeId, "menubar"},     {ui::MenuBox::kTypeId, "menubox"},
+      {ui::MenuPopup::kTypeId, "popupmenu"}, {ui::StatusLine::kTypeId, "statusline"}};
+  for (const SubviewKind& kind : kSubviewKinds) {
+    if (kind.type_id == id) return kind.word;
+  }
+  for (const auto& [type_id, word] : kTopKinds) {
+    if (type_id == id) return word;
+  }
+  return {};
+}
 
 streams::Status AddViewKinds(ScriptKinds& kinds) {
   std::vector<std::pair<std::string_view, KindFunction>> entries = {
-      {"menubar", [](ValueCursor& c, auto* out) { return CompileMenu(MenuKind::kBar, c, out); }},
-      {"menubox", [](ValueCursor& c, auto* out) { return CompileMenu(MenuKind::kBox, c, out); }},
-      {"popupmenu",
-       [](ValueCursor& c, auto* out) { return CompileMenu(MenuKind::kPopup, c, out); }},
-      {"statusline", CompileStatusLine},
       {"dialog", [](ValueCursor& c, auto* out) { return CompileWindow(true, c, out); }},
       {"window", [](ValueCursor& c, auto* out) { return CompileWindow(false, c, out); }},
   };
   for (const SubviewKind& kind : kSubviewKinds) {
-    entries.emplace_back(kind.word, [&kind](ValueCursor& c, std::unique_ptr<streams::Streamable>* out) {
-      return CompileLoneView(kind, c, out);
-    });
+    entries.emplace_back(kind.word,
+                         [&kind](ValueCursor& c, std::unique_ptr<streams::Streamable>* out) {
+                           return CompileLoneView(kind, c, out);
+                         });
   }
   for (auto& [name, function] : entries) {
     streams::Status status = kinds.Add(name, std::move(function));
     if (!status.ok()) return status;
   }
-  return streams::Status::Ok();
+  return AddMenuKinds(kinds);
 }
 
 }  // namespace vantres

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cards/card_fields_dialog.h"
+#include "cards/card_record.h"
 #include "cards/menu_bar_741.h"
 #include "cards/number_input_line.h"
 #include "platform/streams/collection_types.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/control_types.h"
 #include "platform/ui/core_types.h"
 #include "platform/ui/list_types.h"
-#include "cards/card_record.h"
 #include "store/card_list.h"
 #include "store/card_list_dialog.h"
 #include "store/card_list_types.h"
@@ -125,11 +125,11 @@ TEST(ProgramRecords, ASearchResultAsTheProgramStoresItDumpsReadably) {
   out.WriteObject(list);
   const testing::DumpResult dump = testing::Dump(out.TakeData());
   ASSERT_TRUE(dump.status.ok()) << dump.status.ToString() << "\n" << dump.text;
-  for (const char* line : {"file: card list (type 659)\n", "  marks: collection (type 50)\n",
-                           "  cards\n", "    [0]: card (type 12001)\n", "      topic: 3\n",
-                           "      title: \"Таблицы\"\n", "      article: 1205\n",
-                           "      info1: \"info\"\n", "      markfirst: \"A\"\n",
-                           "      date: 1/1/1990\n", "      attribute: 0\n"}) {
+  for (const char* line :
+       {"file: card list (type 659)\n", "  marks: collection (type 50)\n", "  cards\n",
+        "    [0]: card (type 12001)\n", "      topic: 3\n", "      title: \"Таблицы\"\n",
+        "      article: 1205\n", "      info1: \"info\"\n", "      markfirst: \"A\"\n",
+        "      date: 1/1/1990\n", "      attribute: 0\n"}) {
     EXPECT_NE(dump.text.find(line), std::string::npos) << line << "in\n" << dump.text;
   }
 }

@@ -44,8 +44,8 @@ TEST(ViewDumps, ShowTheValuesTheFixtureDecodingsList) {
         "  item \"~A~\" command 1001 key 0x3C00 help 11 param \"F2\""}},
       {"menu-popup.obj", {"file: pop-up menu (type 43)", "  bounds: 5 1 18 6", "  separator"}},
       {"status-line.obj",
-       {"file: status line (type 42)", "  bounds: 0 24 80 25", "  growmode: 0x0E",
-        "  def 258 772", "    item \"~F1~ Help\" key 0x3B00 command 9"}},
+       {"file: status line (type 42)", "  bounds: 0 24 80 25", "  growmode: 0x0E", "  def 258 772",
+        "    item \"~F1~ Help\" key 0x3B00 command 9"}},
       {"button.obj",
        {"file: button (type 12)", "  bounds: 0 0 12 2", "  options: 0x0035",
         "  title: \"~B~utton\"", "  command: 10", "  flags: 0x05", "  amdefault: 1"}},
@@ -101,16 +101,26 @@ TEST(ViewDumps, ShowTheValuesTheFixtureDecodingsList) {
     const std::string text = "\n" + dump.text;
     for (const std::string& line : c.lines) {
       EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos)
-          << c.fixture << " lacks the line\n" << line << "\nin\n" << dump.text;
+          << c.fixture << " lacks the line\n"
+          << line << "\nin\n"
+          << dump.text;
     }
   }
 }
 
 TEST(ViewDumps, NeverReadPastTheBytesOfADamagedView) {
-  const char* fixtures[] = {"dialog.obj",       "window.obj",           "menu-bar.obj",
-                            "status-line.obj",  "input-line-range.obj", "cluster.obj",
-                            "multi-check-boxes.obj", "list-box-list.obj", "scroll-bar.obj",
-                            "desk-top.obj",     "string-lookup-validator.obj", "history.obj"};
+  const char* fixtures[] = {"dialog.obj",
+                            "window.obj",
+                            "menu-bar.obj",
+                            "status-line.obj",
+                            "input-line-range.obj",
+                            "cluster.obj",
+                            "multi-check-boxes.obj",
+                            "list-box-list.obj",
+                            "scroll-bar.obj",
+                            "desk-top.obj",
+                            "string-lookup-validator.obj",
+                            "history.obj"};
   for (const char* name : fixtures) {
     const std::string whole = StreamFixture(name);
     ASSERT_FALSE(whole.empty()) << name;
@@ -133,7 +143,8 @@ TEST(ViewDumps, ReportDamagedMenusTreesAndCardsAsCorrupt) {
     std::string bytes;
   };
   std::string deep_menu = MenuHead();
-  for (int i = 0; i < 20; ++i) deep_menu += std::string("\xFF\x01M\x00\x00\x00\x00\x00\x00\x00", 10);
+  for (int i = 0; i < 20; ++i)
+    deep_menu += std::string("\xFF\x01M\x00\x00\x00\x00\x00\x00\x00", 10);
   std::string deep_tree = testing::U16(7102);
   for (int i = 0; i < 100; ++i) deep_tree += std::string("\x01\x01\x01n", 4);
   std::string long_siblings = testing::U16(7102);
@@ -144,8 +155,8 @@ TEST(ViewDumps, ReportDamagedMenusTreesAndCardsAsCorrupt) {
       {"submenus nested past the menu depth", deep_menu},
       {"outline nodes nested without end", deep_tree},
       {"an outline node mark other than 0 or 1", testing::U16(7102) + "\x02"},
-      {"a card title longer than its field", testing::U16(12001) + testing::U16(1) + "\x3D" +
-                                                 std::string(136, 'x')},
+      {"a card title longer than its field",
+       testing::U16(12001) + testing::U16(1) + "\x3D" + std::string(136, 'x')},
   };
   for (const Case& c : cases) {
     const DumpResult dump = Dump(c.bytes);
@@ -157,8 +168,8 @@ TEST(ViewDumps, ReportDamagedMenusTreesAndCardsAsCorrupt) {
 
 TEST(ViewDumps, AGroupStopsAtASubviewOfUnknownType) {
   // A group of two: a subview of type 900, then one nobody can locate.
-  const std::string bytes = testing::U16(6) + std::string(22, '\0') + testing::U16(2) +
-                            testing::U16(900) + "xyz";
+  const std::string bytes =
+      testing::U16(6) + std::string(22, '\0') + testing::U16(2) + testing::U16(900) + "xyz";
   const DumpResult dump = Dump(bytes);
   EXPECT_TRUE(dump.status.ok()) << dump.status.ToString();
   EXPECT_NE(dump.text.find("  [1]: type 900, unknown to vantres"), std::string::npos) << dump.text;

@@ -35,13 +35,29 @@ std::string Record(const streams::Streamable& object) {
 
 TEST(ViewKinds, ReproduceTheClassicFixturesByteForByte) {
   // Each tests/data/vantres/views/NAME.vrs holds the content of tests/data/streams/NAME.obj.
-  const char* names[] = {
-      "view",        "view-state",    "button",           "static-text", "param-text",
-      "label",       "history",       "input-line",       "input-line-range",
-      "cluster",     "radio-buttons", "check-boxes",      "multi-check-boxes",
-      "scroll-bar",  "scroller",      "list-box",         "list-box-list",
-      "menu-bar",    "menu-box",      "menu-popup",       "status-line",
-      "dialog",      "window"};
+  const char* names[] = {"view",
+                         "view-state",
+                         "button",
+                         "static-text",
+                         "param-text",
+                         "label",
+                         "history",
+                         "input-line",
+                         "input-line-range",
+                         "cluster",
+                         "radio-buttons",
+                         "check-boxes",
+                         "multi-check-boxes",
+                         "scroll-bar",
+                         "scroller",
+                         "list-box",
+                         "list-box-list",
+                         "menu-bar",
+                         "menu-box",
+                         "menu-popup",
+                         "status-line",
+                         "dialog",
+                         "window"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const std::string expected = StreamFixture(std::string(name) + ".obj");
@@ -55,12 +71,12 @@ TEST(ViewKinds, DefaultsAreWhatTheFrameworkSetsInCode) {
   ui::Dialog dialog(ui::Rect(10, 3, 50, 13), std::string("Поиск"_cp));
   auto* line = dialog.Insert(std::make_unique<ui::InputLine>(
       ui::Rect(3, 3, 30, 4), 40, std::make_unique<ui::RangeValidator>(1, 99)));
-  dialog.Insert(std::make_unique<ui::Label>(ui::Rect(2, 2, 20, 3), std::string("~Т~екст"_cp), line));
-  dialog.Insert(std::make_unique<ui::Button>(ui::Rect(5, 6, 15, 8), "~O~K", ui::kCmOK,
-                                             ui::kBfDefault));
-  dialog.Insert(std::make_unique<ui::Button>(ui::Rect(20, 6, 30, 8),
-                                             std::string("Отмена"_cp), ui::kCmCancel,
-                                             ui::kBfNormal));
+  dialog.Insert(
+      std::make_unique<ui::Label>(ui::Rect(2, 2, 20, 3), std::string("~Т~екст"_cp), line));
+  dialog.Insert(
+      std::make_unique<ui::Button>(ui::Rect(5, 6, 15, 8), "~O~K", ui::kCmOK, ui::kBfDefault));
+  dialog.Insert(std::make_unique<ui::Button>(ui::Rect(20, 6, 30, 8), std::string("Отмена"_cp),
+                                             ui::kCmCancel, ui::kBfNormal));
   dialog.SelectNext(true);
   ASSERT_EQ(dialog.current(), line);
 
@@ -88,8 +104,8 @@ TEST(ViewKinds, StoreSubviewsFrontToBackWithReferencesByStreamIndex) {
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.substr(0, 2), testing::U16(2002));
   // The last bytes: title "" then the three extra references.
-  EXPECT_EQ(bytes.substr(bytes.size() - 7), std::string("\x00", 1) + testing::U16(1) +
-                                                testing::U16(0) + testing::U16(3));
+  EXPECT_EQ(bytes.substr(bytes.size() - 7),
+            std::string("\x00", 1) + testing::U16(1) + testing::U16(0) + testing::U16(3));
   const testing::DumpResult dump = testing::Dump(bytes);
   ASSERT_TRUE(dump.status.ok());
   EXPECT_NE(dump.text.find("[1]: button (type 12)"), std::string::npos) << dump.text;
@@ -130,7 +146,8 @@ TEST(ViewKinds, RefuseWhatTheProgramWouldMisreadWithTheLineOfTheCause) {
        " submenu \"O\" { submenu \"P\" { item \"x\" command 1 }}}}}}}}}}}}}}}}}",
        1, "deeper than 16"},
       {"collection statusline { def 10 9 { } }", 1, "ends before it starts"},
-      {"collection button type 16 { bounds 0 0 1 1 }", 1, "type 16 is the framework's listbox, not a button"},
+      {"collection button type 16 { bounds 0 0 1 1 }", 1,
+       "type 16 is the framework's listbox, not a button"},
       {"collection button type 5000 { bounds 0 0 1 1 }", 1, "no view type of the program"},
       {"collection dialog type 2301 { bounds 0 0 9 9 }", 1, "give them as extra"},
       {"collection dialog type 7101 {\n bounds 0 0 9 9\n extra { a } }", 3,
@@ -144,8 +161,10 @@ TEST(ViewKinds, RefuseWhatTheProgramWouldMisreadWithTheLineOfTheCause) {
       {"collection dialog { bounds 0 0 9 9\n button { name b bounds 0 0 1 1 }\n"
        " button { name b bounds 0 0 1 1 } }",
        3, "the name \"b\" is given twice"},
-      {"collection dialog { bounds 0 0 9 9 current t\n statictext { name t bounds 0 0 1 1 } }",
-       1, "\"t\" cannot take the focus"},
+      {"collection dialog { bounds 0 0 9 9 current t\n statictext { name t bounds 0 0 1 1 } }", 1,
+       "\"t\" cannot take the focus"},
+      {"collection dialog { bounds 0 0 9 9\n button { name none bounds 0 0 1 1 } }", 2,
+       "cannot be a name"},
       {"collection dialog { title \"x\" }", 1, "needs its bounds"},
       {"collection button { title \"x\" }", 1, "needs its bounds"},
       {"collection inputline { bounds 0 0 5 1 maxlen 2 text \"abc\" }", 1, "longer than maxlen"},
@@ -167,8 +186,8 @@ TEST(ViewKinds, RefuseWhatTheProgramWouldMisreadWithTheLineOfTheCause) {
       {"collection listviewer { bounds 0 0 10 5 focused 3 range 2 }", 1, "focuses 1"},
       {"collection listbox { bounds 0 0 9 5 hscrollbar b items { \"a\" } }", 1,
        "vertical scroll bar only"},
-      {"collection outline { bounds 0 0 9 5 focused 2 node \"a\" collapsed { node \"b\" } }",
-       1, "shows 1 lines"},
+      {"collection outline { bounds 0 0 9 5 focused 2 node \"a\" collapsed { node \"b\" } }", 1,
+       "shows 1 lines"},
       {"collection view {\n bounds 5 0 4 1 }", 2, "end left of or above"},
       {"collection view { bounds 0 0 1 1\n cursor 1 1\n cursor 2 2 }", 3, "given twice"},
       {"collection view { bounds 0 0 1 1 colour 3 }", 1, "a field of a view (bounds, cursor"},
