@@ -676,7 +676,9 @@ ScriptStatus ParseSubview(ValueCursor& cursor, const SubviewKind& kind, SubviewS
     std::int64_t id = 0;
     ScriptStatus status = cursor.TakeNumber(1, kMaxWord, &id, "the type id");
     if (!status.ok()) return status;
-    if (!cursor.AtEnd() && cursor.Peek().kind == ValueKind::kWord) {
+    if (cursor.TakeWordIf("plainview")) {
+      base = &kind;  // said out loud: a plain view
+    } else if (!cursor.AtEnd() && cursor.Peek().kind == ValueKind::kWord) {
       base = FindSubviewKind(cursor.Peek().text);
       if (base == nullptr) return cursor.Expected("the kind the type is stored as");
       (void)cursor.TakeWordIf(base->word);
