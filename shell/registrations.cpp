@@ -1,15 +1,19 @@
 #include "shell/registrations.h"
 
+#include "cards/card_fields_dialog.h"
 #include "cards/card_record.h"
 #include "cards/menu_bar_741.h"
+#include "cards/number_input_line.h"
 #include "platform/streams/collection.h"
 #include "platform/streams/string_collection.h"
 #include "platform/streams/string_list.h"
 #include "platform/ui/control_types.h"
 #include "platform/ui/core_types.h"
+#include "platform/ui/editor_window.h"
 #include "platform/ui/list_types.h"
 #include "shell/hint_status_line.h"
 #include "store/registrations.h"
+#include "store/topic_outline.h"
 
 namespace shell {
 
@@ -36,14 +40,14 @@ streams::Status RegisterRemainingCollections(streams::TypeRegistry& registry) {
   return status;
 }
 
-// The card layer's own types: the card 12001; the card fields dialog 2002 and the number input
-// line 2003 join here when they are built.
+// The card layer's own types: the card 12001, the card fields dialog 2002 and the number input
+// line 2003.
 streams::Status RegisterCardTypes(streams::TypeRegistry& registry) {
-  return cards::RegisterCardRecord(registry);
+  streams::Status status = cards::RegisterCardRecord(registry);
+  if (status.ok()) status = cards::RegisterCardFieldsDialog(registry);
+  if (status.ok()) status = cards::RegisterNumberInputLine(registry);
+  return status;
 }
-
-// The topic outline 7100-7103 joins here (store::RegisterTopicOutlineTypes) when it is built.
-streams::Status RegisterOutlineTypes(streams::TypeRegistry&) { return streams::Status::Ok(); }
 
 constexpr Step kOrder[] = {
     ui::RegisterCoreTypes,
@@ -54,10 +58,11 @@ constexpr Step kOrder[] = {
     store::RegisterCardListTypes,
     RegisterCardTypes,
     store::RegisterSmallTypes,
-    RegisterOutlineTypes,
+    store::RegisterTopicOutlineTypes,
     // The help file's records are read by the help reader alone and are not registered.
     RegisterRemainingCollections,
     ui::RegisterListTypes,
+    ui::RegisterEditorTypes,
 };
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/editor_window.h"
+#include "platform/ui/help_file.h"
+#include "platform/ui/help_window.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/message_box.h"
 #include "shell/about_dialog.h"
@@ -101,6 +104,8 @@ ShellApplication::~ShellApplication() {
   if (auto* line = dynamic_cast<HintStatusLine*>(status_line())) line->SetStrings(nullptr);
   strings_.reset();
   if (resources_ != nullptr) (void)resources_->Close();
+  // The clipboard's editor goes with the desktop's windows.
+  if (state_.clipboard_window != nullptr) ui::Editor::SetClipboard(nullptr);
   resources_.reset();
   settings_.reset();
 }
@@ -209,11 +214,22 @@ bool ShellApplication::OpenTables() {
 }
 
 void ShellApplication::CreateClipboardWindow() {
-  if (!options_.hooks.make_clipboard_window || desktop() == nullptr) return;
-  std::unique_ptr<ui::Window> window = options_.hooks.make_clipboard_window(desktop()->GetExtent());
+  if (desktop() == nullptr) return;
+  std::unique_ptr<ui::Window> window;
+  if (options_.hooks.make_clipboard_window) {
+    // The hook's window makes its editor the clipboard itself.
+    window = options_.hooks.make_clipboard_window(desktop()->GetExtent());
+  } else {
+    auto editor_window =
+        std::make_unique<ui::EditorWindow>(desktop()->GetExtent(), "", ui::kWnNoNumber);
+    if (editor_window->editor() != nullptr && editor_window->Valid(ui::kCmValid)) {
+      ui::Editor::SetClipboard(editor_window->editor());
+      editor_window->editor()->SetCanUndo(false);
+    }
+    window = std::move(editor_window);
+  }
   if (window == nullptr || !window->Valid(ui::kCmValid)) return;
   window->SetHelpCtx(kClipboardHelpCtx);
-  // The hook's window makes its editor the clipboard and switches its undo off.
   state_.clipboard_window = desktop()->Insert(std::move(window));
   state_.clipboard_window->Hide();
 }
@@ -438,13 +454,17 @@ bool ShellApplication::ShowHelp() {
   state_.help_in_use = true;
   const std::filesystem::path path = FileInDirectory(kHelpFileName);
   bool shown = false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file != nullptr) std::fclose(file);
-  if (file != nullptr && options_.hooks.run_help) {
+  std::unique_ptr<ui::HelpFile> file;
+  if (!ui::HelpFile::OpenFile(path.string(), &file).ok() || file == nullptr) {
+    ui::MessageBox(String(text::kHelpFileMissing), ui::kMfError | ui::kMfOKButton);
+  } else if (options_.hooks.run_help) {
+    file.reset();
     options_.hooks.run_help(path, GetHelpCtx());
     shown = true;
   } else {
-    ui::MessageBox(String(text::kHelpFileMissing), ui::kMfError | ui::kMfOKButton);
+    ui::HelpWindow window(*file, GetHelpCtx());
+    ExecuteDialog(&window);
+    shown = true;
   }
   state_.help_in_use = false;
   return shown;

@@ -10,6 +10,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/static_text.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/help_file.h"
 #include "shell/about_dialog.h"
 #include "shell/exit_codes.h"
 #include "shell/menu_resources.h"
@@ -33,6 +34,16 @@ class DispatchTest : public ShellTest {
   }
   static void Command(App& app, std::uint16_t command) {
     app.PutEvent(ui::Event::Command(command));
+  }
+  // "Morvalen.hlp" with a topic for the desktop's help context.
+  void WriteHelpFile() {
+    ui::HelpFileWriter writer;
+    ui::HelpTopic topic;
+    topic.paragraphs.push_back({"The desktop holds the windows.", true});
+    ASSERT_TRUE(writer.AddTopic(kDesktopHelpCtx, topic).ok());
+    std::string bytes;
+    ASSERT_TRUE(writer.Build(&bytes).ok());
+    WriteFile("Morvalen.hlp", bytes);
   }
 };
 
@@ -178,7 +189,7 @@ TEST_F(DispatchTest, AMissingPopUpMenuShowsAnErrorBoxInsteadOfFailing) {
 }
 
 TEST_F(DispatchTest, F1OpensOneHelpWindowHoweverOftenItIsPressed) {
-  WriteFile("Morvalen.hlp", "FBHF");
+  WriteHelpFile();
   auto app = Started();
   int windows = 0;
   std::uint16_t context = 0;
@@ -200,15 +211,39 @@ TEST_F(DispatchTest, F1OpensOneHelpWindowHoweverOftenItIsPressed) {
   EXPECT_EQ(context, kDesktopHelpCtx);
 }
 
-TEST_F(DispatchTest, HelpWithoutAHelpFileShowsString205) {
+TEST_F(DispatchTest, TheHelpWindowShowsTheTopicOfTheFocusedHelpContext) {
+  WriteHelpFile();
   auto app = Started();
   app->Then([&] { screen_.PushKey(ui::kKeyF1); });
   app->Then([&] {
-    EXPECT_TRUE(Shows("No help file")) << screen_.Dump();
-    screen_.PushKey(ui::kKeyEnter);
+    EXPECT_TRUE(Shows("Help")) << screen_.Dump();
+    EXPECT_TRUE(Shows("The desktop holds the windows.")) << screen_.Dump();
+    EXPECT_TRUE(app->state().help_in_use);
+    screen_.PushKey(ui::kKeyEsc);
   });
-  app->Then([&] { EXPECT_FALSE(app->state().help_in_use); });
+  app->Then([&] {
+    EXPECT_FALSE(Shows("The desktop holds the windows.")) << screen_.Dump();
+    EXPECT_FALSE(app->state().help_in_use);
+  });
   app->RunScript();
+}
+
+TEST_F(DispatchTest, HelpWithoutAUsableHelpFileShowsString205) {
+  for (const char* bytes : {"", "FBHF"}) {
+    SCOPED_TRACE(bytes);
+    if (*bytes != '\0') WriteFile("Morvalen.hlp", bytes);  // damaged
+    auto app = Started();
+    app->Then([&] { screen_.PushKey(ui::kKeyF1); });
+    app->Then([&] {
+      EXPECT_TRUE(Shows("No help file")) << screen_.Dump();
+      screen_.PushKey(ui::kKeyEnter);
+    });
+    app->Then([&] {
+      EXPECT_FALSE(Shows("No help file"));
+      EXPECT_FALSE(app->state().help_in_use);
+    });
+    app->RunScript();
+  }
 }
 
 TEST_F(DispatchTest, AMissingBuilderReportsNothingAndTheMenuBarIsReloaded) {

@@ -9,6 +9,7 @@
 
 #include "common/engine_settings_file.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/editor_window.h"
 #include "shell/error_report.h"
 #include "shell/exit_codes.h"
 #include "tables/engine.h"
@@ -62,6 +63,14 @@ TEST_F(StartupTest, AStartOpensTheFiveTablesAndKeepsTheTextsPath) {
   EXPECT_EQ(app->state().texts_path, "D:\\TEXTS");
   EXPECT_EQ(app->desktop()->help_ctx(), kDesktopHelpCtx);
   EXPECT_FALSE(app->engine()->is_network());
+  // The clipboard: a hidden editor window over the desktop whose editor is the framework's.
+  auto* clipboard = dynamic_cast<ui::EditorWindow*>(app->state().clipboard_window);
+  ASSERT_NE(clipboard, nullptr);
+  EXPECT_FALSE(clipboard->GetState(ui::kSfVisible));
+  EXPECT_EQ(clipboard->help_ctx(), kClipboardHelpCtx);
+  EXPECT_EQ(ui::Editor::clipboard(), clipboard->editor());
+  app.reset();
+  EXPECT_EQ(ui::Editor::clipboard(), nullptr);
 }
 
 struct FailureCase {
