@@ -1,0 +1,144 @@
+// The scrolling interior of an article window: the lines of one ArticleText with its links, the
+// spans the text search found and the marked span in their colours, a current link that Tab,
+// Shift+Tab, the mouse and the arrow keys move, and a history of the articles visited in this
+// view that broadcasts 170 and 171 walk back and forth.
+//
+// The scroll limit is always 250 columns by the number of lines; the bars (siblings in the
+// window) take the arrow and page keys after the view, so the Up/Down follow-up that moves the
+// current link sees the top line from before the key.
+//
+// Colours: the view's five entries map to entries 6-10 of its window (normal text, link,
+// current link, marked span, found span); the article window maps those to the application's
+// entries 69-73. Later colours overwrite earlier ones: the mark shows over found spans, found
+// spans over links.
+//
+// Navigation replaces the text; the view always keeps the one it shows. Every text is opened
+// through the present text's TextSource and container name. An article that another station
+// has locked is not shown: the open has reported string 206, and the view shows the article of
+// the present history entry again, at the position recorded in that entry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/scroller.h"
+#include "viewer/article_text.h"
+#include "viewer/link_index.h"
+
+namespace viewer {
+
+// Commands and broadcasts the view answers.
+namespace article_cm {
+inline constexpr std::uint16_t kBack = 170;
+inline constexpr std::uint16_t kForward = 171;
+// info_ptr: a std::int32_t article number.
+inline constexpr std::uint16_t kGoToArticle = 3072;
+// Query: the view that consumes it is the article view.
+inline constexpr std::uint16_t kQueryArticleView = 3174;
+}  // namespace article_cm
+
+// The scroll limit's width: a line holds at most 255 characters, and a view never scrolls
+// further than this.
+inline constexpr int kArticleScrollWidth = 250;
+
+// What the view needs from the program besides the text.
+struct ArticleViewServices {
+  // The article a link's target names ("filename"); 0 when the name is unknown.
+  std::function<ArticleNo(std::string_view target)> articleNoOfFile;
+  // Shows a string of the program's string list (206 for a locked text).
+  MessageReporter report;
+};
+
+class ArticleView : public ui::Scroller {
+ public:
+  // Where the view stood in an article when it was left: its top line and current link.
+  struct Position {
+    std::int16_t topLine = 0;
+    std::int16_t link = 0;
+    bool operator==(const Position&) const = default;
+  };
+
+  // Shows `text`, which becomes the only history entry. The bars (siblings, not owned) may be
+  // null. The view grows with its window's right and bottom edges. `services` is copied.
+  ArticleView(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
+              ArticleText text, ArticleViewServices services);
+
+  const ArticleText& text() const { return text_; }
+  ArticleText& text() { return text_; }
+  // text().loaded() when the view was created.
+  bool valid() const { return valid_; }
+
+  // The current link's number; may be 0 in a text without links.
+  int currentLink() const { return currentLink_; }
+  // Makes link n current (nothing when n is not a link number) and redraws.
+  void setCurrentLink(int n);
+
+  // The marked span of the article commands; the view only draws it.
+  bool markActive() const { return markActive_; }
+  const LinkSpan& mark() const { return mark_; }
+  void setMark(const LinkSpan& span);
+  void clearMark();
+
+  const std::vector<ArticleNo>& articleHistory() const { return articleHistory_; }
+  const std::vector<Position>& positionHistory() const { return positionHistory_; }
+  int historyIndex() const { return historyIndex_; }
+  // What the idle step enables command 170 and 171 by.
+  bool historyAtFirst() const { return historyIndex_ == 0; }
+  bool historyAtLast() const {
+    return historyIndex_ + 1 >= static_cast<int>(articleHistory_.size());
+  }
+
+  // Next and previous link, wrapping round; then scrolled into view and redrawn. Nothing in a
+  // text without links.
+  void nextLink();
+  void previousLink();
+  // Scrolls so that the current link shows (its first character in the first column when it
+  // began left of the view). Nothing in a text without links.
+  void makeLinkVisible();
+  // Follows the current link: opens the article its target names. Nothing without links.
+  void followLink();
+  // Opens article n as a new history entry after the present one; later entries are dropped.
+  // A locked article leaves the history as it is and shows the present entry again.
+  void openArticle(ArticleNo n);
+  // Walk the history; nothing at its first (last) entry. Each records where the view stood.
+  void goBack();
+  void goForward();
+
+  void Draw() override;
+  void HandleEvent(ui::Event& event) override;
+  void ChangeBounds(const ui::Rect& bounds) override;
+  bool Valid(std::uint16_t command) override;
+  ui::Palette GetPalette() const override;
+
+ protected:
+  // Tracks the mouse after a press in the view until the button is released; `event` then
+  // holds the release. The marking of the article commands takes the drag from here.
+  virtual void trackMouse(ui::Event& event);
+
+ private:
+  // Opens `n` with the present text's source and container; the result may be not loaded.
+  ArticleText openText(ArticleNo n) const;
+  // Makes the new text the shown one, at the position of the present history entry.
+  void attach(ArticleText text);
+  Position presentPosition() const;
+  // The first link whose line is at or below the top line.
+  void pickLinkAt(ui::Point local, bool follow);
+  void upDownFollowUp(std::uint16_t keyCode, int topLine);
+
+  ArticleText text_;
+  ArticleViewServices services_;
+  bool valid_;
+  int currentLink_ = 0;
+  bool markActive_ = false;
+  LinkSpan mark_;
+  // Invariant: both lists have the same length, at least 1; articleHistory_[historyIndex_] is
+  // the article shown.
+  std::vector<ArticleNo> articleHistory_;
+  std::vector<Position> positionHistory_;
+  int historyIndex_ = 0;
+};
+
+}  // namespace viewer
