@@ -4,13 +4,14 @@
 #include <memory>
 #include <string_view>
 
-#include "cards/menu_bar_741.h"
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/file_stream.h"
+#include "platform/streams/memory_stream.h"
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_collection.h"
 #include "platform/streams/type_registry.h"
+#include "platform/ui/menu_bar.h"
 
 namespace vekodra {
 
@@ -45,16 +46,41 @@ ui::Menu* FindTopicMenu(ui::Menu& menu) {
   return nullptr;
 }
 
-const streams::TypeRegistry& Registry() {
-  static streams::TypeRegistry* registry = [] {
-    auto* r = new streams::TypeRegistry;
-    (void)cards::RegisterMenuBar741(*r);
-    (void)r->Register<ui::MenuBar>(ui::MenuBar::kTypeId, "menu bar");
-    (void)r->Register<streams::StringCollection>(streams::StringCollection::kTypeId,
-                                                 "string collection");
-    return r;
-  }();
-  return *registry;
+// The program's menu bar type; a plain framework menu bar (40) is read too and keeps its id.
+constexpr std::uint16_t kProgramMenuBarId = 741;
+// Every stored view begins with 22 bytes of view fields (formats.md), after the 2-byte type id.
+constexpr std::size_t kViewFieldsEnd = 2 + 22;
+
+// A stored menu bar taken apart: the type id and view fields are written back as they were, so
+// the builder changes nothing but the menu.
+struct StoredBar {
+  std::string head;  // type id and view fields
+  std::unique_ptr<ui::Menu> menu;
+};
+
+std::string ReadBar(std::string_view record, StoredBar* bar) {
+  if (record.size() < kViewFieldsEnd) return "the record is too short for a menu bar";
+  const auto id = static_cast<std::uint16_t>(static_cast<std::uint8_t>(record[0]) |
+                                             static_cast<std::uint8_t>(record[1]) << 8);
+  if (id != kProgramMenuBarId && id != ui::MenuBar::kTypeId) {
+    return "type " + std::to_string(id) + " is not a menu bar";
+  }
+  streams::MemoryStream in(streams::Borrowed{record.substr(kViewFieldsEnd)});
+  bar->menu = ui::ReadMenu(in);
+  if (!in.ok()) return in.status().ToString();
+  bar->head = std::string(record.substr(0, kViewFieldsEnd));
+  return {};
+}
+
+// The head of a new bar across the first row of an 80-column screen, under the program's id.
+std::string NewBarHead() {
+  ui::MenuBar bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>());
+  streams::MemoryStream out;
+  out.WriteObject(bar);
+  std::string head = std::string(out.data().substr(0, kViewFieldsEnd));
+  head[0] = static_cast<char>(kProgramMenuBarId & 0xFF);
+  head[1] = static_cast<char>(kProgramMenuBarId >> 8);
+  return head;
 }
 
 std::string Native(const std::filesystem::path& directory, std::string_view name) {
@@ -90,7 +116,10 @@ std::string RebuildMenuFile(const std::filesystem::path& directory) {
   const std::string names_path = Native(directory, "NameCol.col");
   streams::FileStream names_file(names_path, streams::FileMode::kRead);
   if (!names_file.ok()) return "cannot read " + names_path + ": " + names_file.status().ToString();
-  names_file.set_registry(Registry());
+  streams::TypeRegistry registry;
+  (void)registry.Register<streams::StringCollection>(streams::StringCollection::kTypeId,
+                                                     "string collection");
+  names_file.set_registry(registry);
   std::unique_ptr<streams::StringCollection> names =
       names_file.ReadObjectAs<streams::StringCollection>();
   if (names == nullptr) {
@@ -105,17 +134,24 @@ std::string RebuildMenuFile(const std::filesystem::path& directory) {
   if (std::filesystem::exists(menu_path)) {
     old = streams::ResourceFile::OpenFile(menu_path, streams::FileMode::kRead, &status);
     if (old == nullptr) return "cannot read " + menu_path + ": " + status.ToString();
-    old->set_registry(Registry());
   }
-  std::unique_ptr<ui::MenuBar> bar;
+  StoredBar bar;
   if (old != nullptr && old->Contains("Menu")) {
-    bar = old->GetAs<ui::MenuBar>("Menu", &status);
-    if (bar == nullptr) return menu_path + ": the menu bar \"Menu\": " + status.ToString();
+    std::string record;
+    status = old->ReadRaw("Menu", &record);
+    if (!status.ok()) return menu_path + ": the menu bar \"Menu\": " + status.ToString();
+    if (std::string error = ReadBar(record, &bar); !error.empty()) {
+      return menu_path + ": the menu bar \"Menu\": " + error;
+    }
   } else {
-    bar = std::make_unique<cards::MenuBar741>(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>());
+    bar.head = NewBarHead();
+    bar.menu = std::make_unique<ui::Menu>();
   }
-  if (bar->menu() == nullptr) bar->SetMenu(std::make_unique<ui::Menu>());
-  RebuildTopicItems(*bar->menu(), entries);
+  RebuildTopicItems(*bar.menu, entries);
+  streams::MemoryStream record;
+  record.WriteBytes(bar.head);
+  ui::WriteMenu(record, *bar.menu);
+  if (!record.ok()) return "the new menu: " + record.status().ToString();
 
   const std::string temp = menu_path + ".new";
   std::unique_ptr<streams::ResourceFile> out = streams::ResourceFile::CreateFile(temp, &status);
@@ -123,18 +159,20 @@ std::string RebuildMenuFile(const std::filesystem::path& directory) {
   if (old != nullptr) {
     for (const streams::ResourceEntry& entry : old->Keys()) {
       if (entry.key == "Menu") continue;
-      std::string record;
-      status = old->ReadRaw(entry.key, &record);
-      if (status.ok()) status = out->PutRaw(entry.key, record);
+      std::string raw;
+      status = old->ReadRaw(entry.key, &raw);
+      if (status.ok()) status = out->PutRaw(entry.key, raw);
       if (!status.ok()) {
+        out.reset();
         std::remove(temp.c_str());
         return menu_path + ": resource " + entry.key + ": " + status.ToString();
       }
     }
   }
-  status = out->Put("Menu", *bar);
+  status = out->PutRaw("Menu", record.data());
   if (status.ok()) status = out->Close();
   if (!status.ok()) {
+    out.reset();
     std::remove(temp.c_str());
     return "cannot write " + temp + ": " + status.ToString();
   }
