@@ -8,10 +8,12 @@
 #include "platform/os/paths.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/screen/terminal_screen.h"
+#include "shell/article_search.h"
 #include "shell/desktop_picture.h"
 #include "shell/exit_codes.h"
 #include "shell/registrations.h"
 #include "shell/shell_application.h"
+#include "shell/topic_list.h"
 
 namespace {
 
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
   std::string message;
   {
     shell::ShellApplication app(*screen, *picture);
+    app.hooks().search_key = [&app](std::uint16_t key) { return shell::HandleSearchKey(app, key); };
+    app.hooks().show_topic_list = [&app](int topic) {
+      shell::ShowTopicListAndOpen(app, static_cast<std::uint16_t>(shell::cm::kTopicFirst + topic), 0);
+    };
     if (app.Start()) app.Run();
     exit_code = app.exit_code();
     message = app.exit_message();

@@ -7,25 +7,6 @@
 
 namespace shell {
 
-namespace {
-
-// Loads the object under `key` as a T; the file is closed again before returning.
-template <typename T>
-std::unique_ptr<T> LoadResource(const std::filesystem::path& file, std::string_view key,
-                                const streams::TypeRegistry& registry, streams::Status* status) {
-  streams::Status local;
-  streams::Status& s = status != nullptr ? *status : local;
-  std::unique_ptr<streams::ResourceFile> resources =
-      streams::ResourceFile::OpenFile(file.string(), streams::FileMode::kRead, &s);
-  if (resources == nullptr) return nullptr;
-  resources->set_registry(registry);
-  std::unique_ptr<T> object = resources->GetAs<T>(key, &s);
-  (void)resources->Close();
-  return object;
-}
-
-}  // namespace
-
 std::unique_ptr<ui::MenuBar> LoadMenuBar(const std::filesystem::path& file, const ui::Rect& row,
                                          const streams::TypeRegistry& registry,
                                          streams::Status* status) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/streams/resource_file.h"
 #include "platform/streams/status.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/geometry.h"
@@ -29,6 +30,23 @@ inline constexpr std::string_view kStatusLineKey = "StatusLine";
 
 // The command of the one item of the menu bar shown when "Menu" cannot be loaded.
 inline constexpr std::uint16_t kCmEmptyMenu = 9999;
+
+// The object under `key` in the resource file `file` as a T; the file is closed again before
+// returning. Null with the reason in *status when the file or the key is missing, damaged or
+// holds another type.
+template <typename T>
+std::unique_ptr<T> LoadResource(const std::filesystem::path& file, std::string_view key,
+                                const streams::TypeRegistry& registry, streams::Status* status) {
+  streams::Status local;
+  streams::Status& s = status != nullptr ? *status : local;
+  std::unique_ptr<streams::ResourceFile> resources =
+      streams::ResourceFile::OpenFile(file.string(), streams::FileMode::kRead, &s);
+  if (resources == nullptr) return nullptr;
+  resources->set_registry(registry);
+  std::unique_ptr<T> object = resources->GetAs<T>(key, &s);
+  (void)resources->Close();
+  return object;
+}
 
 // The menu bar under "Menu" in `file`, placed on `row` (the first screen row); null with the
 // reason in *status when the file or the key is missing or damaged.

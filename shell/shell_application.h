@@ -94,6 +94,8 @@ struct HistoryPosition {
   bool at_last = true;
 };
 
+struct ArticleOpening;  // shell/topic_list.h
+
 // What later parts of the program plug into the dispatch. Each may stay unset.
 struct ShellHooks {
   // The topic list of topic `topic` (command 10000 + topic, no Mover window open).
@@ -103,6 +105,8 @@ struct ShellHooks {
   // The keys F3 and F4 wherever they are fetched (article search, previous results). Returns
   // true when it handled the key, which is then consumed.
   std::function<bool(std::uint16_t key_code)> search_key;
+  // Open article: an article window for the article the searches and topic lists chose.
+  std::function<void(const ArticleOpening& opening)> open_article;
   // The history position of the article view that answered query 3174; nullopt leaves the
   // commands 170 and 171 as they are.
   std::function<std::optional<HistoryPosition>(ui::View& article_view)> history_of;
@@ -177,6 +181,8 @@ class ShellApplication : public ui::Program {
   // REQUIRES: Start succeeded.
   tables::Cursor& cursor(Table table) const { return *cursors_[static_cast<int>(table)]; }
   cards::FreeMemoryView* free_memory_view() const { return free_memory_; }
+  // The registry the program's resources and collection files load through.
+  const streams::TypeRegistry& registry() const;
 
   // The dialogs and actions behind the commands, for the dispatch and for tests.
   void ShowAbout();
@@ -206,7 +212,6 @@ class ShellApplication : public ui::Program {
   void SendToMover(std::uint16_t what, std::uint16_t command);
   bool OnDesktop(const ui::View* view) const;
   std::filesystem::path FileInDirectory(std::string_view name) const;
-  const streams::TypeRegistry& registry() const;
 
   ShellOptions options_;
   const PictureBuffer& picture_;

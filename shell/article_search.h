@@ -1,0 +1,105 @@
+// The card title search (F3), the last search's results (F4) and the result loop around the card
+// list dialog.
+//
+// F3 asks for a text (kept in ProgramState::search_text), searches every card title of "carts"
+// for it after folding both (cards::FoldForSearch), keeps the hits in "search.col" in the working
+// directory and shows them in the card list dialog "Di"; from there the user opens an article or
+// writes it to the printer or a file (article_output.h). F4 shows the list kept in "search.col"
+// again.
+//
+//   app.hooks().search_key = [&app](std::uint16_t key) { return HandleSearchKey(app, key); };
+//
+// The working directory is the first line of "C:\Working.cfg", "C:\" when that is empty or
+// missing. Its text is a plain prefix: "C:\notes" gives "C:\notessearch.col", next to the
+// directory, as users of the configuration file have always got.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/os/paths.h"
+#include "platform/streams/status.h"
+#include "platform/streams/type_registry.h"
+#include "store/card_list.h"
+#include "store/card_list_dialog.h"
+#include "store/progress.h"
+#include "store/reporter.h"
+#include "store/topic_card_set.h"
+#include "tables/cursor.h"
+
+namespace shell {
+
+class ShellApplication;
+
+inline constexpr int kSearchTextMax = 79;
+inline constexpr std::string_view kSearchFileName = "search.col";
+inline constexpr std::string_view kCardListDialogKey = "Di";
+inline constexpr std::string_view kTextsFileName = "texts.res";
+inline constexpr std::uint16_t kArticleHelpCtx = 121;
+
+// What the card list dialog ended with, as its callers act on it.
+namespace result {
+inline constexpr std::uint16_t kOpen = 128;
+inline constexpr std::uint16_t kOutput = 125;
+inline constexpr std::uint16_t kStoreCard = 133;
+inline constexpr std::uint16_t kEndList = 124;
+}  // namespace result
+
+// The hits of `text` in the card titles of `carts`, in table order: every row whose folded
+// Title holds the folded text, withdrawn cards (negative ArticleNo) left out, and of cards with
+// equal titles only the first met. The cards keep their number, texts, marks and date; their
+// Topic is 0, as a search result belongs to no topic. An empty text finds nothing. `progress`
+// gets the title "Поиск..." and the row count as its total, and one step per row. When the hits
+// pass the card list's limit, the first ones are kept and `reporter` warns once
+// (store::kListLimitWarning). A row that cannot be read ends the scan with the engine's error
+// shown; the hits so far are returned. Never null.
+std::unique_ptr<store::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
+                                             store::Progress& progress = store::NoProgress(),
+                                             const store::Reporter& reporter = store::NoReporter());
+
+// The working directory text (code page 866): the first line of "C:\Working.cfg", or "C:\".
+std::string WorkingDirectoryText();
+// The native path of the working directory text followed directly by `name`.
+os::MappedPath InWorkingDirectory(std::string_view name);
+
+// Writes `list` to the collection file `native_path`. The new contents replace the old ones
+// whole only once they are written (through a temporary file beside it), so a failed write keeps
+// the last results and no bytes of a longer old list are left behind.
+[[nodiscard]] streams::Status SaveSearchResults(const store::CardList& list,
+                                                const std::string& native_path);
+// Reads the card list stored in `native_path`. nullptr with *status (when given) telling why:
+// NotFound-like IoError when it cannot be opened, or what was wrong with its bytes.
+std::unique_ptr<store::CardList> ReadSearchResults(const std::string& native_path,
+                                                   const streams::TypeRegistry& registry,
+                                                   streams::Status* status = nullptr);
+
+// Build card list dialog: loads the dialog `key` from the program's "Morvalen.stl" and readies it
+// for `list` (not owned; the list outlives the dialog) with `card_set` (null for search results)
+// and card `index` focused (store::PrepareCardListDialog). nullptr when the resource file or the
+// key cannot give a card list dialog; an error box has said so.
+std::unique_ptr<store::CardListDialog> BuildCardListDialog(ShellApplication& app,
+                                                           store::CardList* list,
+                                                           std::string_view key,
+                                                           store::TopicCardSet* card_set,
+                                                           int index);
+
+// The focused card of a dialog that has run: its title list's focused item, 0 without one.
+int FocusedCard(const store::CardListDialog& dialog);
+
+// The result loop over `list` with the first card focused, then, when it ended with "open", the
+// article of the chosen card from "texts.res" of the program's directory (help context 121, no
+// list to return to).
+void RunResultLoop(ShellApplication& app, store::CardList& list);
+
+// F3. Does nothing (false) while a card list dialog is running; otherwise asks, searches, saves
+// and runs the result loop, and returns true: the key is consumed.
+bool SearchArticles(ShellApplication& app);
+// F4. Shows string 206 when "search.col" cannot be read, else runs the result loop over it. The
+// key is never consumed by it: false.
+bool ShowPreviousResults(ShellApplication& app);
+// The hook for the keys F3 and F4; false for any other key.
+bool HandleSearchKey(ShellApplication& app, std::uint16_t key_code);
+
+}  // namespace shell

@@ -1,0 +1,130 @@
+#include "shell/topic_list.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "cards/topic_files.h"
+#include "platform/os/paths.h"
+#include "platform/streams/cp866.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/message_box.h"
+#include "shell/article_output.h"
+#include "shell/article_search.h"
+#include "shell/shell_application.h"
+#include "store/message_boxes.h"
+#include "store/topic_card_set.h"
+
+namespace shell {
+
+namespace {
+
+// The results after which a topic list closes.
+bool EndsTopicList(std::uint16_t command) {
+  return command == ui::kCmCancel || command == ui::kCmOK || command == result::kEndList ||
+         command == result::kOpen;
+}
+
+}  // namespace
+
+std::string TopicTextsFile(ShellApplication& app, std::string* error) {
+  const std::string& texts_path = app.state().texts_path;
+  if (texts_path.empty()) return TextsFileIn(app.directory().string());
+  const os::MappedPath mapped = os::MapDosPath(texts_path + "\\" + std::string(kTextsFileName));
+  if (!mapped.ok) {
+    if (error != nullptr) *error = streams::Utf8ToCp866(mapped.error);
+    return {};
+  }
+  // A path without a drive is relative to the program's directory, like the tables.
+  std::filesystem::path path = mapped.path;
+  if (path.is_relative()) path = app.directory() / path;
+  return os::ResolveIgnoringCase(path.string());
+}
+
+TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command, int index) {
+  TopicListResult outcome;
+  outcome.index = index;
+  const int topic = topic_command - cm::kTopicFirst;
+  const std::optional<cards::TopicStrings> entry =
+      cards::TopicEntry(topic, app.directory(), app.registry());
+  if (!entry.has_value()) return outcome;
+
+  store::TopicCardSet card_set(app.cursor(Table::kCarts), static_cast<std::int16_t>(topic),
+                               BoxReporter());
+  std::unique_ptr<store::CardList> list;
+  {
+    store::WindowProgress progress;
+    list = card_set.LoadCards(progress);
+  }
+  if (list == nullptr) return outcome;
+  (void)list->Prune();
+
+  std::uint16_t ended = 0;
+  do {
+    std::unique_ptr<store::CardListDialog> dialog =
+        BuildCardListDialog(app, list.get(), kCardListDialogKey, &card_set, outcome.index);
+    if (dialog == nullptr || !dialog->Valid(ui::kCmValid)) break;
+    dialog->SetTitle(entry->name);
+    ended = app.ExecuteDialog(dialog.get());
+    const int focused = FocusedCard(*dialog);
+    dialog.reset();
+    outcome.command = ended;
+    switch (ended) {
+      case result::kStoreCard:
+        if (!list->empty()) {
+          (void)card_set.UpdateCard(list->At(static_cast<std::size_t>(focused)));
+          outcome.index = focused;
+        }
+        break;
+      case result::kOutput:
+        if (!list->empty()) {
+          outcome.index = focused;
+          const std::int32_t number = list->At(static_cast<std::size_t>(focused)).ArticleNo();
+          std::string error;
+          const std::string file = TopicTextsFile(app, &error);
+          if (file.empty()) {
+            ui::MessageBox(error, ui::kMfError | ui::kMfCancelButton);
+            break;
+          }
+          StoredTexts texts(&app.cursor(Table::kTexts), file, BoxReporter());
+          const viewer::ArticleText text = LoadArticleText(app, texts, number);
+          if (text.loaded()) OutputArticle(app, text.lines(), number);
+        }
+        break;
+      case result::kOpen:
+        if (!list->empty()) {
+          outcome.index = focused;
+          outcome.card_number = list->At(static_cast<std::size_t>(focused)).ArticleNo();
+        }
+        break;
+      case ui::kCmCancel:
+        app.state().text_view_mode = mode::k2991;
+        break;
+      default:
+        break;
+    }
+  } while (!EndsTopicList(ended));
+  return outcome;
+}
+
+void ShowTopicListAndOpen(ShellApplication& app, std::uint16_t topic_command, int index) {
+  const TopicListResult outcome = RunTopicList(app, topic_command, index);
+  if (outcome.command != result::kOpen || outcome.card_number == 0) return;
+  if (!app.hooks().open_article) return;
+  ArticleOpening opening;
+  opening.cursor = &app.cursor(Table::kTexts);
+  std::string error;
+  opening.texts_file = TopicTextsFile(app, &error);
+  if (opening.texts_file.empty()) {
+    ui::MessageBox(error, ui::kMfError | ui::kMfCancelButton);
+    return;
+  }
+  opening.article_no = outcome.card_number;
+  opening.list_index = outcome.index;
+  opening.topic_command = topic_command;
+  opening.return_to_list = true;
+  opening.help_ctx = kArticleHelpCtx;
+  app.hooks().open_article(opening);
+}
+
+}  // namespace shell

@@ -1,0 +1,254 @@
+// The card title search (F3), the previous results (F4), "search.col" and the result loop, on a
+// real database driven headless.
+#include "shell/article_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/streams/cp866.h"
+#include "platform/streams/memory_stream.h"
+#include "platform/ui/key_codes.h"
+#include "tests/shell/search_fixture.h"
+
+namespace shell::testing {
+namespace {
+
+// Counts what a progress window would be told.
+struct CountingProgress : store::Progress {
+  void Start(std::string_view t, std::int32_t n) override {
+    title = std::string(t);
+    total = n;
+  }
+  void Step() override { ++steps; }
+  void Finish() override { ++finished; }
+  std::string title;
+  std::int32_t total = -1;
+  int steps = 0;
+  int finished = 0;
+};
+
+std::vector<std::string> Titles(const store::CardList& list) {
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    titles.push_back(streams::Cp866ToUtf8(list.At(i).Title()));
+  }
+  return titles;
+}
+
+const std::vector<CardRow>& MixedCards() {
+  static const std::vector<CardRow> rows = {
+      {1, 1, "Рыба"}, {1, 2, "рыбалка"}, {1, 3, "Apple"},  {1, 4, "APPLE"}, {2, 1, "Рыба"},
+      {2, 2, "Хлеб"}, {2, -3, "Пончик"}, {3, 1, "Пончик"}, {3, -2, "Репа"}, {3, 3, "Молоко"},
+  };
+  return rows;
+}
+
+TEST_F(SearchTest, CardSearchFoldsBothSidesDropsWithdrawnCardsAndKeepsTheFirstOfEqualTitles) {
+  AddCards(MixedCards());
+  auto app = MakeApp();
+  ASSERT_TRUE(app->Start()) << app->exit_message();
+  struct Case {
+    std::string text;  // UTF-8
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      // Latin small p is the Cyrillic Er: both cases of "Р", and the small p of "Apple".
+      {"p", {"Apple", "Рыба", "рыбалка"}},
+      {"P", {"APPLE"}},
+      {"РЫБ", {"Рыба", "рыбалка"}},
+      {"ПОН", {"Пончик"}},  // the withdrawn one of topic 2 is not the one listed
+      {"репа", {}},         // withdrawn only
+      {"хлеб", {"Хлеб"}},
+      {"нет такого", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    CountingProgress progress;
+    auto list = SearchCards(app->cursor(Table::kCarts), streams::Utf8ToCp866(c.text), progress);
+    EXPECT_EQ(Titles(*list), c.titles) << c.text;
+    EXPECT_FALSE(list->duplicates());
+    if (!c.text.empty()) {
+      EXPECT_EQ(progress.title, "Поиск..."_cp);
+      EXPECT_EQ(progress.total, 10);
+      EXPECT_EQ(progress.steps, 10) << c.text;
+      EXPECT_EQ(progress.finished, 1);
+    }
+  }
+  // The first "Рыба" met in table order (topic 1) is the one kept; the topic is left at 0.
+  auto list = SearchCards(app->cursor(Table::kCarts), "РЫБА"_cp);
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ(list->At(0).ArticleNo(), 1);
+  EXPECT_EQ(list->At(0).Topic(), 0);
+  EXPECT_EQ(list->At(0).Info1(), "i1");
+  EXPECT_EQ(list->At(0).Date(), (cards::CardDate{17, 5, 2001}));
+}
+
+TEST_F(SearchTest, SearchResultsSurviveTheirFileAndAShorterListLeavesNoOldBytes) {
+  AddCards(MixedCards());
+  auto app = MakeApp();
+  ASSERT_TRUE(app->Start()) << app->exit_message();
+  const std::string path = (drive_c_ / "search.col").string();
+  auto many = SearchCards(app->cursor(Table::kCarts), "p"_cp);
+  ASSERT_TRUE(SaveSearchResults(*many, path).ok());
+  const std::size_t long_size = ReadFile(path).size();
+  auto few = SearchCards(app->cursor(Table::kCarts), "ХЛЕБ"_cp);
+  ASSERT_TRUE(SaveSearchResults(*few, path).ok());
+
+  streams::MemoryStream expected;
+  expected.WriteObject(*few);
+  EXPECT_EQ(ReadFile(path), std::string(expected.data()));
+  EXPECT_LT(ReadFile(path).size(), long_size);
+  auto read = ReadSearchResults(path, Registry());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Titles(*read), std::vector<std::string>{"Хлеб"});
+
+  // Damaged or missing files give no list, never a partial one.
+  streams::Status status;
+  WriteFile("damaged.col", std::string(expected.data()).substr(0, 20));
+  EXPECT_EQ(ReadSearchResults((dir_ / "damaged.col").string(), Registry(), &status), nullptr);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(ReadSearchResults((dir_ / "missing.col").string(), Registry(), &status), nullptr);
+  EXPECT_FALSE(status.ok());
+}
+
+TEST_F(SearchTest, F3ShowsTheHitsAndKeepsThemInSearchCol) {
+  AddCards(MixedCards());
+  auto app = Started();
+  std::vector<std::string> shown;
+  bool prompt_shown = false;
+  app->Then([&] { screen_.PushKey(ui::kKeyF3); });
+  app->Then([&] {
+    prompt_shown = Shows("Поиск статей") && Shows("Введите текст:");
+    screen_.PushText("p");
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] {
+    shown = ListedTitles(*app);
+    EXPECT_TRUE(Shows("Рыба"));
+    EXPECT_TRUE(Shows("рыбалка"));
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_TRUE(prompt_shown);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Apple", "Рыба", "рыбалка"}));
+  EXPECT_EQ(app->state().search_text, "p");
+  auto kept = ReadSearchResults((drive_c_ / "search.col").string(), Registry());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Titles(*kept), shown);
+  EXPECT_TRUE(openings_.empty());
+}
+
+TEST_F(SearchTest, F3WithoutHitsWarnsAndF4ShowsTheLastSearchThatFoundSomething) {
+  AddCards(MixedCards());
+  auto app = Started();
+  bool warned = false;
+  std::vector<std::string> previous;
+  app->Then([&] { Search("хлеб"); });
+  app->Then([&] { screen_.PushKey(ui::kKeyEsc); });
+  app->Then([&] { Search("нет такого"); });
+  app->Then([&] {
+    warned = Shows("Нет статей с таким контекстом.");
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->Then([&] { screen_.PushKey(ui::kKeyF4); });
+  app->Then([&] {
+    previous = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(previous, std::vector<std::string>{"Хлеб"});
+  // The prompt keeps the text of the last search, found or not.
+  EXPECT_EQ(app->state().search_text, "нет такого"_cp);
+}
+
+TEST_F(SearchTest, F4WithoutSearchColShowsString206AndLeavesTheKeyToTheViews) {
+  auto app = Started();
+  bool shown = false;
+  app->Then([&] { screen_.PushKey(ui::kKeyF4); });
+  app->Then([&] {
+    shown = Shows("No previous results");
+    EXPECT_EQ(RunningList(*app), nullptr);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(HandleSearchKey(*app, ui::kKeyF4));
+}
+
+TEST_F(SearchTest, AWorkingDirectoryWithoutBackslashPutsSearchColBesideIt) {
+  AddCards(MixedCards());
+  WriteFile("c/Working.cfg", "C:\\notes\r\n");
+  std::filesystem::create_directories(drive_c_ / "notes");
+  auto app = Started();
+  app->Then([&] { Search("хлеб"); });
+  app->Then([&] { screen_.PushKey(ui::kKeyEsc); });
+  app->RunScript();
+  EXPECT_TRUE(std::filesystem::exists(drive_c_ / "notessearch.col"));
+  EXPECT_FALSE(std::filesystem::exists(drive_c_ / "notes" / "search.col"));
+  EXPECT_FALSE(std::filesystem::exists(drive_c_ / "search.col"));
+}
+
+TEST_F(SearchTest, F3InsideARunningCardListDialogStartsNoSecondSearch) {
+  AddCards(MixedCards());
+  auto app = Started();
+  bool second_prompt = true;
+  app->Then([&] { Search("хлеб"); });
+  app->Then([&] {
+    ASSERT_NE(RunningList(*app), nullptr);
+    screen_.PushKey(ui::kKeyF3);
+  });
+  app->Then([&] {
+    second_prompt = Shows("Поиск статей");
+    EXPECT_NE(RunningList(*app), nullptr);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_FALSE(second_prompt);
+}
+
+TEST_F(SearchTest, OpeningAHitAsksForItsArticleOfTextsResWithoutAListToReturnTo) {
+  AddCards(MixedCards());
+  auto app = Started();
+  app->Then([&] { Search("p"); });
+  app->Then([&] {
+    screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->RunScript();
+  ASSERT_EQ(openings_.size(), 1u);
+  const ArticleOpening& o = openings_[0];
+  EXPECT_EQ(o.article_no, 1);  // "Рыба" of topic 1, the second hit
+  EXPECT_EQ(o.cursor, &app->cursor(Table::kTexts));
+  EXPECT_EQ(std::filesystem::path(o.texts_file).filename(), "texts.res");
+  EXPECT_FALSE(o.return_to_list);
+  EXPECT_EQ(o.topic_command, 0);
+  EXPECT_EQ(o.help_ctx, kArticleHelpCtx);
+}
+
+TEST_F(SearchTest, CommandsReachingTheResultListRebuildItUntilOpenOrCancel) {
+  AddCards(MixedCards());
+  auto app = Started();
+  std::vector<int> focus;
+  app->Then([&] { Search("p"); });
+  app->Then([&] {
+    screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyDown);
+  });
+  // A command the shell does not act on shows the list again, from its first card.
+  app->Then([&] { app->PutEvent(ui::Event::Command(119)); });
+  app->Then([&] {
+    focus.push_back(FocusedIndex(*app));
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->Then([&] { focus.push_back(RunningList(*app) == nullptr ? -1 : FocusedIndex(*app)); });
+  app->RunScript();
+  EXPECT_EQ(focus, (std::vector<int>{0, -1}));
+  EXPECT_TRUE(openings_.empty());
+}
+
+}  // namespace
+}  // namespace shell::testing
