@@ -1,0 +1,182 @@
+#include "shell/article_window.h"
+
+#include <utility>
+
+#include "platform/os/paths.h"
+#include "platform/streams/cp866.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/scroll_bar.h"
+#include "shell/article_output.h"
+#include "shell/shell_application.h"
+#include "shell/topic_list.h"
+#include "store/article_names.h"
+#include "tables/database.h"
+#include "viewer/store_text_source.h"
+
+namespace shell {
+
+namespace {
+
+using namespace streams::literals;
+
+constexpr std::string_view kArticleNotFound = "Статья не найдена."_cp;
+
+// Frame passive, active, icons, bar page, bar controls, then the view's five colours.
+constexpr ui::Palette kArticleWindowPalette = "\x40\x41\x42\x43\x44\x45\x46\x47\x48\x49";
+
+// What the program's article windows share for the whole run.
+struct ProgramArticles {
+  explicit ProgramArticles(ShellApplication& application) : app(application) {}
+
+  // The "privtexts" cursor, opened once; null when the database has no such table.
+  tables::Cursor* PrivateIndex() {
+    if (!privateIndexTried && app.database() != nullptr) {
+      privateIndexTried = true;
+      if (app.database()->OpenCursor("privtexts", &privateIndex) != tables::code::kOk) {
+        privateIndex.reset();
+      }
+    }
+    return privateIndex.get();
+  }
+
+  void Open(std::unique_ptr<viewer::TextSource> source, const std::string& containerName,
+            const ArticleOrigin& origin) {
+    if (app.desktop() == nullptr) return;
+    ArticleWindow* window = OpenArticle(*app.desktop(), std::move(source), containerName, origin,
+                                        context);
+    if (window != nullptr) app.state().current_article_view = window->view();
+  }
+
+  ShellApplication& app;
+  ArticleWindowContext context;
+  std::unique_ptr<tables::Cursor> privateIndex;
+  bool privateIndexTried = false;
+};
+
+std::string ContainerOf(const std::string& storeFile) {
+  std::string directory, name;
+  os::SplitPath(storeFile, &directory, &name);
+  return name;
+}
+
+}  // namespace
+
+ArticleWindow::ArticleWindow(std::unique_ptr<viewer::TextSource> source, viewer::ArticleText text,
+                             const ArticleOrigin& origin, ArticleWindowContext context)
+    : ui::Window(ui::Rect(ui::Point{0, 0}, kSize), "", ui::kWnNoNumber),
+      source_(std::move(source)),
+      origin_(origin),
+      context_(std::move(context)) {
+  SetOptions(options() | ui::kOfTileable | ui::kOfCentered);
+  SetHelpCtx(origin.helpCtx);
+  ui::ScrollBar* h = StandardScrollBar(ui::kSbHorizontal | ui::kSbHandleKeyboard);
+  ui::ScrollBar* v = StandardScrollBar(ui::kSbVertical | ui::kSbHandleKeyboard);
+  ui::Rect interior = GetExtent();
+  interior.Grow(-2, -1);
+  view_ = Insert(std::make_unique<viewer::ArticleView>(interior, h, v, std::move(text),
+                                                       context_.view));
+  SetTitle(view_->text().title());
+}
+
+ArticleWindow::~ArticleWindow() {
+  // The view's texts point at the source: they go first.
+  if (view_ != nullptr) Destroy(view_);
+  view_ = nullptr;
+}
+
+ui::Palette ArticleWindow::GetPalette() const { return kArticleWindowPalette; }
+
+void ArticleWindow::Close() {
+  if (!Valid(ui::kCmClose)) return;
+  const ArticleOrigin origin = origin_;
+  const auto returnToList = context_.returnToList;
+  if (owner() != nullptr) owner()->Destroy(this);
+  // `this` is gone.
+  if (origin.returnToList && returnToList) returnToList(origin.topicCommand, origin.listIndex);
+}
+
+void ArticleWindow::HandleEvent(ui::Event& event) {
+  if (event.what == ui::kEvBroadcast) {
+    switch (event.message.command) {
+      case article_window_cm::kQueryArticleWindow:
+      case article_window_cm::kBroadcast4022:
+        ClearEvent(event);
+        return;
+      case article_window_cm::kOpenPrivateAddition:
+        if (event.message.info_ptr != nullptr) {
+          const auto article = *static_cast<const std::int32_t*>(event.message.info_ptr);
+          ClearEvent(event);
+          if (context_.openPrivateAddition) context_.openPrivateAddition(article);
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  // May destroy the window (close): nothing of it may be touched afterwards.
+  ui::Window::HandleEvent(event);
+}
+
+ArticleWindow* OpenArticle(ui::Group& desktop, std::unique_ptr<viewer::TextSource> source,
+                           const std::string& containerName, const ArticleOrigin& origin,
+                           const ArticleWindowContext& context) {
+  viewer::ArticleText text =
+      viewer::ArticleText::open(*source, containerName, origin.article, context.view.report);
+  if (!text.loaded()) {
+    ui::MessageBox(kArticleNotFound, ui::kMfWarning | ui::kMfCancelButton);
+    if (origin.returnToList && context.returnToList) {
+      context.returnToList(origin.topicCommand, origin.listIndex);
+    }
+    return nullptr;
+  }
+  auto window = std::make_unique<ArticleWindow>(std::move(source), std::move(text), origin, context);
+  return desktop.Insert(std::move(window));
+}
+
+void InstallArticleWindows(ShellApplication& app) {
+  auto articles = std::make_shared<ProgramArticles>(app);
+  ArticleWindowContext& context = articles->context;
+  context.view.articleNoOfFile = [&app](std::string_view target) {
+    return store::ArticleNoOfFile(app.cursor(Table::kFilename), target);
+  };
+  context.view.report = [&app](int number) {
+    ui::MessageBox(app.String(number), ui::kMfError | ui::kMfOKButton);
+  };
+  context.returnToList = [&app](std::uint16_t topicCommand, int listIndex) {
+    ShowTopicListAndOpen(app, topicCommand, listIndex);
+  };
+  // The context lives in `articles`, which the hooks own; a weak pointer keeps it from owning
+  // itself.
+  context.openPrivateAddition = [weak = std::weak_ptr<ProgramArticles>(articles)](
+                                    viewer::ArticleNo article) {
+    const std::shared_ptr<ProgramArticles> self = weak.lock();
+    if (self == nullptr) return;
+    const std::string file = os::ResolveIgnoringCase(
+        viewer::StoreFilePath(self->app.directory().string(), "", viewer::kPrivateContainer)
+            .path);
+    self->Open(std::make_unique<viewer::StoreTextSource>(self->PrivateIndex(), file,
+                                                         BoxReporter()),
+               std::string(viewer::kPrivateContainer),
+               {.article = article, .helpCtx = kPrivateHelpCtx});
+  };
+
+  app.hooks().open_article = [articles](const ArticleOpening& opening) {
+    articles->Open(std::make_unique<viewer::StoreTextSource>(opening.cursor, opening.texts_file,
+                                                             BoxReporter()),
+                   ContainerOf(opening.texts_file),
+                   {.article = opening.article_no,
+                    .listIndex = opening.list_index,
+                    .topicCommand = opening.topic_command,
+                    .returnToList = opening.return_to_list,
+                    .helpCtx = opening.help_ctx});
+  };
+  app.hooks().history_of = [](ui::View& view) -> std::optional<HistoryPosition> {
+    const auto* article = dynamic_cast<const viewer::ArticleView*>(&view);
+    if (article == nullptr) return std::nullopt;
+    return HistoryPosition{article->historyAtFirst(), article->historyAtLast()};
+  };
+}
+
+}  // namespace shell
