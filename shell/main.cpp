@@ -9,6 +9,7 @@
 #include "platform/streams/type_registry.h"
 #include "platform/ui/screen/terminal_screen.h"
 #include "shell/article_search.h"
+#include "shell/article_window.h"
 #include "shell/desktop_picture.h"
 #include "shell/exit_codes.h"
 #include "shell/registrations.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     app.hooks().show_topic_list = [&app](int topic) {
       shell::ShowTopicListAndOpen(app, static_cast<std::uint16_t>(shell::cm::kTopicFirst + topic), 0);
     };
+    shell::InstallArticleWindows(app);
     if (app.Start()) app.Run();
     exit_code = app.exit_code();
     message = app.exit_message();
