@@ -3,6 +3,7 @@
 // builders, and idle processing of the history commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,29 @@ TEST_F(DispatchTest, AMissingBuilderReportsNothingAndTheMenuBarIsReloaded) {
   });
   app->RunScript();
   EXPECT_EQ(app->exit_code(), kExitNormal);
+}
+
+TEST_F(DispatchTest, ABuilderRunsWithAnEmptyCommandLineAndTheTerminalHandedOver) {
+  // "Vekodra.exe" is found as "vekodra" on PATH; it records its arguments and rewrites the menu.
+  const std::filesystem::path bin = dir_ / "bin";
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path marker = dir_ / "ran";
+  WriteFile("bin/vekodra", "#!/bin/sh\necho \"$#\" > '" + marker.string() + "'\n");
+  std::filesystem::permissions(bin / "vekodra", std::filesystem::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  auto app = Started();
+  app->Then([&] {
+    WriteMenu("~N~ew bar");
+    Command(*app, cm::kMenuBuilder);
+  });
+  app->Then([&] {
+    EXPECT_FALSE(screen_.Suspended());
+    EXPECT_NE(screen_.Text(0).find("New bar"), std::string::npos) << screen_.Text(0);
+  });
+  app->RunScript();
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(ReadFile(marker), "0\n");
 }
 
 TEST_F(DispatchTest, IdleEnablesTheHistoryCommandsFromTheArticleViewInFront) {
