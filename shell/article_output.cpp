@@ -20,7 +20,6 @@
 #include "shell/shell_application.h"
 #include "store/article_names.h"
 #include "store/message_boxes.h"
-#include "store/text_store.h"
 
 namespace shell {
 
@@ -32,10 +31,6 @@ constexpr int kPrintWidth = 38;
 constexpr int kPrintHeight = 9;
 constexpr char kFormFeed = '\x0C';
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Fields of an index row ("texts" layout).
-constexpr int kIndexArticleNo = 1;
-constexpr int kIndexTitle = 5;
 
 // A program text and, on its own line, the reason the system gave (UTF-8).
 std::string WithReason(std::string text, std::string_view reason) {
@@ -113,32 +108,14 @@ const store::Reporter& BoxReporter() {
   return reporter;
 }
 
-std::optional<std::vector<std::string>> StoredTexts::LoadText(viewer::ArticleNo article) {
-  return store::LoadText(article, index_, store_file_, reporter_);
-}
-
-streams::Status StoredTexts::SaveText(const std::vector<std::string>& lines,
-                                      viewer::ArticleNo article, const std::string& title) {
-  return store::SaveText(lines, article, index_, store_file_, title, reporter_);
-}
-
-std::string StoredTexts::Title(viewer::ArticleNo article) {
-  if (index_ == nullptr) return {};
-  tables::Record& record = index_->record();
-  record.Clear();
-  std::string title;
-  bool blank = false;
-  if (record.PutInt32(kIndexArticleNo, article) != tables::code::kOk ||
-      index_->Search(static_cast<int>(tables::SearchMode::kFirstMatch), 1) != tables::code::kOk ||
-      index_->ReadCurrent() != tables::code::kOk ||
-      record.GetText(kIndexTitle, &title, &blank) != tables::code::kOk) {
+std::string TextsFile(ShellApplication& app, std::string_view texts_path, std::string* error) {
+  const os::MappedPath mapped =
+      viewer::StoreFilePath(app.directory().string(), texts_path, viewer::kTextsContainer);
+  if (!mapped.ok) {
+    if (error != nullptr) *error = streams::Utf8ToCp866(mapped.error);
     return {};
   }
-  return title;
-}
-
-std::string TextsFileIn(const std::string& directory) {
-  return os::FindFileIgnoringCase(directory, std::string(kTextsFileName));
+  return os::ResolveIgnoringCase(mapped.path);
 }
 
 viewer::ArticleText LoadArticleText(ShellApplication& app, viewer::TextSource& source,
@@ -146,7 +123,7 @@ viewer::ArticleText LoadArticleText(ShellApplication& app, viewer::TextSource& s
   const viewer::MessageReporter report = [&app](int number) {
     ui::MessageBox(app.String(number), ui::kMfError | ui::kMfOKButton);
   };
-  return viewer::ArticleText::open(source, std::string(kTextsFileName), article, report);
+  return viewer::ArticleText::open(source, std::string(viewer::kTextsContainer), article, report);
 }
 
 std::string OutputBytes(const std::vector<std::string>& lines, bool form_feed) {

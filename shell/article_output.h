@@ -1,5 +1,4 @@
-// Article output: an article's displayed lines to the printer or to a file, and the store texts
-// that articles are loaded from.
+// Article output: an article's displayed lines to the printer or to a file.
 //
 // The print dialog asks "Write to ?" with the buttons Printer, File and Cancel. The printer
 // (os::Printer, VANTARO_PRINTER) is asked for with string 209 until it is ready or the user
@@ -20,7 +19,7 @@
 #include "store/reporter.h"
 #include "tables/cursor.h"
 #include "viewer/article_text.h"
-#include "viewer/text_source.h"
+#include "viewer/store_text_source.h"
 
 namespace shell {
 
@@ -28,35 +27,15 @@ class ShellApplication;
 
 inline constexpr int kOutputFileNameMax = 79;
 
-// A text container of the article text store as the viewer reads it: the store file (a native
-// path) with its index table. `index` null means the store has no index table (the store then
-// says so). Borrows the cursor and the reporter; both outlive it.
-class StoredTexts final : public viewer::TextSource {
- public:
-  StoredTexts(tables::Cursor* index, std::string store_file,
-              const store::Reporter& reporter = store::NoReporter())
-      : index_(index), store_file_(std::move(store_file)), reporter_(reporter) {}
-
-  std::optional<std::vector<std::string>> LoadText(viewer::ArticleNo article) override;
-  streams::Status SaveText(const std::vector<std::string>& lines, viewer::ArticleNo article,
-                           const std::string& title) override;
-  // Field 5 of the index row of `article`; empty without one (or without an index).
-  std::string Title(viewer::ArticleNo article) override;
-
-  const std::string& store_file() const { return store_file_; }
-
- private:
-  tables::Cursor* index_;
-  std::string store_file_;
-  const store::Reporter& reporter_;
-};
-
 // The program's message boxes for the card and text layers (store::MessageBoxReporter), made
 // once, for the objects that borrow a reporter.
 const store::Reporter& BoxReporter();
 
-// The native path of "texts.res" in `directory` (found under another letter case too).
-std::string TextsFileIn(const std::string& directory);
+// The native path of "texts.res" under `texts_path` (a DOS or native directory, as the texts
+// path of "morvalen.env"; empty: the program's directory), found under another letter case too.
+// Empty with *error (code page 866) when the path names an unmapped drive.
+std::string TextsFile(ShellApplication& app, std::string_view texts_path,
+                      std::string* error = nullptr);
 
 // Opens article `article` of `source` for output; a text another station holds locked is not
 // loaded, and string 206 has been shown in an error box.

@@ -212,8 +212,7 @@ void RunResultLoop(ShellApplication& app, store::CardList& list) {
     } else if (ended == result::kOutput && !list.empty()) {
       index = focused;
       const std::int32_t number = list.At(static_cast<std::size_t>(focused)).ArticleNo();
-      StoredTexts texts(&app.cursor(Table::kTexts), TextsFileIn(app.directory().string()),
-                        BoxReporter());
+      viewer::StoreTextSource texts(&app.cursor(Table::kTexts), TextsFile(app, ""), BoxReporter());
       const viewer::ArticleText text = LoadArticleText(app, texts, number);
       if (text.loaded()) OutputArticle(app, text.lines(), number);
     }
@@ -222,7 +221,7 @@ void RunResultLoop(ShellApplication& app, store::CardList& list) {
   if (ended == result::kOpen && chosen != 0 && app.hooks().open_article) {
     ArticleOpening opening;
     opening.cursor = &app.cursor(Table::kTexts);
-    opening.texts_file = TextsFileIn(app.directory().string());
+    opening.texts_file = TextsFile(app, "");
     opening.article_no = chosen;
     opening.help_ctx = kArticleHelpCtx;
     app.hooks().open_article(opening);

@@ -36,7 +36,6 @@ class ShellApplication;
 inline constexpr int kSearchTextMax = 79;
 inline constexpr std::string_view kSearchFileName = "search.col";
 inline constexpr std::string_view kCardListDialogKey = "Di";
-inline constexpr std::string_view kTextsFileName = "texts.res";
 inline constexpr std::uint16_t kArticleHelpCtx = 121;
 
 // What the card list dialog ended with, as its callers act on it.

@@ -1,12 +1,9 @@
 #include "shell/topic_list.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "cards/topic_files.h"
-#include "platform/os/paths.h"
-#include "platform/streams/cp866.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message_box.h"
 #include "shell/article_output.h"
@@ -28,17 +25,7 @@ bool EndsTopicList(std::uint16_t command) {
 }  // namespace
 
 std::string TopicTextsFile(ShellApplication& app, std::string* error) {
-  const std::string& texts_path = app.state().texts_path;
-  if (texts_path.empty()) return TextsFileIn(app.directory().string());
-  const os::MappedPath mapped = os::MapDosPath(texts_path + "\\" + std::string(kTextsFileName));
-  if (!mapped.ok) {
-    if (error != nullptr) *error = streams::Utf8ToCp866(mapped.error);
-    return {};
-  }
-  // A path without a drive is relative to the program's directory, like the tables.
-  std::filesystem::path path = mapped.path;
-  if (path.is_relative()) path = app.directory() / path;
-  return os::ResolveIgnoringCase(path.string());
+  return TextsFile(app, app.state().texts_path, error);
 }
 
 TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command, int index) {
@@ -86,7 +73,7 @@ TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command,
             ui::MessageBox(error, ui::kMfError | ui::kMfCancelButton);
             break;
           }
-          StoredTexts texts(&app.cursor(Table::kTexts), file, BoxReporter());
+          viewer::StoreTextSource texts(&app.cursor(Table::kTexts), file, BoxReporter());
           const viewer::ArticleText text = LoadArticleText(app, texts, number);
           if (text.loaded()) OutputArticle(app, text.lines(), number);
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/ui/key_codes.h"
@@ -84,6 +85,28 @@ TEST_F(SearchTest, CardSearchFoldsBothSidesDropsWithdrawnCardsAndKeepsTheFirstOf
   EXPECT_EQ(list->At(0).Topic(), 0);
   EXPECT_EQ(list->At(0).Info1(), "i1");
   EXPECT_EQ(list->At(0).Date(), (cards::CardDate{17, 5, 2001}));
+}
+
+TEST_F(SearchTest, HitsBeyondTheListLimitAreWarnedAboutOnceAndTheFirstMetAreKept) {
+  const int limit = streams::kMaxCollectionSize;
+  std::string sql = "BEGIN;";
+  // Titles in reverse order of the table, so that the kept ones are not simply the first sorted.
+  for (int i = 1; i <= limit + 20; ++i) {
+    sql += "INSERT INTO carts VALUES (1, " + std::to_string(i) + ", 'Hit " +
+           std::to_string(100000 - i) + "', NULL, NULL, NULL, NULL, NULL);";
+  }
+  sql += "COMMIT;";
+  ASSERT_EQ(tables::testing::Sql(Database(), sql), 0);
+  auto app = MakeApp();
+  ASSERT_TRUE(app->Start()) << app->exit_message();
+  std::vector<std::string> warnings;
+  const store::Reporter reporter{{}, [&](std::string_view t) { warnings.emplace_back(t); }};
+  auto list = SearchCards(app->cursor(Table::kCarts), "HIT", store::NoProgress(), reporter);
+  ASSERT_EQ(list->size(), static_cast<std::size_t>(limit));
+  EXPECT_EQ(warnings, std::vector<std::string>{store::kListLimitWarning});
+  // Table order met 1..limit first: their titles run from 100000 - limit up to 99999.
+  EXPECT_EQ(list->At(0).Title(), "Hit " + std::to_string(100000 - limit));
+  EXPECT_EQ(list->At(list->size() - 1).Title(), "Hit 99999");
 }
 
 TEST_F(SearchTest, SearchResultsSurviveTheirFileAndAShorterListLeavesNoOldBytes) {

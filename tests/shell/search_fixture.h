@@ -132,9 +132,8 @@ class SearchTest : public ShellTest {
 
   // Stores an article's lines (code page 866) in "texts.res" of the program's directory.
   void StoreText(App& app, std::int32_t number, const std::vector<std::string>& lines) {
-    const streams::Status saved =
-        store::SaveText(lines, number, &app.cursor(Table::kTexts),
-                        (dir_ / std::string(kTextsFileName)).string(), "title");
+    const streams::Status saved = store::SaveText(lines, number, &app.cursor(Table::kTexts),
+                                                  (dir_ / "texts.res").string(), "title");
     ASSERT_TRUE(saved.ok()) << saved.ToString();
   }
 
