@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cards/reference_list.h"
 #include "store/text_store.h"
 
 namespace viewer {
@@ -37,21 +38,7 @@ streams::Status StoreTextSource::SaveText(const std::vector<std::string>& lines,
 }
 
 std::string StoreTextSource::Title(ArticleNo articleNumber) {
-  return index_ == nullptr ? std::string() : IndexTitle(*index_, articleNumber);
-}
-
-std::string IndexTitle(tables::Cursor& index, ArticleNo articleNumber) {
-  tables::Record& record = index.record();
-  record.Clear();
-  std::string title;
-  bool blank = false;
-  if (record.PutInt32(1, articleNumber) != tables::code::kOk ||
-      index.Search(static_cast<int>(tables::SearchMode::kFirstMatch), 1) != tables::code::kOk ||
-      index.ReadCurrent() != tables::code::kOk ||
-      record.GetText(5, &title, &blank) != tables::code::kOk) {
-    return {};
-  }
-  return title;
+  return index_ == nullptr ? std::string() : cards::ArticleTitle(*index_, articleNumber);
 }
 
 }  // namespace viewer

@@ -51,8 +51,4 @@ class StoreTextSource : public TextSource {
   const store::Reporter& reporter_;
 };
 
-// The title of an article from an index with the "texts" layout: field 5 of the row keyed by
-// the number, empty when there is none. Search errors read as "no row". Moves the cursor.
-std::string IndexTitle(tables::Cursor& index, ArticleNo articleNumber);
-
 }  // namespace viewer
