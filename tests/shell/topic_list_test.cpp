@@ -9,6 +9,7 @@
 
 #include "platform/streams/cp866.h"
 #include "platform/ui/key_codes.h"
+#include "shell/article_window.h"
 #include "tests/shell/search_fixture.h"
 
 namespace shell::testing {
@@ -98,6 +99,38 @@ TEST_F(TopicListTest, OpeningACardAsksForItsArticleAndTheListComesBackOnTheSameC
   EXPECT_EQ(o.cursor, &app->cursor(Table::kTexts));
   EXPECT_EQ(std::filesystem::path(o.texts_file).filename(), "texts.res");
   EXPECT_EQ(focused_again, 2);
+}
+
+TEST_F(TopicListTest, ClosingTheArticleWindowShowsTheSameListOnTheSameCardEveryTime) {
+  auto app = StartedWithTopics();
+  InstallArticleWindows(*app);
+  std::vector<bool> window_shown;
+  std::vector<int> focused;
+  app->Then([&] {
+    StoreText(*app, 5, {std::string("Уха из ерша"_cp)});
+    Command(*app, 10001);
+  });
+  app->Then([&] {
+    screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  for (int round = 0; round < 2; ++round) {
+    app->Then([&] {
+      window_shown.push_back(RunningList(*app) == nullptr && Shows("Уха из ерша"));
+      Command(*app, ui::kCmClose);
+    });
+    app->Then([&] {
+      focused.push_back(FocusedIndex(*app));
+      screen_.PushKey(ui::kKeyEnter);  // the same card again
+    });
+  }
+  app->Then([&] { Command(*app, ui::kCmClose); });
+  app->Then([&] { screen_.PushKey(ui::kKeyEsc); });
+  app->RunScript();
+  EXPECT_EQ(window_shown, (std::vector<bool>{true, true}));
+  EXPECT_EQ(focused, (std::vector<int>{2, 2}));
+  EXPECT_EQ(app->state().text_view_mode, mode::k2991);
 }
 
 TEST_F(TopicListTest, ACardNumberedZeroOpensNothing) {
