@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: sets up the demo as `make demo` does, in a temporary directory, runs vantaro in a
 # private tmux server and checks what a user sees: the About dialog over the desktop picture,
-# the menus under F10, and Alt-X ending the program with exit code 0.
+# the menus under F10, the help window under F1, and Alt-X ending the program with exit code 0.
 #
 #   demo_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -54,6 +54,14 @@ row1=$(screen | sed -n 1p)
 case $row1 in *"Темы"*"Поиск"*) ;; *) fail "row 1 is not the menu bar: $row1" ;; esac
 tmux -L "$socket" send-keys -t e2e Enter
 wait_for not "About"
+
+# F1 shows the help topic of the desktop when the demo has its help file.
+if [ -f "$tmp/demo/Morvalen.hlp" ]; then
+  tmux -L "$socket" send-keys -t e2e F1
+  wait_for "Справочная база статей"
+  tmux -L "$socket" send-keys -t e2e Escape
+  wait_for not "Справочная база статей"
+fi
 
 # F10 opens the first menu, with the topics of NameCol.col; Right goes on to the next one.
 tmux -L "$socket" send-keys -t e2e F10 Enter
