@@ -110,11 +110,12 @@ struct ShellHooks {
   // The history position of the article view that answered query 3174; nullopt leaves the
   // commands 170 and 171 as they are.
   std::function<std::optional<HistoryPosition>(ui::View& article_view)> history_of;
-  // Runs the help window modally on the help file, at the help context. Until it is set, help
-  // shows the "no help file" box.
+  // Replaces the framework's help window: runs something modally on the help file (which
+  // opened as a help file), at the help context. Unset: the framework's help window.
   std::function<void(const std::filesystem::path& help_file, std::uint16_t help_ctx)> run_help;
-  // Makes the clipboard window (an editor window over `bounds`, no file, no number). Unset or
-  // null: the program has no clipboard window and command 105 does nothing.
+  // Replaces the clipboard window: makes a window over `bounds` and makes its editor the
+  // clipboard. Unset: the framework's editor window, no file, no number, undo off. A null
+  // result leaves the program without one, and command 105 then does nothing.
   std::function<std::unique_ptr<ui::Window>(const ui::Rect& bounds)> make_clipboard_window;
 };
 
