@@ -59,6 +59,8 @@ void CardCountView::HandleEvent(ui::Event& event) {
   }
 }
 
-ui::Palette CardCountView::GetPalette() const { return kCountViewPalette; }
+ui::Palette CardCountView::GetPalette() const {
+  return kCountViewPalette;
+}
 
 }  // namespace store

@@ -26,10 +26,10 @@ class CardMarkList;
 class CardTitleList;
 
 // The broadcasts and commands of the dialog and its views.
-inline constexpr std::uint16_t kCmCardSearch = 127;     // broadcast, info: the search text
-inline constexpr std::uint16_t kCmCardOpen = 128;       // Enter or double click on a title
-inline constexpr std::uint16_t kCmCardMarked = 133;     // a mark column changed the focused card
-inline constexpr std::uint16_t kCmCardDateText = 4011;  // broadcast, info: the date text
+inline constexpr std::uint16_t kCmCardSearch = 127;      // broadcast, info: the search text
+inline constexpr std::uint16_t kCmCardOpen = 128;        // Enter or double click on a title
+inline constexpr std::uint16_t kCmCardMarked = 133;      // a mark column changed the focused card
+inline constexpr std::uint16_t kCmCardDateText = 4011;   // broadcast, info: the date text
 inline constexpr std::uint16_t kCmCardListQuery = 1055;  // query broadcast: the running dialog
 
 // The value of the text view mode that lets the dialog offer command 124.

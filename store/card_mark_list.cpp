@@ -88,8 +88,8 @@ void CardMarkList::Draw() {
 
 void CardMarkList::HandleEvent(ui::Event& event) {
   if (event.what == ui::kEvKeyDown && GetState(ui::kSfFocused) &&
-      IsMarkKey(event.key_down.CharCode()) && list_ != nullptr && range() > 0 &&
-      focused() >= 0 && static_cast<std::size_t>(focused()) < list_->size()) {
+      IsMarkKey(event.key_down.CharCode()) && list_ != nullptr && range() > 0 && focused() >= 0 &&
+      static_cast<std::size_t>(focused()) < list_->size()) {
     const std::uint8_t mark = cards::LatinKeyOf(event.key_down.CharCode());
     list_->SetMark(static_cast<std::size_t>(focused()), column_, mark);
     DrawView();
@@ -100,6 +100,8 @@ void CardMarkList::HandleEvent(ui::Event& event) {
   ListBox::HandleEvent(event);
 }
 
-ui::Palette CardMarkList::GetPalette() const { return kMarkListPalette; }
+ui::Palette CardMarkList::GetPalette() const {
+  return kMarkListPalette;
+}
 
 }  // namespace store

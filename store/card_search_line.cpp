@@ -14,8 +14,7 @@ std::unique_ptr<CardSearchLine> CardSearchLine::Load(streams::Stream& stream) {
 void CardSearchLine::HandleEvent(ui::Event& event) {
   // A search broadcast that reaches the line itself (a stored mask may take broadcasts) must not
   // start another one.
-  const bool own_search =
-      event.what == ui::kEvBroadcast && event.message.command == kCmCardSearch;
+  const bool own_search = event.what == ui::kEvBroadcast && event.message.command == kCmCardSearch;
   InputLine::HandleEvent(event);
   if (own_search || text().empty()) return;
   if (!StartsSearch(static_cast<std::uint8_t>(text()[0]))) return;

@@ -109,9 +109,9 @@ TEST_F(DemoCardList, ATopicShowsInTitleOrderAndTypingFindsAndMarksACard) {
   EXPECT_EQ(program.ExecuteDialog(di.get()), kCmCardMarked);
 
   ASSERT_EQ(titles.size(), 6u);
-  const char* expected[] = {"Mark columns and keyboard layouts", "Карточка статьи",
-                            "Отметки в колонках", "Перенос карточек между темами",
-                            "Поиск по началу заголовка", "Снятые карточки"};
+  const char* expected[] = {
+      "Mark columns and keyboard layouts", "Карточка статьи",           "Отметки в колонках",
+      "Перенос карточек между темами",     "Поиск по началу заголовка", "Снятые карточки"};
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const std::string title = streams::Cp866ToUtf8(titles[i]);
     EXPECT_EQ(title.substr(0, std::string(expected[i]).size()), expected[i]) << i;

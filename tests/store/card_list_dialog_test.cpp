@@ -38,12 +38,12 @@ struct CardData {
 // In title order (bytes of code page 866: Latin before Cyrillic).
 const std::vector<CardData>& SampleCards() {
   static const std::vector<CardData> cards = {
-      {"Python", 'A', '\xFF', {2, 3, 2001}},
-      {"Zebra", '\xFF', '\xFF', {1, 1, 1990}},
-      {"Алгебра"_cp, '\xFF', 'B', {15, 11, 1999}},
-      {"Бином"_cp, '\xFF', '\xFF', {1, 1, 1990}},
-      {"Геометрия"_cp, 'C', '\xFF', {31, 12, 2020}},
-      {"Рекурсия"_cp, '\xFF', '\xFF', {1, 1, 1990}},
+      {"Python", 'A', '\xFF', {2, 3, 2001}},          // 0
+      {"Zebra", '\xFF', '\xFF', {1, 1, 1990}},        // 1
+      {"Алгебра"_cp, '\xFF', 'B', {15, 11, 1999}},    // 2
+      {"Бином"_cp, '\xFF', '\xFF', {1, 1, 1990}},     // 3
+      {"Геометрия"_cp, 'C', '\xFF', {31, 12, 2020}},  // 4
+      {"Рекурсия"_cp, '\xFF', '\xFF', {1, 1, 1990}},  // 5
   };
   return cards;
 }
@@ -70,8 +70,8 @@ struct CodeDialog {
     bar = dialog.Insert(std::make_unique<ui::ScrollBar>(ui::Rect(37, 2, 38, 2 + rows)));
     titles = dialog.Insert(std::make_unique<CardTitleList>(ui::Rect(2, 2, 32, 2 + rows), 1, bar));
     if (with_marks) {
-      first = dialog.Insert(
-          std::make_unique<CardMarkList>(ui::Rect(33, 2, 34, 2 + rows), CardMarkList::Column::kFirst, bar));
+      first = dialog.Insert(std::make_unique<CardMarkList>(ui::Rect(33, 2, 34, 2 + rows),
+                                                           CardMarkList::Column::kFirst, bar));
       second = dialog.Insert(std::make_unique<CardMarkList>(ui::Rect(35, 2, 36, 2 + rows),
                                                             CardMarkList::Column::kSecond, bar));
     }
@@ -207,13 +207,13 @@ TEST(CardListDialog, AMarkTypedInAMarkColumnEndsTheDialogAndTheCardCarriesIt) {
     char stored;
   };
   const Case cases[] = {
-      {"ф", false, 'a'},  // Russian layout: the Latin letter of the same key
-      {"Ф", false, 'A'},  //
-      {"a", false, 'a'},  // the same mark typed in the Latin layout
-      {"я", true, 'z'},   //
-      {"Z", true, 'Z'},   //
-      {"7", false, '7'},  //
-      {" ", true, ' '},   //
+      {"ф", false, 'a'},     // Russian layout: the Latin letter of the same key
+      {"Ф", false, 'A'},     //
+      {"a", false, 'a'},     // the same mark typed in the Latin layout
+      {"я", true, 'z'},      //
+      {"Z", true, 'Z'},      //
+      {"7", false, '7'},     //
+      {" ", true, ' '},      //
       {"ж", false, '\xA6'},  // a key with a sign on the Latin layout keeps the letter
   };
   for (const Case& c : cases) {
@@ -283,7 +283,9 @@ TEST(CardListDialog, AMarkColumnDrawsTheMarkAtTheCellStartWithoutADivider) {
   });
   program.ExecuteDialog(&d.dialog);
   ASSERT_EQ(cells.size(), 7u);
-  const std::string marks = "A\xFF\xFF\xFF" "C\xFF ";
+  const std::string marks =
+      "A\xFF\xFF\xFF"
+      "C\xFF ";
   for (std::size_t row = 0; row < cells.size(); ++row) {
     EXPECT_EQ(cells[row].ch, static_cast<std::uint8_t>(marks[row])) << row;
   }
@@ -339,8 +341,8 @@ TEST(CardListDialog, EndsOnItsCommandsAndAnswersItsQuery) {
   CodeDialog d;
   EXPECT_EQ(ui::Message(&d.dialog, ui::kEvBroadcast, kCmCardListQuery), &d.dialog);
   EXPECT_EQ(ui::Message(&d.dialog, ui::kEvBroadcast, 1056), nullptr);
-  for (std::uint16_t command : {118, 119, 120, 124, 125, 126, 128, 129, 130, 132, 133, 1057, 3079,
-                                3082, 3091}) {
+  for (std::uint16_t command :
+       {118, 119, 120, 124, 125, 126, 128, 129, 130, 132, 133, 1057, 3079, 3082, 3091}) {
     ui::TestScreen screen(80, 25);
     ScriptedProgram program(screen);
     CodeDialog run;
@@ -375,15 +377,15 @@ TEST(CardListViews, SetCardListFocusesTheIndexAndKeepsItOffTheBottomRow) {
     int top;
   };
   const Case cases[] = {
-      {10, 6, 3, 3, 0},     // all cards fit
-      {10, 30, 3, 3, 0},    // index not beyond half the height
-      {10, 30, 6, 6, 5},    // half the height below index: the top moves down by 5
-      {10, 30, 15, 15, 11}, // scrolled to show 15 at the bottom, then down by 5
-      {10, 30, 25, 25, 16}, // too few cards after the index: the focused one stays at the bottom
-      {10, 30, 20, 20, 11}, // exactly the height after it: no move
-      {10, 30, 30, 0, 0},   // index past the cards: nothing focused anew
-      {10, 30, -1, 0, 0},   //
-      {1, 30, 5, 5, 5},     // one row: half the height is 0
+      {10, 6, 3, 3, 0},      // all cards fit
+      {10, 30, 3, 3, 0},     // index not beyond half the height
+      {10, 30, 6, 6, 5},     // half the height below index: the top moves down by 5
+      {10, 30, 15, 15, 11},  // scrolled to show 15 at the bottom, then down by 5
+      {10, 30, 25, 25, 16},  // too few cards after the index: the focused one stays at the bottom
+      {10, 30, 20, 20, 11},  // exactly the height after it: no move
+      {10, 30, 30, 0, 0},    // index past the cards: nothing focused anew
+      {10, 30, -1, 0, 0},    //
+      {1, 30, 5, 5, 5},      // one row: half the height is 0
   };
   for (const Case& c : cases) {
     std::vector<CardData> data;
@@ -396,10 +398,9 @@ TEST(CardListViews, SetCardListFocusesTheIndexAndKeepsItOffTheBottomRow) {
     alone.titles->SetCardList(list.get(), c.index);
     CodeDialog d(/*with_marks=*/true, c.rows);
     PrepareCardListDialog(d.dialog, list.get(), nullptr, c.index, 0);
-    for (const ui::ListViewer* view : {static_cast<ui::ListViewer*>(alone.titles),
-                                       static_cast<ui::ListViewer*>(d.titles),
-                                       static_cast<ui::ListViewer*>(d.first),
-                                       static_cast<ui::ListViewer*>(d.second)}) {
+    for (const ui::ListViewer* view :
+         {static_cast<ui::ListViewer*>(alone.titles), static_cast<ui::ListViewer*>(d.titles),
+          static_cast<ui::ListViewer*>(d.first), static_cast<ui::ListViewer*>(d.second)}) {
       EXPECT_EQ(view->range(), c.cards);
       EXPECT_EQ(view->focused(), c.focused) << c.rows << " " << c.cards << " " << c.index;
       EXPECT_EQ(view->top_item(), c.top) << c.rows << " " << c.cards << " " << c.index;
@@ -482,20 +483,20 @@ TEST_F(StoredCardListTypes, ViewsStoreAsTheirBasesUnderTheirOwnIds) {
   std::vector<Case> cases;
   cases.push_back({2303, std::make_unique<CardTitleList>(ui::Rect(0, 0, 20, 5), 1, nullptr),
                    std::make_unique<ui::ListBox>(ui::Rect(0, 0, 20, 5), 1, nullptr)});
-  cases.push_back({2305,
-                   std::make_unique<CardMarkList>(ui::Rect(0, 0, 1, 5), CardMarkList::Column::kFirst,
-                                                  nullptr),
-                   std::make_unique<ui::ListBox>(ui::Rect(0, 0, 1, 5), 1, nullptr)});
-  cases.push_back({2306,
-                   std::make_unique<CardMarkList>(ui::Rect(0, 0, 1, 5),
-                                                  CardMarkList::Column::kSecond, nullptr),
-                   std::make_unique<ui::ListBox>(ui::Rect(0, 0, 1, 5), 1, nullptr)});
+  cases.push_back(
+      {2305,
+       std::make_unique<CardMarkList>(ui::Rect(0, 0, 1, 5), CardMarkList::Column::kFirst, nullptr),
+       std::make_unique<ui::ListBox>(ui::Rect(0, 0, 1, 5), 1, nullptr)});
+  cases.push_back(
+      {2306,
+       std::make_unique<CardMarkList>(ui::Rect(0, 0, 1, 5), CardMarkList::Column::kSecond, nullptr),
+       std::make_unique<ui::ListBox>(ui::Rect(0, 0, 1, 5), 1, nullptr)});
   cases.push_back({2304, std::make_unique<CardSearchLine>(ui::Rect(0, 0, 20, 1), 40),
                    std::make_unique<ui::InputLine>(ui::Rect(0, 0, 20, 1), 40)});
   for (Case& c : cases) {
     const std::string bytes = Store(*c.view);
-    EXPECT_EQ(bytes.substr(0, 2), std::string({static_cast<char>(c.id & 0xFF),
-                                               static_cast<char>(c.id >> 8)}))
+    EXPECT_EQ(bytes.substr(0, 2),
+              std::string({static_cast<char>(c.id & 0xFF), static_cast<char>(c.id >> 8)}))
         << c.id;
     EXPECT_EQ(bytes.substr(2), Store(*c.base).substr(2)) << c.id;
     std::unique_ptr<ui::View> back = Load<ui::View>(bytes);

@@ -30,14 +30,15 @@ enum Field : int {
   kDate,
 };
 constexpr int kFieldCount = 8;
-constexpr const char* kFieldNames[kFieldCount] = {"Topic", "ArticleNo", "Title", "Info1",
-                                                   "Info2", "MarkFirst", "MarkSecond", "Date"};
+constexpr const char* kFieldNames[kFieldCount] = {"Topic", "ArticleNo", "Title",      "Info1",
+                                                  "Info2", "MarkFirst", "MarkSecond", "Date"};
 
 // Code page 866 to UTF-8, control bytes as their screen glyphs so that no text holds a tab or a
 // line end.
 std::string ToFileText(std::string_view cp866) {
   std::string out;
-  for (char c : cp866) streams::AppendUtf8(out, streams::Cp866ToGlyph(static_cast<std::uint8_t>(c)));
+  for (char c : cp866)
+    streams::AppendUtf8(out, streams::Cp866ToGlyph(static_cast<std::uint8_t>(c)));
   return out;
 }
 
@@ -137,8 +138,10 @@ tables::ResultCode PutKey(tables::Record& record, const CardLine& card) {
 tables::ResultCode PutCard(tables::Record& record, const CardLine& card) {
   tables::ResultCode rc = PutKey(record, card);
   const std::pair<int, const std::optional<std::string>*> texts[] = {
-      {kTitle, &card.title},          {kInfo1, &card.info1},
-      {kInfo2, &card.info2},          {kMarkFirst, &card.mark_first},
+      {kTitle, &card.title},
+      {kInfo1, &card.info1},
+      {kInfo2, &card.info2},
+      {kMarkFirst, &card.mark_first},
       {kMarkSecond, &card.mark_second},
   };
   for (const auto& [field, text] : texts) {
@@ -342,7 +345,7 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
     }
     err << "vantdb: " << file_name << ":" << entry.line << ": card " << KeyText(entry.card)
         << (rc == tables::code::kKeyViolation ? " is stored already"
-                                               : ": " + tables::ErrorReportText(rc))
+                                              : ": " + tables::ErrorReportText(rc))
         << "\n";
     if (TakeOut(cursor, written)) {
       err << "vantdb: nothing was imported\n";
@@ -352,8 +355,8 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
     }
     return 1;
   }
-  out << "imported " << cards.size() << (cards.size() == 1 ? " card" : " cards") << " into "
-      << dir << "/" << tables::kDatabaseFileName << "\n";
+  out << "imported " << cards.size() << (cards.size() == 1 ? " card" : " cards") << " into " << dir
+      << "/" << tables::kDatabaseFileName << "\n";
   return 0;
 }
 

@@ -119,8 +119,7 @@ TEST_F(CardExchange, AMalformedLineIsReportedWithItsNumberAndNothingIsWritten) {
 
 TEST_F(CardExchange, ACardStoredAlreadyStopsTheWholeImport) {
   ASSERT_EQ(Import(kHeader + "4\t10\tFirst\t\t\t\t\t\n").code, 0);
-  const Outcome again =
-      Import(kHeader + "4\t11\tNew\t\t\t\t\t\n" + "4\t10\tClash\t\t\t\t\t\n");
+  const Outcome again = Import(kHeader + "4\t11\tNew\t\t\t\t\t\n" + "4\t10\tClash\t\t\t\t\t\n");
   EXPECT_EQ(again.code, 1);
   EXPECT_NE(again.err.find("cards.tsv:3: card 4/10 is stored already"), std::string::npos)
       << again.err;
