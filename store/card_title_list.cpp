@@ -18,6 +18,18 @@ std::string& DateBuffer() {
   return buffer;
 }
 
+// Whether `title`, folded for search, is below `folded` (unsigned bytes, a prefix first), without
+// building the folded title: a search steps over every title on each key typed.
+bool FoldedBelow(std::string_view title, std::string_view folded) {
+  const std::size_t n = std::min(title.size(), folded.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t a = cards::FoldCharForSearch(static_cast<std::uint8_t>(title[i]));
+    const std::uint8_t b = static_cast<std::uint8_t>(folded[i]);
+    if (a != b) return a < b;
+  }
+  return title.size() < folded.size();
+}
+
 }  // namespace
 
 void FocusCardIndex(ui::ListViewer& view, int index) {
@@ -72,8 +84,7 @@ int CardTitleList::SearchFolded(const std::string& text) const {
   const std::string folded = cards::FoldForSearch(text);
   const int last = std::min(range(), static_cast<int>(list_->size())) - 1;
   int item = 0;
-  while (item < last &&
-         cards::FoldForSearch(list_->At(static_cast<std::size_t>(item)).Title()) < folded) {
+  while (item < last && FoldedBelow(list_->At(static_cast<std::size_t>(item)).Title(), folded)) {
     ++item;
   }
   return item;

@@ -160,15 +160,16 @@ TEST(CardListDialog, TypingTheStartOfATitleFocusesItInEitherLayout) {
     int focused;
   };
   const Case cases[] = {
-      {"гео", 4},   // Cyrillic small letters find the capitals
-      {"ГЕОМ", 4},  //
-      {"б", 3},     //
-      {"zeb", 1},   // Latin small letters
-      {"PY", 0},    // Latin capitals
-      {"py", 5},    // a small Latin "p" folds to the Cyrillic Р; the capital P of "Python" stays
-      {"рек", 5},   //
-      {"Ю", 5},     // past every title: the last card
-      {"А", 2},     // between Latin and Cyrillic titles: the first one not below
+      {"гео", 4},     // Cyrillic small letters find the capitals
+      {"ГЕОМ", 4},    //
+      {"б", 3},       //
+      {"zeb", 1},     // Latin small letters
+      {"zebras", 2},  // a title that is a prefix of the text lies below it
+      {"PY", 0},      // Latin capitals
+      {"py", 5},      // a small Latin "p" folds to the Cyrillic Р; the capital P of "Python" stays
+      {"рек", 5},     //
+      {"Ю", 5},       // past every title: the last card
+      {"А", 2},       // between Latin and Cyrillic titles: the first one not below
   };
   for (const Case& c : cases) {
     Running r(SampleCards(), 1);
