@@ -103,12 +103,17 @@ int main() {
   const std::string text = "777";
   std::size_t found = 0;
   std::size_t expected = 0;
-  const double search_seconds = Best(5, [&] {
-    store::WindowProgress progress;
-    found = shell::SearchCards(*carts, text, progress)->size();
-  });
+  // The two are timed in turns, so that a busy machine slows both alike.
+  double search_seconds = 1e9;
+  double plain_seconds = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    search_seconds = std::min(search_seconds, Best(1, [&] {
+                                store::WindowProgress progress;
+                                found = shell::SearchCards(*carts, text, progress)->size();
+                              }));
+    plain_seconds = std::min(plain_seconds, Best(1, [&] { expected = PlainSearch(plain, text); }));
+  }
   const int flushes = screen.FlushCount();
-  const double plain_seconds = Best(5, [&] { expected = PlainSearch(plain, text); });
   Check(found == expected && found > 0, "same hits");
 
   sqlite3_close(plain);
