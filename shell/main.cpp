@@ -12,6 +12,7 @@
 #include "shell/article_window.h"
 #include "shell/desktop_picture.h"
 #include "shell/exit_codes.h"
+#include "shell/mover_hooks.h"
 #include "shell/registrations.h"
 #include "shell/shell_application.h"
 #include "shell/topic_list.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
       shell::ShowTopicListAndOpen(app, static_cast<std::uint16_t>(shell::cm::kTopicFirst + topic), 0);
     };
     shell::InstallArticleWindows(app);
+    app.hooks().open_mover = [&app] { shell::OpenMoverWindow(app); };
     if (app.Start()) app.Run();
     exit_code = app.exit_code();
     message = app.exit_message();
