@@ -20,11 +20,11 @@ namespace {
 
 // Stored lines with a link, and the lines the reader sees.
 const std::vector<std::string>& StoredLines() {
-  static const std::vector<std::string> lines = {std::string("Первая строка"_cp), "",
+  static const std::vector<std::string> lines = {std::string("Первая строка ═╗ №"_cp), "",
                                                  std::string("См. {хлеб|ART2}."_cp)};
   return lines;
 }
-constexpr std::string_view kShownUtf8 = "Первая строка\r\n\r\nСм. хлеб.\r\n";
+constexpr std::string_view kShownUtf8 = "Первая строка ═╗ №\r\n\r\nСм. хлеб.\r\n";
 
 class ArticleOutputTest : public SearchTest {
  protected:

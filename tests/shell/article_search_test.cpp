@@ -215,6 +215,29 @@ TEST_F(SearchTest, AWorkingDirectoryWithoutBackslashPutsSearchColBesideIt) {
   EXPECT_FALSE(std::filesystem::exists(drive_c_ / "search.col"));
 }
 
+TEST_F(SearchTest, F3WorksInsideAnyOtherModalDialog) {
+  AddCards(MixedCards());
+  auto app = MakeApp();
+  ASSERT_TRUE(app->Start()) << app->exit_message();
+  App* raw = app.get();
+  app->hooks().search_key = [raw](std::uint16_t key) { return HandleSearchKey(*raw, key); };
+  std::vector<std::string> found;
+  bool about_after = false;
+  // The About dialog is up when the first step runs.
+  app->Then([&] { Search("хлеб"); });
+  app->Then([&] {
+    found = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->Then([&] {
+    about_after = Shows("About");
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->RunScript();
+  EXPECT_EQ(found, std::vector<std::string>{"Хлеб"});
+  EXPECT_TRUE(about_after);
+}
+
 TEST_F(SearchTest, F3InsideARunningCardListDialogStartsNoSecondSearch) {
   AddCards(MixedCards());
   auto app = Started();

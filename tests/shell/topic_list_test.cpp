@@ -133,6 +133,35 @@ TEST_F(TopicListTest, ClosingTheArticleWindowShowsTheSameListOnTheSameCardEveryT
   EXPECT_EQ(app->state().text_view_mode, mode::k2991);
 }
 
+TEST_F(TopicListTest, OnlyOkEndListOpenAndCancelCloseTheList) {
+  struct Case {
+    std::uint16_t command;
+    bool ends;
+  };
+  const Case cases[] = {{ui::kCmOK, true}, {result::kEndList, true},
+                        {119, false},      {126, false},
+                        {3091, false},     {1057, false}};
+  for (const Case& c : cases) {
+    auto app = StartedWithTopics();
+    bool shown_again = false;
+    app->Then([&] {
+      app->state().text_view_mode = mode::k2990;  // so that 124 is offered
+      Command(*app, 10001);
+    });
+    app->Then([&] { Command(*app, c.command); });
+    app->Then([&] {
+      shown_again = RunningList(*app) != nullptr;
+      if (shown_again) screen_.PushKey(ui::kKeyEsc);
+    });
+    app->RunScript();
+    EXPECT_EQ(shown_again, !c.ends) << c.command;
+    EXPECT_TRUE(openings_.empty()) << c.command;
+    if (c.ends) {
+      EXPECT_EQ(app->state().text_view_mode, mode::k2990) << c.command;
+    }
+  }
+}
+
 TEST_F(TopicListTest, ACardNumberedZeroOpensNothing) {
   AddCards({{0, 0, "Ноль"}});
   auto app = StartedWithTopics();
