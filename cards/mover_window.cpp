@@ -218,6 +218,14 @@ void MoverWindow::Reload(CardListPane& pane, bool* lock_refused) {
   pane.ClearMarks();
 }
 
+bool MoverWindow::WithdrawCard(CardListPane& pane, int item) {
+  if (pane.card_set()->RemoveCard(pane.card_list()->At(static_cast<std::size_t>(item)))) {
+    pane.RemoveItem(item);
+    return true;
+  }
+  return !LockRefused();
+}
+
 void MoverWindow::TransferCards(bool move) {
   bool ask = true;
   CardListPane* source = ActivePane();
@@ -249,14 +257,10 @@ void MoverWindow::TransferCards(bool move) {
       continue;
     }
     target->InsertCard(clone);
-    if (move) {
-      // The source card still carries the source topic's number.
-      if (source->card_set()->RemoveCard(source->card_list()->At(static_cast<std::size_t>(i)))) {
-        source->RemoveItem(i);
-      } else if (LockRefused()) {
-        lock_refused = true;
-        break;
-      }
+    // The source card still carries the source topic's number.
+    if (move && !WithdrawCard(*source, i)) {
+      lock_refused = true;
+      break;
     }
   }
   Reload(*target, &lock_refused);
@@ -272,9 +276,7 @@ void MoverWindow::DeleteCards() {
       ui::MessageBox(String(mover::kConfirmDelete),
                      ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) == ui::kCmYes) {
     for (int i : CardsToProcess(*pane, true)) {
-      if (pane->card_set()->RemoveCard(pane->card_list()->At(static_cast<std::size_t>(i)))) {
-        pane->RemoveItem(i);
-      } else if (LockRefused()) {
+      if (!WithdrawCard(*pane, i)) {
         lock_refused = true;
         break;
       }

@@ -156,6 +156,9 @@ class MoverWindow : public ui::Dialog {
   // Reads the pane's topic again. A load refused by a lock keeps the cards shown, without
   // marks; *lock_refused then turns true, and while it is true no load is tried.
   void Reload(CardListPane& pane, bool* lock_refused);
+  // Withdraws card `item` from the pane's topic and takes it out of the pane. False only when
+  // another station's lock refused it; other failures have been shown and give true.
+  bool WithdrawCard(CardListPane& pane, int item);
   // Whether the cursor's last operation was refused by another station's table lock; tells the
   // user who holds it.
   bool LockRefused();
