@@ -5,6 +5,7 @@
 #include "tables/create_database.h"
 #include "tables/layouts.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/texts_commands.h"
 
 namespace vantdb {
 namespace {
@@ -26,6 +27,18 @@ constexpr char kUsage[] =
     "                 add the cards of FILE (the export's format) to DIR/morvalen.db; a\n"
     "                 malformed line, or a card whose Topic and ArticleNo are stored already,\n"
     "                 is reported with its line number and nothing is written\n"
+    "  texts put NUMBER FILE [DIR] [--title TITLE] [--name NAME]\n"
+    "                 store the UTF-8 text FILE, link markup {visible|target} included, as\n"
+    "                 article NUMBER in texts.res (in DIR, or in the texts path of\n"
+    "                 DIR/morvalen.env); NAME goes into filename and numfile; the article's\n"
+    "                 references in infto become those its links name\n"
+    "  texts get NUMBER [DIR]\n"
+    "                 print the stored text of article NUMBER as UTF-8, markup included\n"
+    "  texts check [DIR]\n"
+    "                 report every texts row that points outside texts.res or at a damaged\n"
+    "                 record\n"
+    "  links rebuild [DIR]\n"
+    "                 recompute every reference of infto from the links of the stored texts\n"
     "  --help         show this text\n"
     "\n"
     "Exit code 0 on success, 1 on any failure.\n";
@@ -94,6 +107,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
   if (command == "cards") return Cards(args, out, err);
+  if (command == "texts" || command == "links") return RunTextsCommand(args, out, err);
   if (command != "create" && command != "check") {
     err << "vantdb: unknown command '" << command << "'; see vantdb --help\n";
     return 1;

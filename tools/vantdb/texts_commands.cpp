@@ -1,0 +1,510 @@
+#include "tools/vantdb/texts_commands.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "cards/reference_list.h"
+#include "common/engine_settings.h"
+#include "common/engine_settings_file.h"
+#include "platform/os/paths.h"
+#include "platform/streams/collection_header.h"
+#include "platform/streams/cp866.h"
+#include "store/article_names.h"
+#include "store/store_file.h"
+#include "store/text_store.h"
+#include "tables/cursor.h"
+#include "tables/database.h"
+#include "tables/engine.h"
+#include "viewer/link_markup.h"
+#include "viewer/store_text_source.h"
+
+namespace vantdb {
+namespace {
+
+constexpr int kFirstMatch = static_cast<int>(tables::SearchMode::kFirstMatch);
+constexpr std::size_t kMaxLine = 255;
+
+// "texts" fields.
+constexpr int kArticleNo = 1;
+constexpr int kOffset = 2;
+constexpr int kSize = 3;
+constexpr int kRoom = 4;
+constexpr int kTitle = 5;
+
+std::string Utf8(std::string_view cp866) { return streams::Cp866ToUtf8(cp866); }
+
+// The database of DIR with the four cursors the texts need, its store file, and the messages
+// of the store and the engine on `err`.
+class TextsDatabase {
+ public:
+  explicit TextsDatabase(std::ostream& err) : err_(err) {
+    reporter_.notice = [this](std::string_view text) { Message(text); };
+    reporter_.warning = reporter_.notice;
+  }
+
+  bool Open(const std::string& dir) {
+    common::EngineSettings ignored;
+    std::string textsPath;
+    const common::SettingsStatus settings = common::ReadEngineSettings(dir, ignored, textsPath);
+    // Without the file the texts lie in DIR.
+    if (!settings.ok() && !(settings.IsIoError() && settings.error_number() == ENOENT)) {
+      err_ << "vantdb: " << dir << "/" << common::kEngineSettingsFileName << ": "
+           << settings.ToString() << "\n";
+      return false;
+    }
+    const os::MappedPath store =
+        viewer::StoreFilePath(dir, textsPath, viewer::kTextsContainer);
+    if (!store.ok) {
+      err_ << "vantdb: the texts path of " << common::kEngineSettingsFileName << ": "
+           << store.error << "\n";
+      return false;
+    }
+    storeFile_ = os::ResolveIgnoringCase(store.path);
+
+    std::string detail;
+    tables::ResultCode rc = tables::Engine::Open(common::EngineSettings{}, &engine_, &detail);
+    if (rc == tables::code::kOk) {
+      engine_->set_net_reporter({reporter_.notice, reporter_.notice});
+      rc = tables::Database::Open(*engine_, dir, &database_, &detail);
+    }
+    for (auto [name, cursor] : {std::pair{"texts", &texts_}, std::pair{"infto", &infto_},
+                                std::pair{"filename", &filename_}, std::pair{"numfile", &numfile_}}) {
+      if (rc == tables::code::kOk) rc = database_->OpenCursor(name, cursor, &detail);
+    }
+    if (rc == tables::code::kOk) return true;
+    err_ << "vantdb: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
+    return false;
+  }
+
+  tables::Cursor& texts() { return *texts_; }
+  tables::Cursor& infto() { return *infto_; }
+  tables::Cursor& filename() { return *filename_; }
+  tables::Cursor& numfile() { return *numfile_; }
+  const std::string& storeFile() const { return storeFile_; }
+  const store::Reporter& reporter() const { return reporter_; }
+  // How many messages the store and the engine have given so far.
+  int messages() const { return messages_; }
+
+ private:
+  void Message(std::string_view cp866) {
+    ++messages_;
+    std::string text;
+    for (char c : Utf8(cp866)) {
+      if (c == store::kCentre) continue;
+      text += c == '\n' ? ' ' : c;
+    }
+    err_ << "vantdb: " << text << "\n";
+  }
+
+  std::ostream& err_;
+  store::Reporter reporter_;
+  int messages_ = 0;
+  std::string storeFile_;
+  std::unique_ptr<tables::Engine> engine_;
+  std::unique_ptr<tables::Database> database_;
+  std::unique_ptr<tables::Cursor> texts_, infto_, filename_, numfile_;
+};
+
+std::optional<std::int32_t> ParseArticleNo(const std::string& text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || at != end || value <= 0) return std::nullopt;
+  return value;
+}
+
+// A UTF-8 text as code page 866; nullopt when a character has no code page 866 byte.
+std::optional<std::string> ToCp866(std::string_view utf8) {
+  int replaced = 0;
+  std::string text = streams::Utf8ToCp866(utf8, '?', &replaced);
+  if (replaced != 0) return std::nullopt;
+  return text;
+}
+
+// The lines of a UTF-8 text file in code page 866. A last line end makes no empty line; an
+// empty file gives one blank line, as an article without a text shows.
+bool ReadTextFile(const std::string& file, std::vector<std::string>* lines, std::ostream& err) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    err << "vantdb: " << file << ": cannot be opened\n";
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    err << "vantdb: " << file << ": cannot be read\n";
+    return false;
+  }
+  std::size_t start = 0;
+  int number = 0;
+  bool ok = true;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number;
+    std::optional<std::string> cp866 = ToCp866(line);
+    if (!cp866.has_value()) {
+      err << "vantdb: " << file << ":" << number
+          << ": holds a character that code page 866 lacks, or is not UTF-8\n";
+      ok = false;
+    } else if (cp866->size() > kMaxLine) {
+      err << "vantdb: " << file << ":" << number << ": " << cp866->size()
+          << " characters, more than " << kMaxLine << "\n";
+      ok = false;
+    } else {
+      lines->push_back(std::move(*cp866));
+    }
+    start = end + 1;
+  }
+  if (ok && lines->size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
+    err << "vantdb: " << file << ": " << lines->size() << " lines, more than "
+        << streams::kMaxCollectionSize << "\n";
+    ok = false;
+  }
+  if (ok && lines->empty()) lines->push_back(" ");
+  return ok;
+}
+
+bool HasTextsRow(tables::Cursor& texts, std::int32_t article) {
+  texts.record().Clear();
+  return texts.record().PutInt32(kArticleNo, article) == tables::code::kOk &&
+         texts.Search(kFirstMatch, 1) == tables::code::kOk;
+}
+
+// Puts `value` under `key` in a two-field table keyed by field 1 ("filename", "numfile").
+tables::ResultCode PutPair(tables::Cursor& cursor,
+                           const std::function<tables::ResultCode(tables::Record&)>& putKey,
+                           const std::function<tables::ResultCode(tables::Record&)>& putValue) {
+  tables::Record& record = cursor.record();
+  record.Clear();
+  tables::ResultCode rc = putKey(record);
+  if (rc != tables::code::kOk) return rc;
+  const bool found = cursor.Search(kFirstMatch, 1) == tables::code::kOk;
+  if (found) {
+    rc = cursor.ReadCurrent();
+    if (rc == tables::code::kOk) rc = putValue(record);
+    return rc == tables::code::kOk ? cursor.UpdateCurrent() : rc;
+  }
+  record.Clear();
+  rc = putKey(record);
+  if (rc == tables::code::kOk) rc = putValue(record);
+  return rc == tables::code::kOk ? cursor.Insert() : rc;
+}
+
+tables::ResultCode RegisterName(TextsDatabase& db, std::int32_t article, const std::string& name) {
+  tables::ResultCode rc = PutPair(
+      db.filename(), [&](tables::Record& r) { return r.PutText(1, name); },
+      [&](tables::Record& r) { return r.PutInt32(2, article); });
+  if (rc != tables::code::kOk) return rc;
+  return PutPair(
+      db.numfile(), [&](tables::Record& r) { return r.PutInt32(1, article); },
+      [&](tables::Record& r) { return r.PutText(2, name); });
+}
+
+// The distinct articles the links of `stored` lines name, in the order first met. Targets that
+// "filename" lacks are told on `err`.
+std::vector<std::int32_t> LinkedArticles(TextsDatabase& db, std::int32_t article,
+                                         const std::vector<std::string>& stored,
+                                         std::ostream& err) {
+  std::vector<std::int32_t> targets;
+  std::set<std::int32_t> seen;
+  std::set<std::string> unknown;
+  for (const viewer::MarkedLink& link : viewer::FindLinks(stored)) {
+    const std::int32_t target = store::ArticleNoOfFile(db.filename(), link.span.target);
+    if (target == 0) {
+      if (unknown.insert(link.span.target).second) {
+        err << "note: article " << article << " links to \"" << Utf8(link.span.target)
+            << "\", which is not in filename\n";
+      }
+      continue;
+    }
+    if (seen.insert(target).second) targets.push_back(target);
+  }
+  return targets;
+}
+
+// Deletes the references made by `article` (every article when nullopt).
+tables::ResultCode DeleteReferencesOf(tables::Cursor& infto, std::optional<std::int32_t> article) {
+  tables::ResultCode rc = infto.GoToBegin();
+  while (rc == tables::code::kOk && (rc = infto.Next()) == tables::code::kOk) {
+    rc = infto.ReadCurrent();
+    std::int32_t referring = 0;
+    bool blank = false;
+    if (rc == tables::code::kOk) rc = infto.record().GetInt32(2, &referring, &blank);
+    if (rc == tables::code::kOk && (!article.has_value() || referring == *article)) {
+      rc = infto.DeleteCurrent();
+    }
+  }
+  return rc == tables::code::kEndOfTable ? tables::code::kOk : rc;
+}
+
+tables::ResultCode AddReferences(TextsDatabase& db, std::int32_t article, const std::string& title,
+                                 const std::vector<std::int32_t>& targets) {
+  for (std::int32_t target : targets) {
+    const tables::ResultCode rc = cards::AddReference(db.infto(), article, title, target);
+    if (rc != tables::code::kOk) return rc;
+  }
+  return tables::code::kOk;
+}
+
+bool EngineFailed(tables::ResultCode rc, std::string_view what, std::ostream& err) {
+  if (rc == tables::code::kOk) return false;
+  err << "vantdb: " << what << ": " << tables::ErrorReportText(rc) << "\n";
+  return true;
+}
+
+struct PutArguments {
+  std::int32_t article = 0;
+  std::string file;
+  std::string dir = ".";
+  std::optional<std::string> title;  // code page 866
+  std::optional<std::string> name;   // code page 866
+};
+
+bool ParsePut(const std::vector<std::string>& args, PutArguments* put, std::ostream& err) {
+  std::vector<std::string> positional;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<std::string>* option = arg == "--title" ? &put->title
+                                         : arg == "--name" ? &put->name
+                                                           : nullptr;
+    if (option == nullptr && arg.rfind("--", 0) == 0) {
+      err << "vantdb: texts put: unknown option " << arg << "\n";
+      return false;
+    }
+    if (option == nullptr) {
+      positional.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      err << "vantdb: texts put: " << arg << " needs a value\n";
+      return false;
+    }
+    *option = ToCp866(args[++i]);
+    if (!option->has_value()) {
+      err << "vantdb: texts put: the " << arg.substr(2)
+          << " holds a character that code page 866 lacks\n";
+      return false;
+    }
+  }
+  if (positional.size() < 2 || positional.size() > 3) {
+    err << "vantdb: texts put takes NUMBER FILE [DIR]; see vantdb --help\n";
+    return false;
+  }
+  const std::optional<std::int32_t> article = ParseArticleNo(positional[0]);
+  if (!article.has_value()) {
+    err << "vantdb: texts put: '" << positional[0] << "' is not an article number (1 to "
+        << INT32_MAX << ")\n";
+    return false;
+  }
+  if (put->name.has_value() && put->name->empty()) {
+    err << "vantdb: texts put: the name is empty\n";
+    return false;
+  }
+  put->article = *article;
+  put->file = positional[1];
+  if (positional.size() == 3) put->dir = positional[2];
+  return true;
+}
+
+int Put(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  PutArguments put;
+  if (!ParsePut(args, &put, err)) return 1;
+  std::vector<std::string> lines;
+  if (!ReadTextFile(put.file, &lines, err)) return 1;
+  TextsDatabase db(err);
+  if (!db.Open(put.dir)) return 1;
+
+  if (put.name.has_value()) {
+    const std::int32_t owner = store::ArticleNoOfFile(db.filename(), *put.name);
+    if (owner != 0 && owner != put.article) {
+      err << "vantdb: the name \"" << Utf8(*put.name) << "\" belongs to article " << owner
+          << "; nothing stored\n";
+      return 1;
+    }
+  }
+  const std::string title = put.title.value_or(cards::ArticleTitle(db.texts(), put.article));
+  viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
+  const streams::Status saved = source.SaveText(lines, put.article, title);
+  if (!saved.ok()) {
+    err << "vantdb: article " << put.article << " not stored: " << saved.ToString() << "\n";
+    return 1;
+  }
+  if (put.name.has_value() &&
+      EngineFailed(RegisterName(db, put.article, *put.name), "filename and numfile", err)) {
+    return 1;
+  }
+  const std::vector<std::int32_t> targets = LinkedArticles(db, put.article, lines, err);
+  if (EngineFailed(DeleteReferencesOf(db.infto(), put.article), "infto", err) ||
+      EngineFailed(AddReferences(db, put.article, title, targets), "infto", err)) {
+    return 1;
+  }
+  out << "stored article " << put.article << ": " << lines.size()
+      << (lines.size() == 1 ? " line, " : " lines, ") << targets.size()
+      << (targets.size() == 1 ? " reference" : " references") << " in " << db.storeFile() << "\n";
+  return 0;
+}
+
+int Get(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 3 || args.size() > 4) {
+    err << "vantdb: texts get takes NUMBER [DIR]; see vantdb --help\n";
+    return 1;
+  }
+  const std::optional<std::int32_t> article = ParseArticleNo(args[2]);
+  if (!article.has_value()) {
+    err << "vantdb: texts get: '" << args[2] << "' is not an article number\n";
+    return 1;
+  }
+  TextsDatabase db(err);
+  if (!db.Open(args.size() == 4 ? args[3] : std::string("."))) return 1;
+  if (!HasTextsRow(db.texts(), *article)) {
+    err << "vantdb: article " << *article << " has no stored text\n";
+    return 1;
+  }
+  viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
+  const std::optional<std::vector<std::string>> lines = source.LoadText(*article);
+  // A damaged text loads as a blank line with a message: that is no text to print.
+  if (!lines.has_value() || db.messages() != 0) return 1;
+  for (const std::string& line : *lines) out << Utf8(line) << "\n";
+  return 0;
+}
+
+struct TextsRow {
+  std::int32_t article = 0;
+  std::int32_t offset = 0;
+  std::int32_t size = 0;
+  std::int32_t room = 0;
+  std::string title;
+};
+
+// Every "texts" row in key order; false after an engine error (told on err).
+bool ReadTextsRows(tables::Cursor& texts, std::vector<TextsRow>* rows, std::ostream& err) {
+  tables::ResultCode rc = texts.GoToBegin();
+  while (rc == tables::code::kOk && (rc = texts.Next()) == tables::code::kOk) {
+    rc = texts.ReadCurrent();
+    TextsRow row;
+    bool blank = false;
+    const tables::Record& r = texts.record();
+    if (rc == tables::code::kOk) rc = r.GetInt32(kArticleNo, &row.article, &blank);
+    if (rc == tables::code::kOk) rc = r.GetInt32(kOffset, &row.offset, &blank);
+    if (rc == tables::code::kOk) rc = r.GetInt32(kSize, &row.size, &blank);
+    if (rc == tables::code::kOk) rc = r.GetInt32(kRoom, &row.room, &blank);
+    if (rc == tables::code::kOk) rc = r.GetText(kTitle, &row.title, &blank);
+    if (rc == tables::code::kOk) rows->push_back(std::move(row));
+  }
+  return !EngineFailed(rc == tables::code::kEndOfTable ? tables::code::kOk : rc, "texts", err);
+}
+
+int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() > 3) {
+    err << "vantdb: texts check takes at most one directory; see vantdb --help\n";
+    return 1;
+  }
+  TextsDatabase db(err);
+  if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
+  std::vector<TextsRow> rows;
+  if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
+
+  std::unique_ptr<store::StoreFile> file;
+  std::uint64_t fileSize = 0;
+  if (store::StoreFile::Open(db.storeFile(), store::StoreFile::Mode::kRead, &file).ok()) {
+    if (!file->Size(&fileSize).ok()) fileSize = 0;
+  }
+  const std::string fileName = db.storeFile();
+  int problems = 0;
+  const auto problem = [&](const TextsRow& row, const std::string& what) {
+    ++problems;
+    err << "vantdb: article " << row.article << ": " << what << "\n";
+  };
+  std::vector<const TextsRow*> inFile;
+  for (const TextsRow& row : rows) {
+    const std::int64_t end = static_cast<std::int64_t>(row.offset) + row.size;
+    if (row.offset < 0 || row.size <= 0 || static_cast<std::uint64_t>(end) > fileSize) {
+      problem(row, "points outside " + fileName + " (offset " + std::to_string(row.offset) +
+                       ", size " + std::to_string(row.size) + "; the file has " +
+                       std::to_string(fileSize) + " bytes)");
+    } else if (row.room < row.size) {
+      problem(row, "its room of " + std::to_string(row.room) + " bytes is smaller than its " +
+                       std::to_string(row.size) + " bytes");
+    } else {
+      inFile.push_back(&row);
+    }
+  }
+  if (file != nullptr && !inFile.empty()) {
+    store::TextStore texts(db.texts(), nullptr, std::move(file));
+    for (const TextsRow* row : inFile) {
+      if (texts.Load(row->article).outcome != store::TextStore::LoadOutcome::kLoaded) {
+        problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) +
+                          " of " + fileName);
+      }
+    }
+  }
+  if (problems != 0) {
+    err << "vantdb: " << fileName << ": " << problems << " of " << rows.size()
+        << (rows.size() == 1 ? " text" : " texts") << " damaged\n";
+    return 1;
+  }
+  out << fileName << ": " << rows.size() << (rows.size() == 1 ? " text" : " texts") << ", ok\n";
+  return 0;
+}
+
+int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2 || args[1] != "rebuild" || args.size() > 3) {
+    err << "vantdb: links takes \"rebuild [DIR]\"; see vantdb --help\n";
+    return 1;
+  }
+  TextsDatabase db(err);
+  if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
+  std::vector<TextsRow> rows;
+  if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
+  if (EngineFailed(DeleteReferencesOf(db.infto(), std::nullopt), "infto", err)) return 1;
+
+  viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
+  std::size_t references = 0;
+  int unreadable = 0;
+  for (const TextsRow& row : rows) {
+    const int before = db.messages();
+    const std::optional<std::vector<std::string>> lines = source.LoadText(row.article);
+    if (!lines.has_value() || db.messages() != before) {
+      ++unreadable;
+      continue;
+    }
+    const std::vector<std::int32_t> targets = LinkedArticles(db, row.article, *lines, err);
+    if (EngineFailed(AddReferences(db, row.article, row.title, targets), "infto", err)) return 1;
+    references += targets.size();
+  }
+  out << "infto: " << references << (references == 1 ? " reference" : " references") << " from "
+      << rows.size() - static_cast<std::size_t>(unreadable)
+      << (rows.size() - static_cast<std::size_t>(unreadable) == 1 ? " text" : " texts") << "\n";
+  if (unreadable != 0) {
+    err << "vantdb: " << unreadable << (unreadable == 1 ? " text" : " texts")
+        << " could not be read; their references are missing\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunTextsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "links") return Rebuild(args, out, err);
+  const std::string action = args.size() > 1 ? args[1] : std::string();
+  if (action == "put") return Put(args, out, err);
+  if (action == "get") return Get(args, out, err);
+  if (action == "check") return Check(args, out, err);
+  err << "vantdb: texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\" or \"check "
+         "[DIR]\"; see vantdb --help\n";
+  return 1;
+}
+
+}  // namespace vantdb

@@ -1,0 +1,28 @@
+// The article texts of a database from the command line: storing a UTF-8 text file as an
+// article, printing an article back, checking the text store, and rebuilding the back
+// references that the texts' links imply.
+//
+//   vantdb texts put NUMBER FILE [DIR] [--title TITLE] [--name NAME]
+//   vantdb texts get NUMBER [DIR]
+//   vantdb texts check [DIR]
+//   vantdb links rebuild [DIR]
+//
+// The store file is "texts.res" in DIR, or under the texts path of DIR/morvalen.env (line 8)
+// when that is set (a relative path is taken from DIR). Texts are UTF-8 on the outside and code
+// page 866 inside; link markup {visible|target} is stored as it is written. A link's target is a
+// name of "filename"; `put` records in "infto" one reference per distinct target it resolves
+// (replacing the article's old ones) and, with --name, registers the article's own name in
+// "filename" and "numfile".
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vantdb {
+
+// Runs "texts ..." or "links ..." (args[0] is "texts" or "links"). Returns the exit code: 0 on
+// success, 1 on any failure or, for `texts check`, when any row is damaged.
+int RunTextsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vantdb
