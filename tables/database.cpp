@@ -185,12 +185,19 @@ ResultCode Database::ReadChangeCounter(int table_index, std::int64_t* counter) {
 }
 
 ResultCode Database::BeginTransaction() {
+  if (in_transaction_) {
+    // The write joins RunInTransaction's, unless SQLite rolled that back after a failed write
+    // (disk full, I/O error): nothing may then be written outside it.
+    return sqlite3_get_autocommit(db_) == 0 ? code::kOk : code::kIoError;
+  }
   const int rc = begin_.Step();
   begin_.Reset();
   return rc == SQLITE_DONE ? code::kOk : FromSqlite(rc);
 }
 
 void Database::FinishTransaction(bool commit) {
+  // Inside RunInTransaction a failed statement has undone itself alone; its work decides.
+  if (in_transaction_) return;
   if (commit) {
     const int rc = commit_.Step();
     commit_.Reset();
@@ -200,6 +207,27 @@ void Database::FinishTransaction(bool commit) {
     rollback_.Step();
     rollback_.Reset();
   }
+}
+
+ResultCode Database::RunInTransaction(const std::function<ResultCode()>& work) {
+  if (in_transaction_) return code::kMisuse;
+  ResultCode result = BeginTransaction();
+  if (result != code::kOk) return result;
+  in_transaction_ = true;
+  result = work();
+  in_transaction_ = false;
+  if (result == code::kOk) {
+    const int rc = commit_.Step();
+    commit_.Reset();
+    if (rc != SQLITE_DONE) result = FromSqlite(rc);
+  }
+  if (result != code::kOk && sqlite3_get_autocommit(db_) == 0) {
+    rollback_.Step();
+    rollback_.Reset();
+  }
+  // Cursors read ahead of what may just have been rolled back.
+  ++write_epoch_;
+  return result;
 }
 
 ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,6 +47,12 @@ class Database {
   ResultCode OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,
                         std::string* detail = nullptr);
 
+  // Runs `work`, which writes through this database's cursors, as one transaction: when it
+  // returns kOk every write stays (the result is then the commit's), otherwise none does and its
+  // result is returned. The writes inside take no transaction of their own; other programs see
+  // none of them before the end. Starting another one inside `work` gives kMisuse.
+  ResultCode RunInTransaction(const std::function<ResultCode()>& work);
+
   Engine& engine() const { return *engine_; }
   const std::string& directory() const { return directory_; }
   // The user name (code page 866) of the station whose lock made the last operation fail; empty
@@ -70,6 +77,7 @@ class Database {
   std::string lock_holder_;
   // Bumped by every write through this database; cursors drop what they read ahead when it moves.
   std::uint64_t write_epoch_ = 0;
+  bool in_transaction_ = false;  // RunInTransaction is running: writes join its transaction
   Statement counter_;
   Statement begin_;
   Statement commit_;

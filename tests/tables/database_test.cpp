@@ -240,5 +240,47 @@ TEST(Database, BookkeepingIsAddedToADatabaseMadeWithoutIt) {
   EXPECT_TRUE(changed);
 }
 
+TEST(Database, RunInTransactionKeepsEveryWriteOrNone) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  Station s;
+  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
+  const std::string db = dir.File("morvalen.db");
+
+  // All kept: another program sees both cards.
+  EXPECT_EQ(s.database->RunInTransaction([&] {
+    ResultCode rc = testing::AddCard(*carts, 1, 1, "one");
+    if (rc == code::kOk) rc = testing::AddCard(*carts, 1, 2, "two");
+    return rc;
+  }),
+            code::kOk);
+  EXPECT_EQ(testing::SqlValue(db, "SELECT count(*) FROM carts"), "2");
+
+  // A failed write undoes the writes before it, and so does a failure the work reports itself.
+  EXPECT_EQ(s.database->RunInTransaction([&] {
+    ResultCode rc = testing::AddCard(*carts, 1, 3, "three");
+    if (rc == code::kOk) rc = testing::AddCard(*carts, 1, 1, "one again");
+    return rc;
+  }),
+            code::kKeyViolation);
+  EXPECT_EQ(s.database->RunInTransaction([&] {
+    const ResultCode rc = testing::AddCard(*carts, 1, 4, "four");
+    return rc == code::kOk ? code::kInterrupted : rc;
+  }),
+            code::kInterrupted);
+  EXPECT_EQ(testing::SqlValue(db, "SELECT group_concat(ArticleNo) FROM carts"), "1,2");
+  std::int32_t count = 0;
+  EXPECT_EQ(carts->RecordCount(&count), code::kOk);
+  EXPECT_EQ(count, 2);
+
+  // Not nested; writes after it stand alone again.
+  EXPECT_EQ(s.database->RunInTransaction(
+                [&] { return s.database->RunInTransaction([] { return code::kOk; }); }),
+            code::kMisuse);
+  EXPECT_EQ(testing::AddCard(*carts, 2, 1, "alone"), code::kOk);
+  EXPECT_EQ(testing::SqlValue(db, "SELECT count(*) FROM carts"), "3");
+}
+
 }  // namespace
 }  // namespace tables

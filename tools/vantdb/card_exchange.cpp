@@ -172,18 +172,6 @@ bool ReadCard(const tables::Record& record, CardLine* card, std::string* error) 
   return rc == tables::code::kOk;
 }
 
-// Takes out the cards of `written` again, after a failed write; false when one stays.
-bool TakeOut(tables::Cursor& cursor, const std::vector<const CardLine*>& written) {
-  bool all = true;
-  for (const CardLine* card : written) {
-    tables::ResultCode rc = PutKey(cursor.record(), *card);
-    if (rc == tables::code::kOk) rc = cursor.Search(0, 2);
-    if (rc == tables::code::kOk) rc = cursor.DeleteCurrent();
-    all = all && rc == tables::code::kOk;
-  }
-  return all;
-}
-
 }  // namespace
 
 std::string FormatCardLine(const CardLine& card) {
@@ -326,33 +314,29 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
   Carts carts;
   if (!carts.Open(dir, err)) return 1;
   tables::Cursor& cursor = *carts.cursor;
-  for (const Numbered& entry : cards) {
-    tables::ResultCode rc = PutKey(cursor.record(), entry.card);
-    if (rc == tables::code::kOk) rc = cursor.Search(0, 2);
-    if (rc == tables::code::kRecordNotFound) continue;
-    err << "vantdb: " << file_name << ":" << entry.line << ": card " << KeyText(entry.card)
-        << (rc == tables::code::kOk ? " is stored already" : ": " + tables::ErrorReportText(rc))
-        << "\n";
-    return 1;
-  }
-  std::vector<const CardLine*> written;
-  for (const Numbered& entry : cards) {
-    tables::ResultCode rc = PutCard(cursor.record(), entry.card);
-    if (rc == tables::code::kOk) rc = cursor.Append();
-    if (rc == tables::code::kOk) {
-      written.push_back(&entry.card);
-      continue;
+  const Numbered* failed = nullptr;
+  const tables::ResultCode rc = carts.database->RunInTransaction([&] {
+    for (const Numbered& entry : cards) {
+      tables::ResultCode put = PutCard(cursor.record(), entry.card);
+      if (put == tables::code::kOk) put = cursor.Append();
+      if (put != tables::code::kOk) {
+        failed = &entry;
+        return put;
+      }
     }
-    err << "vantdb: " << file_name << ":" << entry.line << ": card " << KeyText(entry.card)
-        << (rc == tables::code::kKeyViolation ? " is stored already"
-                                              : ": " + tables::ErrorReportText(rc))
-        << "\n";
-    if (TakeOut(cursor, written)) {
-      err << "vantdb: nothing was imported\n";
+    return tables::code::kOk;
+  });
+  if (rc != tables::code::kOk) {
+    err << "vantdb: ";
+    if (failed != nullptr) {
+      err << file_name << ":" << failed->line << ": card " << KeyText(failed->card)
+          << (rc == tables::code::kKeyViolation ? " is stored already"
+                                                : ": " + tables::ErrorReportText(rc))
+          << "\n";
     } else {
-      err << "vantdb: some of the " << written.size()
-          << " cards written before could not be taken out again\n";
+      err << dir << "/" << tables::kDatabaseFileName << ": " << tables::ErrorReportText(rc) << "\n";
     }
+    err << "vantdb: nothing was imported\n";
     return 1;
   }
   out << "imported " << cards.size() << (cards.size() == 1 ? " card" : " cards") << " into " << dir

@@ -45,10 +45,10 @@ bool ParseCardLine(std::string_view line, CardLine* card, std::string* error);
 // 1 with a message on `err` when the database cannot be opened or read.
 int ExportCards(const std::string& dir, std::ostream& out, std::ostream& err);
 
-// Adds the cards of the card file `in` (named `file_name` in messages) to "carts". Nothing is
-// written unless every line is well formed and no card's key (Topic, ArticleNo) is stored
-// already or given twice: such a line is reported as FILE:LINE and the result is 1. Should a
-// write fail midway, the cards written so far are taken out again.
+// Adds the cards of the card file `in` (named `file_name` in messages) to "carts", all in one
+// transaction. Nothing is written unless every line is well formed and no card's key (Topic,
+// ArticleNo) is stored already or given twice: such a line is reported as FILE:LINE and the
+// result is 1; so is any failed write, which undoes the whole import.
 int ImportCards(std::istream& in, const std::string& file_name, const std::string& dir,
                 std::ostream& out, std::ostream& err);
 
