@@ -318,10 +318,7 @@ void ArticleView::pickLinkAt(ui::Point local, bool follow) {
   }
 }
 
-void ArticleView::trackMouse(ui::Event& event) {
-  while (MouseEvent(event, ui::kEvMouseMove | ui::kEvMouseAuto)) {
-  }
-}
+void ArticleView::trackMouse(ui::Event& event) { trackMark(event); }
 
 void ArticleView::upDownFollowUp(std::uint16_t keyCode, int t) {
   const std::vector<LinkSpan>& links = text_.linkIndex().links();
@@ -354,6 +351,7 @@ void ArticleView::upDownFollowUp(std::uint16_t keyCode, int t) {
 void ArticleView::HandleEvent(ui::Event& event) {
   // The close command is the window's.
   if (event.what == ui::kEvCommand && event.message.command == ui::kCmClose) return;
+  if (handleAuthorEvent(event)) return;
 
   switch (event.what) {
     case ui::kEvMouseDown: {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/ui/scroller.h"
+#include "viewer/article_commands.h"
 #include "viewer/article_text.h"
 #include "viewer/link_index.h"
 
@@ -50,6 +51,8 @@ struct ArticleViewServices {
   std::function<ArticleNo(std::string_view target)> articleNoOfFile;
   // Shows a string of the program's string list (206 for a locked text).
   MessageReporter report;
+  // What the author's commands need (article_commands.h).
+  ArticleCommandServices commands;
 };
 
 class ArticleView : public ui::Scroller {
@@ -107,6 +110,38 @@ class ArticleView : public ui::Scroller {
   void goBack();
   void goForward();
 
+  // --- The author's commands (article_view_commands.cpp) ---------------------------------------
+  // Each does what its command or broadcast does (article_commands.h); the tests call them too.
+
+  // Broadcast 2071: makes the active mark a link to `target` and records the reference. False,
+  // with nothing changed, without an active mark, when the target has no file name, or when the
+  // stored text refused the markup (the user has been told why).
+  bool makeLink(ArticleNo target);
+  // Broadcast 2072: deletes the current link, keeping its text; its reference goes unless
+  // another link of the text leads to the same article.
+  void deleteCurrentLink();
+  // Broadcast 3094: after the question of string 224, deletes every link and its reference.
+  void deleteAllLinks();
+  // Command 106 in copy mode (TextViewMode 2994): the active mark into the clipboard.
+  void copyMark();
+  // Command 109: asks for a file name and writes the clipboard's text to it.
+  void saveClipboard();
+  // Broadcast 4023: asks for a text and marks where it occurs; searchFor does the marking.
+  void searchText();
+  void searchFor(std::string_view text);
+  // Command 4014: edits the stored text in the external editor and shows it anew.
+  void editExternally();
+  // Command 174: opens the private addition to the article shown (broadcast 175), titled by
+  // command 111 to the view that opened it.
+  void openPrivateAddition();
+  // Command 111: this view shows the private addition to the article titled `title`.
+  void titleAsAddition(std::string_view title);
+  // Command 2073 and Ctrl+L: the user picks the article the active mark is to lead to, which
+  // comes back as broadcast 2071.
+  void pickLinkTarget();
+  // F9: marking with the cursor keys, Alt+B and Alt+K, until Enter.
+  void markWithKeyboard();
+
   void Draw() override;
   void HandleEvent(ui::Event& event) override;
   void ChangeBounds(const ui::Rect& bounds) override;
@@ -127,6 +162,17 @@ class ArticleView : public ui::Scroller {
   // The first link whose line is at or below the top line.
   void pickLinkAt(ui::Point local, bool follow);
   void upDownFollowUp(std::uint16_t keyCode, int topLine);
+
+  // The author's commands: true when `event` was one of theirs (it may be left unconsumed, as
+  // the commands 106, 111, 174 and 4014 are).
+  bool handleAuthorEvent(ui::Event& event);
+  // The press that starts `event` moves the mark's start; a drag with the right button alone
+  // then marks, scrolling when the mouse leaves the view.
+  void trackMark(ui::Event& event);
+  std::uint16_t textViewMode() const;
+  void setTextViewMode(std::uint16_t mode);
+  // Whether a link other than number `except` leads to article `article`.
+  bool otherLinkLeadsTo(ArticleNo article, int except) const;
 
   ArticleText text_;
   ArticleViewServices services_;

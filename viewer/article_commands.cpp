@@ -1,0 +1,36 @@
+#include "viewer/article_commands.h"
+
+#include "cards/reference_list.h"
+#include "store/article_names.h"
+#include "viewer/link_target_dialog.h"
+
+namespace viewer {
+
+void FillTableCommandServices(ArticleCommandServices& services, tables::Cursor* numfile,
+                              tables::Cursor* infto, tables::Cursor* texts,
+                              tables::Cursor* carts) {
+  if (numfile != nullptr) {
+    services.fileOfArticleNo = [numfile](ArticleNo article) {
+      return store::FileOfArticleNo(*numfile, article);
+    };
+  }
+  if (infto != nullptr) {
+    services.addReference = [infto](ArticleNo referring, std::string_view title,
+                                    ArticleNo referenced) {
+      (void)cards::AddReference(*infto, referring, title, referenced);
+    };
+    services.removeReference = [infto](ArticleNo referring, ArticleNo referenced) {
+      cards::RemoveReference(*infto, referring, referenced);
+    };
+    if (texts != nullptr) {
+      services.showReferrers = [infto, texts](ArticleNo article) {
+        cards::ShowReferrers(*infto, *texts, article);
+      };
+    }
+  }
+  if (carts != nullptr) {
+    services.pickLinkTarget = [carts] { return PickLinkTarget(*carts); };
+  }
+}
+
+}  // namespace viewer

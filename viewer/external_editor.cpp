@@ -1,0 +1,85 @@
+#include "viewer/external_editor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/os/child_program.h"
+#include "store/work_file.h"
+#include "tables/net_locks.h"
+
+namespace viewer {
+
+namespace {
+
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return directory.empty() ? name : directory + "/" + name;
+}
+
+// Whether `path` is a regular file of this user, not reached through a link: only such a file
+// can be one that the export of this run wrote.
+bool IsOwnRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+void RemoveIfThere(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+std::string WorkFileName(ArticleNo articleNumber) {
+  return "~" + std::to_string(articleNumber) + ".tmp";
+}
+
+std::string WorkBackupName(ArticleNo articleNumber) {
+  return "~" + std::to_string(articleNumber) + ".BAK";
+}
+
+ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source,
+                                           ArticleNo articleNumber, std::string_view title,
+                                           const ExternalEditorRun& run,
+                                           const store::Reporter& reporter,
+                                           const std::string& directory) {
+  const std::string workFile = InDirectory(directory, WorkFileName(articleNumber));
+  tables::Cursor* index = source.index();
+  if (store::ExportText(articleNumber, index, source.storeFile(), workFile, reporter) == 1) {
+    return {ExternalEditResult::kExportFailed, {}};
+  }
+  // The export left the cursor on the article's row. A row that another station holds is being
+  // edited there: importing afterwards would overwrite that station's work.
+  std::uint16_t handle = 0;
+  const bool locked = index != nullptr && tables::LockRow(*index, &handle);
+  if (index != nullptr && !locked) return {ExternalEditResult::kLockRefused, {}};
+  const auto unlock = [&] {
+    if (locked) (void)tables::UnlockRow(*index, handle);
+  };
+  // An export that loaded nothing, or found the name taken by a file it must not replace, has
+  // written nothing; an editor run on what lies there would store a text the user never had.
+  if (!IsOwnRegularFile(workFile)) {
+    unlock();
+    return {ExternalEditResult::kNotExported, {}};
+  }
+
+  const os::ChildResult child = os::RunChild(run.program, {workFile}, run.suspend, run.resume);
+  ExternalEditOutcome outcome;
+  if (child.started) {
+    (void)store::ImportText(articleNumber, index, source.storeFile(), title, workFile, reporter);
+    outcome.result = ExternalEditResult::kEdited;
+  } else {
+    outcome.result = ExternalEditResult::kNotStarted;
+    outcome.error = child.error;
+  }
+  unlock();
+  RemoveIfThere(workFile);
+  RemoveIfThere(InDirectory(directory, WorkBackupName(articleNumber)));
+  return outcome;
+}
+
+}  // namespace viewer
