@@ -128,11 +128,15 @@ TEST_F(SearchTest, SearchResultsSurviveTheirFileAndAShorterListLeavesNoOldBytes)
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(Titles(*read), std::vector<std::string>{"Хлеб"});
 
-  // Damaged or missing files give no list, never a partial one.
+  // A file cut short anywhere, or missing, gives no list, never a partial one.
   streams::Status status;
-  WriteFile("damaged.col", std::string(expected.data()).substr(0, 20));
-  EXPECT_EQ(ReadSearchResults((dir_ / "damaged.col").string(), Registry(), &status), nullptr);
-  EXPECT_FALSE(status.ok());
+  const std::string whole = ReadFile(path);
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    WriteFile("damaged.col", whole.substr(0, n));
+    EXPECT_EQ(ReadSearchResults((dir_ / "damaged.col").string(), Registry(), &status), nullptr)
+        << n;
+    EXPECT_FALSE(status.ok()) << n;
+  }
   EXPECT_EQ(ReadSearchResults((dir_ / "missing.col").string(), Registry(), &status), nullptr);
   EXPECT_FALSE(status.ok());
 }
