@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,19 @@ TEST_F(DispatchTest, TheStatusLineShowsTheHintOfTheFocusedHelpContext) {
                              {36, 319}, {37, 320}, {38, 0}, {0, 0}}) {
     EXPECT_EQ(HintStringFor(static_cast<std::uint16_t>(ctx)), number) << ctx;
   }
+}
+
+TEST_F(DispatchTest, RunningOutOfMemoryShowsString208AndTheProgramGoesOn) {
+  auto app = Started();
+  app->hooks().open_mover = [] { throw std::bad_alloc(); };
+  app->Then([&] { Command(*app, cm::kOpenMover); });
+  app->Then([&] {
+    EXPECT_TRUE(Shows("Out of memory")) << screen_.Dump();
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] { EXPECT_FALSE(Shows("Out of memory")); });
+  app->RunScript();
+  EXPECT_EQ(app->exit_code(), kExitNormal);
 }
 
 TEST_F(DispatchTest, AltXEndsTheRunWithExitCodeZero) {
