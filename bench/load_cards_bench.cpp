@@ -20,11 +20,7 @@
 #include <vector>
 
 #include "bench/store_bench_support.h"
-#include "common/engine_settings.h"
 #include "store/topic_card_set.h"
-#include "tables/cursor.h"
-#include "tables/database.h"
-#include "tables/engine.h"
 
 namespace {
 
@@ -103,18 +99,11 @@ int main() {
   const std::string dir = MakeTempDirectory("vantaro-load-cards");
   MakeCards(dir, rows);
 
-  std::unique_ptr<tables::Engine> engine;
-  std::unique_ptr<tables::Database> database;
-  std::unique_ptr<tables::Cursor> carts;
-  Check(tables::Engine::Open(common::EngineSettings{}, &engine) == tables::code::kOk, "engine");
-  Check(tables::Database::Open(*engine, dir, &database) == tables::code::kOk, "database");
-  Check(database->OpenCursor("carts", &carts) == tables::code::kOk, "cursor");
-  sqlite3* plain = nullptr;
-  Check(sqlite3_open_v2((dir + "/morvalen.db").c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) ==
-            SQLITE_OK,
-        "plain open");
+  auto both = std::make_unique<CartsOnBothSides>(dir);
+  tables::Cursor& carts = *both->carts;
+  sqlite3* plain = both->plain;
 
-  store::TopicCardSet set(*carts, kTopic);
+  store::TopicCardSet set(carts, kTopic);
   std::size_t loaded = 0;
   std::size_t expected = 0;
   const double engine_seconds = Best(7, [&] { loaded = set.LoadCards()->size(); });
@@ -122,10 +111,7 @@ int main() {
   const double plain_seconds = Best(7, [&] { expected = PlainLoad(plain); });
   Check(loaded == expected && loaded > 0, "same cards");
 
-  sqlite3_close(plain);
-  carts.reset();
-  database.reset();
-  engine.reset();
+  both.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 

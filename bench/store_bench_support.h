@@ -9,8 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "common/engine_settings.h"
+#include "tables/cursor.h"
+#include "tables/database.h"
+#include "tables/engine.h"
 #include "tables/layouts.h"
 
 namespace store_bench {
@@ -74,5 +79,31 @@ inline void StepInsert(sqlite3_stmt* st) {
   Check(sqlite3_step(st) == SQLITE_DONE, "insert");
   sqlite3_reset(st);
 }
+
+// The program's side of a benchmark database (a local engine with a "carts" cursor) and a plain
+// read-only SQLite handle on the same file for the comparison. Closes both when it goes.
+struct CartsOnBothSides {
+  explicit CartsOnBothSides(const std::string& dir) {
+    Check(tables::Engine::Open(common::EngineSettings{}, &engine) == tables::code::kOk, "engine");
+    Check(tables::Database::Open(*engine, dir, &database) == tables::code::kOk, "database");
+    Check(database->OpenCursor("carts", &carts) == tables::code::kOk, "cursor");
+    Check(sqlite3_open_v2((dir + "/morvalen.db").c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) ==
+              SQLITE_OK,
+          "plain open");
+  }
+  ~CartsOnBothSides() {
+    sqlite3_close(plain);
+    carts.reset();
+    database.reset();
+    engine.reset();
+  }
+  CartsOnBothSides(const CartsOnBothSides&) = delete;
+  CartsOnBothSides& operator=(const CartsOnBothSides&) = delete;
+
+  std::unique_ptr<tables::Engine> engine;
+  std::unique_ptr<tables::Database> database;
+  std::unique_ptr<tables::Cursor> carts;
+  sqlite3* plain = nullptr;
+};
 
 }  // namespace store_bench

@@ -17,15 +17,11 @@
 
 #include "bench/store_bench_support.h"
 #include "cards/search_folding.h"
-#include "common/engine_settings.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/program.h"
 #include "platform/ui/screen/test_screen.h"
 #include "shell/article_search.h"
 #include "store/message_boxes.h"
-#include "tables/cursor.h"
-#include "tables/database.h"
-#include "tables/engine.h"
 
 namespace {
 
@@ -87,16 +83,9 @@ int main() {
   const std::string dir = MakeTempDirectory("vantaro-title-search");
   MakeCards(dir, rows);
 
-  std::unique_ptr<tables::Engine> engine;
-  std::unique_ptr<tables::Database> database;
-  std::unique_ptr<tables::Cursor> carts;
-  Check(tables::Engine::Open(common::EngineSettings{}, &engine) == tables::code::kOk, "engine");
-  Check(tables::Database::Open(*engine, dir, &database) == tables::code::kOk, "database");
-  Check(database->OpenCursor("carts", &carts) == tables::code::kOk, "cursor");
-  sqlite3* plain = nullptr;
-  Check(sqlite3_open_v2((dir + "/morvalen.db").c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) ==
-            SQLITE_OK,
-        "plain open");
+  auto both = std::make_unique<CartsOnBothSides>(dir);
+  tables::Cursor& carts = *both->carts;
+  sqlite3* plain = both->plain;
 
   ui::TestScreen screen(80, 25);
   ui::Program program(screen);
@@ -109,17 +98,14 @@ int main() {
   for (int round = 0; round < 5; ++round) {
     search_seconds = std::min(search_seconds, Best(1, [&] {
                                 store::WindowProgress progress;
-                                found = shell::SearchCards(*carts, text, progress)->size();
+                                found = shell::SearchCards(carts, text, progress)->size();
                               }));
     plain_seconds = std::min(plain_seconds, Best(1, [&] { expected = PlainSearch(plain, text); }));
   }
   const int flushes = screen.FlushCount();
   Check(found == expected && found > 0, "same hits");
 
-  sqlite3_close(plain);
-  carts.reset();
-  database.reset();
-  engine.reset();
+  both.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 
