@@ -241,8 +241,9 @@ void MoverWindow::TransferCards(bool move) {
   for (int i : CardsToProcess(*source, move)) {
     const CardRecord& card = source->card_list()->At(static_cast<std::size_t>(i));
     if (target->card_list() != nullptr && target->card_list()->SearchTitle(card.Title()).found) {
-      const std::uint16_t answer =
-          services_.ask_duplicate ? services_.ask_duplicate(card.Title(), &ask) : mover::kDuplicateSkip;
+      const std::uint16_t answer = services_.ask_duplicate
+                                       ? services_.ask_duplicate(card.Title(), &ask)
+                                       : mover::kDuplicateSkip;
       if (answer != mover::kDuplicateAdd && answer != mover::kDuplicateAll) continue;
     }
     std::unique_ptr<CardRecord> clone = source->card_list()->CloneAt(static_cast<std::size_t>(i));
@@ -316,8 +317,8 @@ void MoverWindow::ToggleTextViewer() {
   } else {
     r = left_->GetBounds();
   }
-  const CardRecord& card =
-      pane->card_list()->At(static_cast<std::size_t>(std::clamp(pane->focused(), 0, pane->item_count() - 1)));
+  const CardRecord& card = pane->card_list()->At(
+      static_cast<std::size_t>(std::clamp(pane->focused(), 0, pane->item_count() - 1)));
   if (!services_.make_text_viewer) return;
   viewer_v_bar_ = Insert(std::make_unique<ui::ScrollBar>(ui::Rect(r.b.x, r.a.y, r.b.x + 1, r.b.y)));
   viewer_h_bar_ = Insert(std::make_unique<ui::ScrollBar>(ui::Rect(r.a.x, r.b.y - 1, r.b.x, r.b.y)));

@@ -164,7 +164,9 @@ class MoverWindow : public ui::Dialog {
   bool LockRefused();
   void HideTextViewer();
   std::string String(int number) const;
-  bool IsPane(const ui::View* view) const { return view != nullptr && (view == left_ || view == right_); }
+  bool IsPane(const ui::View* view) const {
+    return view != nullptr && (view == left_ || view == right_);
+  }
 
   MoverServices services_;
   CardListPane* left_ = nullptr;  // subviews, or null

@@ -24,8 +24,8 @@ inline constexpr std::uint16_t kDuplicateSkip = 11;
 
 // A dialog of 40 x 10, centred, titled "Внимание": "The card", the card's name centred on row 3
 // (from column 0 and cut at column 39 when it is 40 characters or longer), "is already exist.",
-// "Do you wish to add one more ? " (whole, up to the frame), and the buttons "A~d~d" (12) and "~A~ll" (13), whose hot keys
-// answer in either keyboard layout, and the default "S~k~ip" (11).
+// "Do you wish to add one more ? " (whole, up to the frame), and the buttons "A~d~d" (12) and
+// "~A~ll" (13), whose hot keys answer in either keyboard layout, and the default "S~k~ip" (11).
 class DuplicateCardPrompt : public ui::Dialog {
  public:
   static constexpr int kWidth = 40;

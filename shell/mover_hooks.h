@@ -19,8 +19,8 @@ namespace shell {
 // Opens the window over the desktop less one cell on every side, or brings forward the one that
 // is open already, and makes it the application's current Mover window until it is destroyed.
 // REQUIRES: app.Start() succeeded. Topic files load through `registry`.
-cards::MoverWindow* OpenMoverWindow(
-    ShellApplication& app, const streams::TypeRegistry& registry = streams::TypeRegistry::Default());
+cards::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRegistry& registry =
+                                                               streams::TypeRegistry::Default());
 
 // What the text viewer of the Mover shows for a card: its article's lines from "texts.res" (in
 // the texts path of "morvalen.env", or the program's directory), links shown by their visible

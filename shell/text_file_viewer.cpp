@@ -91,17 +91,38 @@ void TextFileViewer::ScrollByKey(ui::Event& event) {
   int x = delta().x;
   int y = delta().y;
   switch (event.key_down.key_code) {
-    case ui::kKeyUp: --y; break;
-    case ui::kKeyDown: ++y; break;
-    case ui::kKeyLeft: --x; break;
-    case ui::kKeyRight: ++x; break;
-    case ui::kKeyPgUp: y -= page; break;
-    case ui::kKeyPgDn: y += page; break;
-    case ui::kKeyHome: x = 0; break;
-    case ui::kKeyEnd: x = limit().x - size().x; break;
-    case ui::kKeyCtrlPgUp: y = 0; break;
-    case ui::kKeyCtrlPgDn: y = limit().y - size().y; break;
-    default: return;
+    case ui::kKeyUp:
+      --y;
+      break;
+    case ui::kKeyDown:
+      ++y;
+      break;
+    case ui::kKeyLeft:
+      --x;
+      break;
+    case ui::kKeyRight:
+      ++x;
+      break;
+    case ui::kKeyPgUp:
+      y -= page;
+      break;
+    case ui::kKeyPgDn:
+      y += page;
+      break;
+    case ui::kKeyHome:
+      x = 0;
+      break;
+    case ui::kKeyEnd:
+      x = limit().x - size().x;
+      break;
+    case ui::kKeyCtrlPgUp:
+      y = 0;
+      break;
+    case ui::kKeyCtrlPgDn:
+      y = limit().y - size().y;
+      break;
+    default:
+      return;
   }
   x = std::clamp(x, 0, std::max(0, limit().x - size().x));
   y = std::clamp(y, 0, std::max(0, limit().y - size().y));
@@ -118,6 +139,8 @@ void TextFileViewer::HandleEvent(ui::Event& event) {
   }
 }
 
-ui::Palette TextFileViewer::GetPalette() const { return kTextViewerPalette; }
+ui::Palette TextFileViewer::GetPalette() const {
+  return kTextViewerPalette;
+}
 
 }  // namespace shell

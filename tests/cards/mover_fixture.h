@@ -44,8 +44,8 @@ class MoverTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(OpenStation(tables::testing::LocalSettings()));
     ASSERT_TRUE(streams::RegisterCollectionTypes(registry_).ok());
     ASSERT_TRUE(RegisterCardRecord(registry_).ok());
-    WriteTopics({std::string("~А~лгебра"_cp), std::string("~Г~еометрия"_cp),
-                 std::string("~П~устая"_cp)});
+    WriteTopics(
+        {std::string("~А~лгебра"_cp), std::string("~Г~еометрия"_cp), std::string("~П~устая"_cp)});
   }
 
   void OpenStation(const common::EngineSettings& settings) {

@@ -14,9 +14,9 @@
 namespace cards {
 namespace {
 
+using tables::testing::ChildProcess;
 using testing::CardSpec;
 using testing::MoverTest;
-using tables::testing::ChildProcess;
 using namespace streams::literals;
 
 class MoverNetworkTest : public MoverTest {

@@ -140,7 +140,9 @@ TEST_F(MoverTest, StatusLinesShowTheFocusedTitleAndTheCentredCount) {
   Run({[&] {
          ASSERT_TRUE(mover_->LoadTopic(0));
          EXPECT_EQ(mover_->status_title()->text(), "Alpha");
-         EXPECT_EQ(mover_->status_count()->text(), "\x03" "0  topics selected");
+         EXPECT_EQ(mover_->status_count()->text(),
+                   "\x03"
+                   "0  topics selected");
        },
        [&] {
          // The count line is centred in its 72 columns.
@@ -153,7 +155,9 @@ TEST_F(MoverTest, StatusLinesShowTheFocusedTitleAndTheCentredCount) {
          EXPECT_EQ(mover_->status_title()->text(), "Bravo");
          ASSERT_TRUE(mover_->LoadTopic(2));
          EXPECT_EQ(mover_->status_title()->text(), "Bravo");
-         EXPECT_EQ(mover_->status_count()->text(), "\x03" "0  topics selected");
+         EXPECT_EQ(mover_->status_count()->text(),
+                   "\x03"
+                   "0  topics selected");
        }});
 }
 
@@ -169,7 +173,9 @@ TEST_F(MoverTest, InsTogglesTheMarkAndMovesDownButStaysOnTheLastCard) {
          EXPECT_TRUE(pane->IsMarked(0));
          EXPECT_EQ(pane->focused(), 1);
          EXPECT_EQ(pane->marked_count(), 1);
-         EXPECT_EQ(mover_->status_count()->text(), "\x03" "1  topics selected");
+         EXPECT_EQ(mover_->status_count()->text(),
+                   "\x03"
+                   "1  topics selected");
          EXPECT_EQ(mover_->status_title()->text(), "Bravo");
          screen_.PushKey(ui::kKeyCtrlPgDn);
          screen_.PushKey(ui::kKeyIns);
@@ -484,7 +490,9 @@ TEST_F(MoverTest, GroupKeysMarkAndUnmarkByMarkColumn) {
       {"typed minus stands in", {0, 1}, 0x0C2D, "\t2\n", false, {0}},
       {"Esc changes nothing", {2}, ui::kKeyGrayPlus, "", true, {2}},
   };
-  AddCards({{0, 1, "Delta", "1", "x"}, {0, 2, "Alpha", "1", ""}, {0, 3, "Charlie", "", "x"},
+  AddCards({{0, 1, "Delta", "1", "x"},
+            {0, 2, "Alpha", "1", ""},
+            {0, 3, "Charlie", "", "x"},
             {0, 4, "Bravo", "2", ""}});
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.name);

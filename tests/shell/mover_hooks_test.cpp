@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cards/mover_window.h"
-#include "platform/ui/desktop.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/string_collection.h"
+#include "platform/ui/desktop.h"
 #include "shell/text_file_viewer.h"
 #include "store/text_store.h"
 #include "tests/shell/shell_fixture.h"
@@ -73,7 +73,8 @@ class MoverHooksTest : public ShellTest {
     return tables::testing::SqlValue(
         (dir_ / "morvalen.db").string(),
         "SELECT group_concat(ArticleNo || ':' || Title, ' ') FROM (SELECT ArticleNo, Title FROM "
-        "carts WHERE Topic = " + std::to_string(topic) + " ORDER BY ArticleNo)");
+        "carts WHERE Topic = " +
+            std::to_string(topic) + " ORDER BY ArticleNo)");
   }
 };
 

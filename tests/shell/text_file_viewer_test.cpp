@@ -65,8 +65,8 @@ TEST_F(TextFileViewerTest, ShowsTheFileLinesInBlackOnCyanWithTheirLimits) {
   v.program.Then([&] { v.Make(path); });
   v.program.Then([&] {
     EXPECT_TRUE(v.viewer->valid());
-    EXPECT_EQ(v.viewer->lines(), (std::vector<std::string>{"first", "second line",
-                                                            std::string("Юникод"_cp)}));
+    EXPECT_EQ(v.viewer->lines(),
+              (std::vector<std::string>{"first", "second line", std::string("Юникод"_cp)}));
     EXPECT_EQ(v.viewer->limit(), (ui::Point{11, 3}));
     EXPECT_EQ(v.Row(screen_, 0), "first" + std::string(15, ' '));
     EXPECT_EQ(v.Row(screen_, 2).substr(0, 6), std::string("Юникод"_cp));
@@ -162,9 +162,8 @@ TEST_F(TextFileViewerTest, CodePage866FilesAreReadByteForByteWhenAskedFor) {
   ::setenv("VANTARO_CHARSET", "cp866", 1);
   Viewing v(screen_);
   v.program.Then([&] { v.Make(path); });
-  v.program.Then([&] {
-    EXPECT_EQ(v.viewer->lines(), (std::vector<std::string>{std::string("Юникод"_cp)}));
-  });
+  v.program.Then(
+      [&] { EXPECT_EQ(v.viewer->lines(), (std::vector<std::string>{std::string("Юникод"_cp)})); });
   v.program.RunScript();
   ::unsetenv("VANTARO_CHARSET");
 }
