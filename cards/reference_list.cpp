@@ -32,13 +32,14 @@ constexpr int kFirstMatch = static_cast<int>(tables::SearchMode::kFirstMatch);
 
 void ReferenceItems::Insert(ReferenceItem item) {
   // Before the equal titles: std::string compares bytes as unsigned, the code page's order.
-  auto at = std::lower_bound(items_.begin(), items_.end(), item.title,
-                             [](const ReferenceItem& i, const std::string& t) { return i.title < t; });
+  auto at =
+      std::lower_bound(items_.begin(), items_.end(), item.title,
+                       [](const ReferenceItem& i, const std::string& t) { return i.title < t; });
   items_.insert(at, std::move(item));
 }
 
-tables::ResultCode AddReference(tables::Cursor& infto, ArticleNo referring,
-                                std::string_view title, ArticleNo referenced) {
+tables::ResultCode AddReference(tables::Cursor& infto, ArticleNo referring, std::string_view title,
+                                ArticleNo referenced) {
   tables::Record& record = infto.record();
   record.Clear();
   tables::ResultCode rc = record.PutInt32(kTargetNo, referenced);
@@ -114,9 +115,8 @@ void ReferenceListBox::Choose() {
 }
 
 void ReferenceListBox::HandleEvent(ui::Event& event) {
-  const bool chooses =
-      (event.what == ui::kEvKeyDown && event.key_down.key_code == ui::kKeyEnter) ||
-      (event.what == ui::kEvMouseDown && event.mouse.double_click);
+  const bool chooses = (event.what == ui::kEvKeyDown && event.key_down.key_code == ui::kKeyEnter) ||
+                       (event.what == ui::kEvMouseDown && event.mouse.double_click);
   if (chooses && !items_.empty() && focused() >= 0 && focused() < items_.size()) {
     ClearEvent(event);
     Choose();

@@ -55,8 +55,8 @@ class ReferenceItems {
 
 // Records that `referring` (titled `title`) refers to `referenced`. The program does not look at
 // the result (a reference that is there already stays as it was); tools may.
-tables::ResultCode AddReference(tables::Cursor& infto, ArticleNo referring,
-                                std::string_view title, ArticleNo referenced);
+tables::ResultCode AddReference(tables::Cursor& infto, ArticleNo referring, std::string_view title,
+                                ArticleNo referenced);
 
 // Removes the reference of `referring` to `referenced`; nothing when there is none. Errors are
 // not shown.
@@ -75,8 +75,7 @@ std::string ArticleTitle(tables::Cursor& texts, ArticleNo article);
 class ReferenceListBox : public ui::ListBox {
  public:
   // `items` is not owned and outlives the box.
-  ReferenceListBox(const ui::Rect& bounds, ui::ScrollBar* vScrollBar,
-                   const ReferenceItems& items);
+  ReferenceListBox(const ui::Rect& bounds, ui::ScrollBar* vScrollBar, const ReferenceItems& items);
 
   std::string GetText(int item, int max_length) const override;
   void HandleEvent(ui::Event& event) override;

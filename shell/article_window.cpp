@@ -8,6 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
 #include "shell/article_output.h"
+#include "shell/config_paths.h"
 #include "shell/shell_application.h"
 #include "shell/topic_list.h"
 #include "store/article_names.h"
@@ -40,11 +41,33 @@ struct ProgramArticles {
     return privateIndex.get();
   }
 
+  // The services that need the tables; the cursors exist once the program has started, which
+  // comes before the first article opens.
+  void FillCommandServices() {
+    if (commandsFilled) return;
+    commandsFilled = true;
+    viewer::ArticleCommandServices& commands = context.view.commands;
+    viewer::FillTableCommandServices(commands, &app.cursor(Table::kNumfile),
+                                     &app.cursor(Table::kInfto), &app.cursor(Table::kTexts),
+                                     &app.cursor(Table::kCarts));
+    commands.textViewMode = &app.state().text_view_mode;
+    commands.programString = [app = &app](int number) { return app->String(number); };
+    commands.currentArticleView = [app = &app] { return app->state().current_article_view; };
+    commands.storeReporter = BoxReporter();
+    commands.editorProgram = [] {
+      const ConfigRead editor = ReadOrCreateConfig(EditorPathFile());
+      if (!editor.ok) return os::MappedPath{false, {}, streams::Cp866ToUtf8(editor.error)};
+      if (editor.text.empty()) return os::MappedPath{};
+      return os::MapDosPath(editor.text);
+    };
+  }
+
   void Open(std::unique_ptr<viewer::TextSource> source, const std::string& containerName,
             const ArticleOrigin& origin) {
     if (app.desktop() == nullptr) return;
-    ArticleWindow* window = OpenArticle(*app.desktop(), std::move(source), containerName, origin,
-                                        context);
+    FillCommandServices();
+    ArticleWindow* window =
+        OpenArticle(*app.desktop(), std::move(source), containerName, origin, context);
     if (window != nullptr) app.state().current_article_view = window->view();
   }
 
@@ -52,6 +75,7 @@ struct ProgramArticles {
   ArticleWindowContext context;
   std::unique_ptr<tables::Cursor> privateIndex;
   bool privateIndexTried = false;
+  bool commandsFilled = false;
 };
 
 std::string ContainerOf(const std::string& storeFile) {
@@ -74,8 +98,8 @@ ArticleWindow::ArticleWindow(std::unique_ptr<viewer::TextSource> source, viewer:
   ui::ScrollBar* v = StandardScrollBar(ui::kSbVertical | ui::kSbHandleKeyboard);
   ui::Rect interior = GetExtent();
   interior.Grow(-2, -1);
-  view_ = Insert(std::make_unique<viewer::ArticleView>(interior, h, v, std::move(text),
-                                                       context_.view));
+  view_ =
+      Insert(std::make_unique<viewer::ArticleView>(interior, h, v, std::move(text), context_.view));
   SetTitle(view_->text().title());
 }
 
@@ -85,7 +109,9 @@ ArticleWindow::~ArticleWindow() {
   view_ = nullptr;
 }
 
-ui::Palette ArticleWindow::GetPalette() const { return kArticleWindowPalette; }
+ui::Palette ArticleWindow::GetPalette() const {
+  return kArticleWindowPalette;
+}
 
 void ArticleWindow::Close() {
   if (!Valid(ui::kCmClose)) return;
@@ -131,7 +157,8 @@ ArticleWindow* OpenArticle(ui::Group& desktop, std::unique_ptr<viewer::TextSourc
     }
     return nullptr;
   }
-  auto window = std::make_unique<ArticleWindow>(std::move(source), std::move(text), origin, context);
+  auto window =
+      std::make_unique<ArticleWindow>(std::move(source), std::move(text), origin, context);
   return desktop.Insert(std::move(window));
 }
 
@@ -154,10 +181,8 @@ void InstallArticleWindows(ShellApplication& app) {
     const std::shared_ptr<ProgramArticles> self = weak.lock();
     if (self == nullptr) return;
     const std::string file = os::ResolveIgnoringCase(
-        viewer::StoreFilePath(self->app.directory().string(), "", viewer::kPrivateContainer)
-            .path);
-    self->Open(std::make_unique<viewer::StoreTextSource>(self->PrivateIndex(), file,
-                                                         BoxReporter()),
+        viewer::StoreFilePath(self->app.directory().string(), "", viewer::kPrivateContainer).path);
+    self->Open(std::make_unique<viewer::StoreTextSource>(self->PrivateIndex(), file, BoxReporter()),
                std::string(viewer::kPrivateContainer),
                {.article = article, .helpCtx = kPrivateHelpCtx});
   };

@@ -26,7 +26,8 @@ constexpr ui::Palette kArticleViewPalette = "\x06\x07\x08\x09\x0A";
 constexpr int kWheelLines = 3;
 
 std::int16_t Clamp16(int value) {
-  return static_cast<std::int16_t>(std::clamp<int>(value, 0, std::numeric_limits<std::int16_t>::max()));
+  return static_cast<std::int16_t>(
+      std::clamp<int>(value, 0, std::numeric_limits<std::int16_t>::max()));
 }
 
 // A span on its way down the rows: where it stands on the row being drawn. A span that runs
@@ -72,8 +73,7 @@ std::size_t FirstFromLine(const std::vector<Span>& spans, std::int32_t line) {
 }  // namespace
 
 ArticleView::ArticleView(const ui::Rect& bounds, ui::ScrollBar* hScrollBar,
-                         ui::ScrollBar* vScrollBar, ArticleText text,
-                         ArticleViewServices services)
+                         ui::ScrollBar* vScrollBar, ArticleText text, ArticleViewServices services)
     : ui::Scroller(bounds, hScrollBar, vScrollBar),
       text_(std::move(text)),
       services_(std::move(services)),
@@ -102,7 +102,9 @@ void ArticleView::clearMark() {
   DrawView();
 }
 
-ui::Palette ArticleView::GetPalette() const { return kArticleViewPalette; }
+ui::Palette ArticleView::GetPalette() const {
+  return kArticleViewPalette;
+}
 
 bool ArticleView::Valid(std::uint16_t command) {
   // Only whether the view was built on a text; a window must always be allowed to close.
@@ -168,8 +170,7 @@ void ArticleView::Draw() {
         linkPending = true;
       }
       if (pendingLink.line != r) break;
-      const std::uint8_t attr =
-          static_cast<int>(pendingIndex) == currentLink_ ? current : link;
+      const std::uint8_t attr = static_cast<int>(pendingIndex) == currentLink_ ? current : link;
       if (PaintSpanRow(&pendingLink, length, true, firstColumn, attr, buffer)) break;
       linkPending = false;
     }
@@ -305,8 +306,8 @@ void ArticleView::pickLinkAt(ui::Point local, bool follow) {
   const std::int64_t c = static_cast<std::int64_t>(local.x) + delta().x + 1;
   const std::int64_t r = static_cast<std::int64_t>(local.y) + delta().y;
   const std::vector<LinkSpan>& links = text_.linkIndex().links();
-  for (std::size_t i = FirstFromLine(links, static_cast<std::int32_t>(
-                                                std::min<std::int64_t>(r, 0x7FFFFFFF)));
+  for (std::size_t i =
+           FirstFromLine(links, static_cast<std::int32_t>(std::min<std::int64_t>(r, 0x7FFFFFFF)));
        i < links.size() && links[i].line == r; ++i) {
     // Only a link's first line takes the mouse.
     if (links[i].startColumn <= c && c <= links[i].endColumn) {
@@ -318,16 +319,17 @@ void ArticleView::pickLinkAt(ui::Point local, bool follow) {
   }
 }
 
-void ArticleView::trackMouse(ui::Event& event) { trackMark(event); }
+void ArticleView::trackMouse(ui::Event& event) {
+  trackMark(event);
+}
 
 void ArticleView::upDownFollowUp(std::uint16_t keyCode, int t) {
   const std::vector<LinkSpan>& links = text_.linkIndex().links();
   if (links.empty()) return;
   const int h = size().y;
-  const std::int64_t current =
-      currentLink_ >= 0 && currentLink_ < static_cast<int>(links.size())
-          ? links[static_cast<std::size_t>(currentLink_)].line
-          : -1;
+  const std::int64_t current = currentLink_ >= 0 && currentLink_ < static_cast<int>(links.size())
+                                   ? links[static_cast<std::size_t>(currentLink_)].line
+                                   : -1;
   const auto inside = [t](std::int64_t line, std::int64_t bottom) {
     return t < line && line < bottom;
   };

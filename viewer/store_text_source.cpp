@@ -10,7 +10,8 @@ namespace viewer {
 os::MappedPath StoreFilePath(const std::string& directory, std::string_view textsPath,
                              std::string_view container) {
   if (textsPath.empty()) {
-    return {true, (directory.empty() ? std::string(".") : directory) + "/" + std::string(container),
+    return {true,
+            (directory.empty() ? std::string(".") : directory) + "/" + std::string(container),
             {}};
   }
   std::string dosPath(textsPath);

@@ -23,7 +23,7 @@ inline constexpr std::string_view kTextsContainer = "texts.res";
 inline constexpr std::string_view kPrivateContainer = "private.res";
 
 // Where the store file `container` of the program's directory lives: in `directory`, or under
-// the texts path of "morvalen.env" (line 8) when that is not empty. The texts path may be a DOS
+// the texts path of "morvalen.env" (line 8, code page 866) when that is not empty. It may be a DOS
 // path (its drive mapped as os::MapDosPath does) or a native one; a relative one is taken from
 // `directory`, where the program runs. Not ok when the drive is not mapped.
 os::MappedPath StoreFilePath(const std::string& directory, std::string_view textsPath,

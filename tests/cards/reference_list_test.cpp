@@ -110,9 +110,8 @@ TEST_F(ReferenceListTest, CollectsReferrersByTitleWithEqualTitlesAdjacentAndUnti
   const ReferenceItems items = CollectReferrers(*infto_, *texts_, kTarget);
   // Read in key order, each new item before its equal titles: 7 comes before 5. Byte order puts
   // capitals before small letters and Cyrillic after Latin.
-  const std::vector<ReferenceItem> expected = {{"", 4},     {"Alpha", 6},
-                                               {"Beta", 7}, {"Beta", 5},
-                                               {"beta", 9}, {std::string("Яблоко"_cp), 8}};
+  const std::vector<ReferenceItem> expected = {
+      {"", 4}, {"Alpha", 6}, {"Beta", 7}, {"Beta", 5}, {"beta", 9}, {std::string("Яблоко"_cp), 8}};
   EXPECT_EQ(items.items(), expected);
 }
 
@@ -129,8 +128,8 @@ TEST_F(ReferenceListTest, InsertPutsANewItemBeforeItsEqualTitles) {
   items.Insert({"b", 3});
   items.Insert({"c", 4});
   items.Insert({"b", 5});
-  EXPECT_EQ(items.items(), (std::vector<ReferenceItem>{{"a", 2}, {"b", 5}, {"b", 3}, {"b", 1},
-                                                       {"c", 4}}));
+  EXPECT_EQ(items.items(),
+            (std::vector<ReferenceItem>{{"a", 2}, {"b", 5}, {"b", 3}, {"b", 1}, {"c", 4}}));
 }
 
 class ReferenceWindowTest : public ReferenceListTest {

@@ -51,8 +51,8 @@ class TestArticleWindow : public ui::Window {
     ui::ScrollBar* v = StandardScrollBar(ui::kSbVertical | ui::kSbHandleKeyboard);
     ui::Rect interior = GetExtent();
     interior.Grow(-2, -1);
-    view = Insert(std::make_unique<ArticleView>(interior, h, v, std::move(text),
-                                                std::move(services)));
+    view =
+        Insert(std::make_unique<ArticleView>(interior, h, v, std::move(text), std::move(services)));
     SetTitle(view->text().title());
   }
   ui::Palette GetPalette() const override { return "\x40\x41\x42\x43\x44\x45\x46\x47\x48\x49"; }
@@ -131,9 +131,7 @@ class ArticleViewTest : public ::testing::Test {
   ui::Point Cell(int column, int y) const {
     return view->MakeGlobal({column - 1 - view->delta().x, y});
   }
-  std::string Title() const {
-    return screen.TextCp866(window->MakeGlobal({0, 0}).y);
-  }
+  std::string Title() const { return screen.TextCp866(window->MakeGlobal({0, 0}).y); }
   void Key(ui::KeyCode key) { screen.PushKey(key); }
 
   ui::TestScreen screen{80, 25};
@@ -326,21 +324,18 @@ TEST_F(ArticleViewTest, ALinkOverTwoLinesIsColouredToOneCellPastItsFirstLineAndO
     EXPECT_EQ(Row(0).substr(0, 9), "abcd over");
     EXPECT_EQ(Row(1).substr(0, 14), "two lines rest");
     // Columns 6-9 and the cell past the end of the line.
-    EXPECT_EQ(Attrs(4, 0, 7),
-              (std::vector<std::uint8_t>{kNormal, kCurrent, kCurrent, kCurrent, kCurrent,
-                                         kCurrent, kNormal}));
-    EXPECT_EQ(Attrs(0, 1, 10), (std::vector<std::uint8_t>{kCurrent, kCurrent, kCurrent, kCurrent,
-                                                          kCurrent, kCurrent, kCurrent, kCurrent,
-                                                          kCurrent, kNormal}));
+    EXPECT_EQ(Attrs(4, 0, 7), (std::vector<std::uint8_t>{kNormal, kCurrent, kCurrent, kCurrent,
+                                                         kCurrent, kCurrent, kNormal}));
+    EXPECT_EQ(Attrs(0, 1, 10),
+              (std::vector<std::uint8_t>{kCurrent, kCurrent, kCurrent, kCurrent, kCurrent, kCurrent,
+                                         kCurrent, kCurrent, kCurrent, kNormal}));
   });
   Run();
 }
 
 TEST_F(ArticleViewTest, ALinkThatBeginsAboveTheTopRowIsNotColouredWhereItContinues) {
-  source.texts[kB + 100] = NumberedLines(30, {{0, "x"},
-                                              {1, "abcd {over"},
-                                              {2, "two lines|b} rest"},
-                                              {3, "{next|c} one"}});
+  source.texts[kB + 100] = NumberedLines(
+      30, {{0, "x"}, {1, "abcd {over"}, {2, "two lines|b} rest"}, {3, "{next|c} one"}});
   Open(kB + 100);
   Then([&] {
     view->ScrollTo(0, 2);
@@ -349,8 +344,8 @@ TEST_F(ArticleViewTest, ALinkThatBeginsAboveTheTopRowIsNotColouredWhereItContinu
   Then([&] {
     EXPECT_EQ(Row(0).substr(0, 14), "two lines rest");
     EXPECT_EQ(Attrs(0, 0, 14), Repeat(kNormal, 14));
-    EXPECT_EQ(Attrs(0, 1, 5), (std::vector<std::uint8_t>{kCurrent, kCurrent, kCurrent, kCurrent,
-                                                         kNormal}));
+    EXPECT_EQ(Attrs(0, 1, 5),
+              (std::vector<std::uint8_t>{kCurrent, kCurrent, kCurrent, kCurrent, kNormal}));
   });
   Run();
 }
@@ -367,8 +362,8 @@ TEST_F(ArticleViewTest, FoundSpansShowOverLinksAndTheMarkOverBoth) {
     EXPECT_EQ(Attrs(0, 0, 8), (std::vector<std::uint8_t>{kFound, kFound, kFound, kFound, kFound,
                                                          kFound, kFound, kNormal}));
     EXPECT_EQ(Attr(15, 0), kFound);
-    EXPECT_EQ(Attrs(18, 0, 6), (std::vector<std::uint8_t>{kNormal, kMarked, kMarked, kMarked,
-                                                          kMarked, kNormal}));
+    EXPECT_EQ(Attrs(18, 0, 6),
+              (std::vector<std::uint8_t>{kNormal, kMarked, kMarked, kMarked, kMarked, kNormal}));
     view->clearMark();
   });
   Then([&] {

@@ -129,8 +129,7 @@ TEST_F(ArticleWindowTest, FollowingALinkRetitlesTheWindow) {
   program.Then([&] {
     EXPECT_EQ(window->articleNumber(), 2);
     EXPECT_EQ(window->title(), "Second");
-    EXPECT_NE(screen.TextCp866(window->MakeGlobal({0, 0}).y).find(" Second "),
-              std::string::npos);
+    EXPECT_NE(screen.TextCp866(window->MakeGlobal({0, 0}).y).find(" Second "), std::string::npos);
   });
   program.RunScript();
 }
@@ -148,10 +147,10 @@ TEST_F(ArticleWindowTest, ALockedArticleShowsNotFoundAndGoesBackToItsListOnly) {
     ScriptedProgram caseProgram{caseScreen};
     std::optional<ArticleWindow*> window;
     caseProgram.Then([&] {
-      window = OpenArticle(*caseProgram.desktop(), Source(), "texts.res",
-                           {.article = 9, .listIndex = 4, .topicCommand = 10003,
-                            .returnToList = c.returnToList},
-                           context);
+      window = OpenArticle(
+          *caseProgram.desktop(), Source(), "texts.res",
+          {.article = 9, .listIndex = 4, .topicCommand = 10003, .returnToList = c.returnToList},
+          context);
     });
     // The box runs while the open waits for it.
     caseProgram.Then([&] {

@@ -40,7 +40,9 @@ constexpr int kSize = 3;
 constexpr int kRoom = 4;
 constexpr int kTitle = 5;
 
-std::string Utf8(std::string_view cp866) { return streams::Cp866ToUtf8(cp866); }
+std::string Utf8(std::string_view cp866) {
+  return streams::Cp866ToUtf8(cp866);
+}
 
 // The database of DIR with the four cursors the texts need, its store file, and the messages
 // of the store and the engine on `err`.
@@ -61,11 +63,10 @@ class TextsDatabase {
            << settings.ToString() << "\n";
       return false;
     }
-    const os::MappedPath store =
-        viewer::StoreFilePath(dir, textsPath, viewer::kTextsContainer);
+    const os::MappedPath store = viewer::StoreFilePath(dir, textsPath, viewer::kTextsContainer);
     if (!store.ok) {
-      err_ << "vantdb: the texts path of " << common::kEngineSettingsFileName << ": "
-           << store.error << "\n";
+      err_ << "vantdb: the texts path of " << common::kEngineSettingsFileName << ": " << store.error
+           << "\n";
       return false;
     }
     storeFile_ = os::ResolveIgnoringCase(store.path);
@@ -76,8 +77,9 @@ class TextsDatabase {
       engine_->set_net_reporter({reporter_.notice, reporter_.notice});
       rc = tables::Database::Open(*engine_, dir, &database_, &detail);
     }
-    for (auto [name, cursor] : {std::pair{"texts", &texts_}, std::pair{"infto", &infto_},
-                                std::pair{"filename", &filename_}, std::pair{"numfile", &numfile_}}) {
+    for (auto [name, cursor] :
+         {std::pair{"texts", &texts_}, std::pair{"infto", &infto_},
+          std::pair{"filename", &filename_}, std::pair{"numfile", &numfile_}}) {
       if (rc == tables::code::kOk) rc = database_->OpenCursor(name, cursor, &detail);
     }
     if (rc == tables::code::kOk) return true;
@@ -275,7 +277,7 @@ bool ParsePut(const std::vector<std::string>& args, PutArguments* put, std::ostr
   std::vector<std::string> positional;
   for (std::size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    std::optional<std::string>* option = arg == "--title" ? &put->title
+    std::optional<std::string>* option = arg == "--title"  ? &put->title
                                          : arg == "--name" ? &put->name
                                                            : nullptr;
     if (option == nullptr && arg.rfind("--", 0) == 0) {
@@ -444,8 +446,8 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     store::TextStore texts(db.texts(), nullptr, std::move(file));
     for (const TextsRow* row : inFile) {
       if (texts.Load(row->article).outcome != store::TextStore::LoadOutcome::kLoaded) {
-        problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) +
-                          " of " + fileName);
+        problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) + " of " +
+                          fileName);
       }
     }
   }

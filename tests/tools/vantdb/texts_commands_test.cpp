@@ -36,9 +36,7 @@ class TextsCommands : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     return RunTool(args);
   }
-  Outcome Get(const std::string& number) {
-    return RunTool({"texts", "get", number, dir_.path()});
-  }
+  Outcome Get(const std::string& number) { return RunTool({"texts", "get", number, dir_.path()}); }
   std::string Rows(const char* sql) const { return SqlRows(dir_.Db(), sql); }
   std::string References() const {
     return Rows("SELECT TargetNo, ArticleNo, Title FROM infto ORDER BY TargetNo, ArticleNo");
@@ -187,9 +185,13 @@ TEST_F(TextsCommands, CheckFindsRowsOutsideTheFileAndDamagedRecords) {
 }
 
 TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"texts"}, {"texts", "remove", "1"}, {"texts", "get"}, {"links"}, {"links", "drop"},
-      {"texts", "put", "1"}, {"texts", "check", "a", "b"}};
+  const std::vector<std::vector<std::string>> cases = {{"texts"},
+                                                       {"texts", "remove", "1"},
+                                                       {"texts", "get"},
+                                                       {"links"},
+                                                       {"links", "drop"},
+                                                       {"texts", "put", "1"},
+                                                       {"texts", "check", "a", "b"}};
   for (const auto& args : cases) {
     const Outcome outcome = RunTool(args);
     EXPECT_EQ(outcome.code, 1) << args.size();
