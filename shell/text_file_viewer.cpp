@@ -1,6 +1,7 @@
 #include "shell/text_file_viewer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/os/charset.h"
@@ -35,8 +36,13 @@ TextFileViewer::TextFileViewer(const ui::Rect& bounds, ui::ScrollBar* h_scroll_b
 
 void TextFileViewer::ReadFile() {
   valid_ = true;
-  std::ifstream in(file_name_, std::ios::binary);
-  if (!in) {
+  // Only a regular file is read: a directory opens without a line to give, and a pipe or a
+  // device could keep the program waiting.
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(file_name_, error);
+  std::ifstream in;
+  if (regular) in.open(file_name_, std::ios::binary);
+  if (!regular || !in) {
     valid_ = false;
     TakeLines({});
     // Paths are native (UTF-8); the box shows code page 866.

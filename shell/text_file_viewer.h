@@ -28,7 +28,8 @@ class TextFileViewer : public ui::Scroller {
   static constexpr std::size_t kMaxLines = 16380;
 
   // Reads `file_name` (a native path) at once, in the charset of files handed to other programs
-  // (os/charset.h; characters code page 866 lacks become "?"). A file that cannot be opened shows
+  // (os/charset.h; characters code page 866 lacks become "?"). A file that cannot be opened, or
+  // that is no regular file (a directory, a pipe), shows
   // the error box "Cannot open file <name>." with an OK button and leaves the view empty and not
   // valid. The bars (siblings, not owned) may be null.
   TextFileViewer(const ui::Rect& bounds, ui::ScrollBar* h_scroll_bar, ui::ScrollBar* v_scroll_bar,

@@ -241,6 +241,28 @@ TEST_F(MoverTest, MarkedCardsShowInFixedColours) {
        [&] { EXPECT_EQ(PaneCell(*right, 1, 0).attr, CardListPane::kMarkedAttr); }});
 }
 
+TEST_F(MoverTest, OnAMonochromeScreenMarkersTellTheFocusedAndTheSelectedCard) {
+  AddCards(kCards);
+  ui::TestScreen mono(80, 23, ui::ScreenMode::kMonochrome);
+  program_ = std::make_unique<ui::testing::ScriptedProgram>(mono);
+  program_->Then([&] {
+    mover_ = MoverWindow::Open(*program_->desktop(), Services());
+    ASSERT_TRUE(mover_->LoadTopic(0));
+    ASSERT_TRUE(mover_->LoadTopic(1));
+  });
+  program_->Then([&] {
+    const ui::Point left = mover_->left_pane()->MakeGlobal({0, 0});
+    const ui::Point right = mover_->right_pane()->MakeGlobal({0, 0});
+    const int width = mover_->left_pane()->size().x + 1;  // one column: the width plus one
+    EXPECT_EQ(mono.CellAt(left.x, left.y).ch, ui::ListViewer::kMarkers[0]);
+    EXPECT_EQ(mono.CellAt(left.x + width - 2, left.y).ch, ui::ListViewer::kMarkers[1]);
+    EXPECT_EQ(mono.CellAt(right.x, right.y).ch, ui::ListViewer::kMarkers[2]);
+    EXPECT_EQ(mono.CellAt(left.x, left.y + 1).ch, ' ');
+  });
+  program_->RunScript();
+  program_.reset();
+}
+
 TEST_F(MoverTest, CopyWithoutMarksCopiesTheFocusedCardKeepingItsNumber) {
   AddCards(kCards);
   Run({[&] {

@@ -111,6 +111,36 @@ TEST_F(TextFileViewerTest, AMissingFileShowsTheErrorBoxAndIsNotValid) {
   v.program.RunScript();
 }
 
+TEST_F(TextFileViewerTest, ADirectoryIsNoFileToShow) {
+  Viewing v(screen_);
+  std::string box;
+  v.program.Then([&] { v.Make(dir_.path().string()); });
+  v.program.Then([&] {
+    box = screen_.Dump();
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  v.program.Then([&] {
+    EXPECT_NE(box.find("Cannot open file"), std::string::npos) << box;
+    EXPECT_FALSE(v.viewer->valid());
+  });
+  v.program.RunScript();
+}
+
+TEST_F(TextFileViewerTest, BytesThatAreNoTextShowAsTheyDecode) {
+  // Broken UTF-8, a NUL, a lone CR inside a line, no newline at the end.
+  static constexpr char kJunk[] = "\xFF\xC3ok\0x\ry\n\xE2\x82";
+  const std::string path = File("junk.txt", std::string(kJunk, sizeof kJunk - 1));
+  Viewing v(screen_);
+  v.program.Then([&] { v.Make(path); });
+  v.program.Then([&] {
+    EXPECT_TRUE(v.viewer->valid());
+    ASSERT_EQ(v.viewer->lines().size(), 2u);
+    EXPECT_NE(v.viewer->lines()[0].find("ok"), std::string::npos);
+    EXPECT_LE(v.viewer->limit().x, 255);
+  });
+  v.program.RunScript();
+}
+
 TEST_F(TextFileViewerTest, ALongLineScrollsSidewaysUpToItsLengthAndKeysStayInTheLimits) {
   std::string longest(60, 'x');
   longest.replace(50, 3, "END");
