@@ -71,6 +71,19 @@ wait_for "Найти статью"
 tmux -L "$socket" send-keys -t e2e Escape
 wait_for not "Найти статью"
 
+# F3 searches the titles and shows the hits; F4 shows them again, and Esc ends that list for good
+# (the key F4 goes on to the views afterwards: nothing may turn it into the command again).
+tmux -L "$socket" send-keys -t e2e F3
+wait_for "Введите текст"
+tmux -L "$socket" send-keys -t e2e p Enter
+wait_for "Всего статей"
+tmux -L "$socket" send-keys -t e2e Escape
+wait_for not "Всего статей"
+tmux -L "$socket" send-keys -t e2e F4
+wait_for "Всего статей"
+tmux -L "$socket" send-keys -t e2e Escape
+wait_for not "Всего статей"
+
 # The status line's Alt-X ends the program normally.
 tmux -L "$socket" send-keys -t e2e M-x
 for _ in $(seq 1 100); do
