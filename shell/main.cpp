@@ -1,4 +1,5 @@
 // vantaro: the hypertext reference database, on the files of the current directory.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+
+  // A file that reaches the size limit must fail its write (and be reported), not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   streams::Status registered = shell::RegisterProgramTypes(streams::TypeRegistry::Default());
   if (!registered.ok()) {
