@@ -314,6 +314,12 @@ bool ArticleView::makeLink(ArticleNo target) {
     Warn(LinkEditMessage(result));
     return false;
   }
+  // The current link stays the link it was, also when the new one comes before it.
+  const std::int32_t key = SpanKey(link.line, link.startColumn);
+  const std::vector<LinkSpan>& links = text_.linkIndex().links();
+  const auto before = std::count_if(links.begin(), links.end(),
+                                    [key](const LinkSpan& l) { return l.key <= key; });
+  if (!links.empty() && before <= currentLink_) ++currentLink_;
   text_.linkIndex().addLink(link);
   if (services.addReference) {
     const ArticleNo referenced =

@@ -18,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "tests/platform/ui/core/scripted_program.h"
 #include "tests/viewer/fake_text_source.h"
+#include "tests/viewer/test_article_window.h"
 
 namespace viewer {
 namespace {
@@ -40,25 +41,7 @@ constexpr ArticleNo kPlain = 6;
 constexpr ArticleNo kLocked = 7;
 constexpr ArticleNo kWide = 8;
 
-// A window shaped like the article window: 78 x 20, the view 2 columns and 1 row in, the
-// standard bars taking the keyboard, its ten entries on the application's 64-73.
-class TestArticleWindow : public ui::Window {
- public:
-  TestArticleWindow(ArticleText text, ArticleViewServices services)
-      : ui::Window(ui::Rect(0, 0, 78, 20), "", ui::kWnNoNumber) {
-    SetOptions(options() | ui::kOfCentered);
-    ui::ScrollBar* h = StandardScrollBar(ui::kSbHorizontal | ui::kSbHandleKeyboard);
-    ui::ScrollBar* v = StandardScrollBar(ui::kSbVertical | ui::kSbHandleKeyboard);
-    ui::Rect interior = GetExtent();
-    interior.Grow(-2, -1);
-    view =
-        Insert(std::make_unique<ArticleView>(interior, h, v, std::move(text), std::move(services)));
-    SetTitle(view->text().title());
-  }
-  ui::Palette GetPalette() const override { return "\x40\x41\x42\x43\x44\x45\x46\x47\x48\x49"; }
-
-  ArticleView* view = nullptr;
-};
+using testing::TestArticleWindow;
 
 std::vector<std::string> NumberedLines(int count, const std::map<int, std::string>& replaced) {
   std::vector<std::string> lines;

@@ -1,0 +1,417 @@
+// The author's commands of the article view, headless on a real database with stored texts:
+// marking with the mouse and the keyboard, links made and deleted with their references, the
+// clipboard, the text search and the external editor.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cards/reference_list.h"
+#include "platform/streams/cp866.h"
+#include "platform/ui/key_codes.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/viewer/article_commands_fixture.h"
+#include "viewer/external_editor.h"
+#include "viewer/link_target_dialog.h"
+
+namespace viewer::testing {
+namespace {
+
+using namespace streams::literals;
+
+constexpr ArticleNo kA = 1;
+constexpr ArticleNo kB = 2;
+constexpr ArticleNo kC = 3;
+constexpr ArticleNo kUnnamed = 4;
+constexpr ArticleNo kEdited = 5;
+
+// Displayed: "Read the guide here, then more." with the link "then" on columns 22-25.
+const std::vector<std::string> kAlphaLines = {"Read the guide here, {then|c} more.",
+                                              "Second line for copying."};
+
+class ArticleCommands : public ArticleCommandsTest {
+ protected:
+  void SetUp() override {
+    ArticleCommandsTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Article(kA, "Alpha", kAlphaLines, "a"));
+    ASSERT_NO_FATAL_FAILURE(Article(kB, "Beta", {"Article B."}, "b"));
+    ASSERT_NO_FATAL_FAILURE(Article(kC, "Gamma", {"Article C."}, "c"));
+    ASSERT_NO_FATAL_FAILURE(Article(kUnnamed, "Delta", {"No file name."}));
+    ASSERT_NO_FATAL_FAILURE(Article(kEdited, "Epsilon", {"Open the editor now."}, "e"));
+  }
+
+  static std::vector<std::uint8_t> Repeat(std::uint8_t attr, int n) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(n), attr);
+  }
+
+  bool NoWorkFilesLeft(ArticleNo n) const {
+    return !std::filesystem::exists(dir.File(WorkFileName(n))) &&
+           !std::filesystem::exists(dir.File(WorkBackupName(n)));
+  }
+
+  std::int32_t target_ = 0;
+};
+
+TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvivesReopening) {
+  Open(kA);
+  Then([&] { RightDrag(10, 15, 0); })
+      .Then([&] {
+        EXPECT_TRUE(view->markActive());
+        EXPECT_EQ(view->mark().startColumn, 10);
+        EXPECT_EQ(view->mark().endColumn, 14);
+        EXPECT_EQ(mode, text_view_mode::kMarkMayBeLink);
+        EXPECT_EQ(Attrs(10, 14, 0), Repeat(kMarkAttr, 5));
+        Key(ui::kKeyCtrlL);
+      })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("Ссылка на статью"), std::string::npos);
+        screen.PushText("bet");  // narrows the list to "Beta"
+      })
+      .Then([&] { Key(ui::kKeyEnter); })
+      .Then([&] {
+        EXPECT_FALSE(view->markActive());
+        // The link that was current stays current.
+        EXPECT_EQ(Attrs(10, 14, 0), Repeat(kLinkAttr, 5));
+        EXPECT_EQ(Attrs(22, 25, 0), Repeat(kCurrentAttr, 4));
+      });
+  Run();
+
+  EXPECT_EQ(Stored(kA)[0], "Read the {guide|b} here, {then|c} more.");
+  ArticleText reopened = ArticleText::open(*source, std::string(kTextsContainer), kA);
+  ASSERT_EQ(reopened.linkIndex().linkCount(), 2);
+  EXPECT_EQ(reopened.lines()[0], "Read the guide here, then more.");
+  LinkSpan link;
+  ASSERT_TRUE(reopened.linkIndex().getLink(0, &link));
+  EXPECT_EQ(link.line, 0);
+  EXPECT_EQ(link.startColumn, 10);
+  EXPECT_EQ(link.endColumn, 14);
+  EXPECT_EQ(link.target, "b");
+  const cards::ReferenceItems referrers = cards::CollectReferrers(*infto, *texts, kB);
+  ASSERT_EQ(referrers.size(), 1);
+  EXPECT_EQ(referrers[0], (cards::ReferenceItem{"Alpha", kA}));
+}
+
+TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
+  Open(kA);
+  target_ = kC;
+  Then([&] {
+    Key(ui::kKeyF9);
+    for (int i = 0; i < 9; ++i) Key(ui::kKeyRight);
+    Key(ui::kKeyAltB);
+    for (int i = 0; i < 4; ++i) Key(ui::kKeyRight);
+    Key(ui::kKeyAltK);
+    Key(ui::kKeyEnter);
+  })
+      .Then([&] {
+        EXPECT_TRUE(view->markActive());
+        EXPECT_EQ(view->mark().startColumn, 10);
+        EXPECT_EQ(view->mark().endColumn, 14);
+        EXPECT_EQ(mode, text_view_mode::kMarkMayBeLink);
+        EXPECT_FALSE(view->GetState(ui::kSfCursorVis));
+        Broadcast(article_cm::kMakeLink, &target_);
+      })
+      .Then([&] { EXPECT_EQ(view->text().linkIndex().linkCount(), 2); });
+  Run();
+  EXPECT_EQ(Stored(kA)[0], "Read the {guide|c} here, {then|c} more.");
+  EXPECT_EQ(References(kC, kA), "1");
+}
+
+TEST_F(ArticleCommands, KeyboardMarkOverALinkSaysBadSelectAndStaysInactive) {
+  Open(kA);
+  Then([&] {
+    Key(ui::kKeyF9);
+    for (int i = 0; i < 20; ++i) Key(ui::kKeyRight);
+    Key(ui::kKeyAltB);
+    for (int i = 0; i < 3; ++i) Key(ui::kKeyRight);
+    Key(ui::kKeyAltK);
+  })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("Bad Select"), std::string::npos);
+        EXPECT_FALSE(view->markActive());
+        Key(ui::kKeyEsc);
+        Key(ui::kKeyEnter);
+      })
+      .Then([&] {
+        EXPECT_EQ(ScreenText().find("Bad Select"), std::string::npos);
+        EXPECT_FALSE(view->markActive());
+        EXPECT_EQ(mode, 0);
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, MarkOverALinkStaysOnlyInCopyModeAndIsCopiedThere) {
+  struct Case {
+    std::uint16_t mode;
+    bool active;
+    std::uint16_t modeAfterCopy;
+    std::string clipboard;
+  };
+  const Case cases[] = {
+      {text_view_mode::kCopyMode, true, text_view_mode::kMarkCopied, ", then \r"},
+      {0, false, 0, "before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    mode = c.mode;
+    Open(kA);
+    ASSERT_TRUE(clipboard->InsertText("before", true).ok());
+    Then([&] { RightDrag(20, 27, 0); })
+        .Then([&] {
+          EXPECT_EQ(view->markActive(), c.active);
+          EXPECT_EQ(mode, c.mode);
+          Command(article_cm::kCopyMark);
+        })
+        .Then([&] {
+          EXPECT_EQ(mode, c.modeAfterCopy);
+          EXPECT_EQ(clipboard->SelectedText(), c.clipboard);
+          program.desktop()->Destroy(window);
+        });
+    Run();
+  }
+}
+
+TEST_F(ArticleCommands, DragLeftFromColumn20ToColumn10MarksColumns9To20) {
+  Open(kA);
+  Then([&] { RightDrag(20, 10, 0); })
+      .Then([&] {
+        EXPECT_TRUE(view->markActive());
+        EXPECT_EQ(view->mark().startColumn, 9);
+        EXPECT_EQ(view->mark().endColumn, 20);
+        EXPECT_EQ(Attrs(9, 20, 0), Repeat(kMarkAttr, 12));
+        EXPECT_EQ(AttrAt(8, 0), kNormalAttr);
+        EXPECT_EQ(AttrAt(21, 0), kNormalAttr);
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, CopyGivesTheMarkedBytesWithCarriageReturns) {
+  struct Case {
+    const char* what;
+    int from, fromRow, to, toRow;  // the mouse on text column `to` marks up to to - 1
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"columns 5 to 9 of one line", 5, 1, 10, 1, "nd li\r"},
+      {"column 5 to column 3 of the next line", 5, 0, 4, 1,
+       " the guide here, then more.\r\nSec\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mode = text_view_mode::kCopyMode;
+    Open(kA);
+    Then([&] {
+      const ui::Point a = Cell(c.from, c.fromRow);
+      const ui::Point b = Cell(c.to, c.toRow);
+      screen.Press(a.x, a.y, ui::kButtonRight);
+      screen.Auto(b.x, b.y, ui::kButtonRight);
+      screen.Release(b.x, b.y);
+    })
+        .Then([&] { Command(article_cm::kCopyMark); })
+        .Then([&] {
+          EXPECT_EQ(clipboard->SelectedText(), c.bytes);
+          program.desktop()->Destroy(window);
+        });
+    Run();
+  }
+}
+
+TEST_F(ArticleCommands, CopyOutsideCopyModeDoesNothing) {
+  Open(kA);
+  ASSERT_TRUE(clipboard->InsertText("kept", true).ok());
+  Then([&] { RightDrag(1, 5, 1); })
+      .Then([&] {
+        ASSERT_TRUE(view->markActive());
+        Command(article_cm::kCopyMark);
+      })
+      .Then([&] {
+        EXPECT_EQ(clipboard->Text(), "kept");
+        EXPECT_EQ(mode, text_view_mode::kMarkMayBeLink);
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, SearchForLatinPFindsItsCyrillicLookAlikesButNotCapitalP) {
+  ASSERT_NO_FATAL_FAILURE(Article(9, "Letters", {std::string("p р Р P"_cp)}));
+  Open(9);
+  Then([&] { Broadcast(article_cm::kTextSearch); })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("Найти:"), std::string::npos);
+        screen.PushText("p");
+        Key(ui::kKeyEnter);
+      })
+      .Then([&] {
+        EXPECT_EQ(view->text().linkIndex().hitCount(), 3);
+        EXPECT_EQ(Attrs(1, 7, 0), (std::vector<std::uint8_t>{kFoundAttr, kNormalAttr, kFoundAttr,
+                                                              kNormalAttr, kFoundAttr,
+                                                              kNormalAttr, kNormalAttr}));
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, ExternalEditorsMarkupShowsAsLinksAndItsFilesAreRemoved) {
+  Open(kEdited);
+  Then([&] { Command(article_cm::kExternalEditor); })
+      .Then([&] {
+        EXPECT_FALSE(screen.Suspended());
+        ASSERT_EQ(view->text().linkIndex().linkCount(), 1);
+        EXPECT_EQ(view->text().lines()[0], "Open the editor now.");
+        EXPECT_EQ(Attrs(10, 15, 0), Repeat(kCurrentAttr, 6));
+        EXPECT_EQ(AttrAt(16, 0), kNormalAttr);
+      });
+  Run();
+  EXPECT_EQ(Stored(kEdited), (std::vector<std::string>{"Open the {editor|b} now."}));
+  EXPECT_TRUE(NoWorkFilesLeft(kEdited));
+}
+
+TEST_F(ArticleCommands, EditorThatCannotStartIsShownAndTheStoredTextStays) {
+  editor = {true, dir.File("no-such-editor"), ""};
+  Open(kEdited);
+  Then([&] { Command(article_cm::kExternalEditor); })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("Редактор не запускается"), std::string::npos);
+        Key(ui::kKeyEsc);
+      });
+  Run();
+  EXPECT_EQ(Stored(kEdited), (std::vector<std::string>{"Open the editor now."}));
+  EXPECT_TRUE(NoWorkFilesLeft(kEdited));
+}
+
+TEST_F(ArticleCommands, WithoutAnEditorPathNothingButTheMessageHappens) {
+  editor = {};
+  Open(kEdited);
+  Then([&] { Command(article_cm::kExternalEditor); })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("Не задан путь к редактору."), std::string::npos);
+        EXPECT_TRUE(NoWorkFilesLeft(kEdited));
+        Key(ui::kKeyEsc);
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, DeletingALinkKeepsItsTextAndItsReferenceGoesWithTheLastLinkThere) {
+  ASSERT_NO_FATAL_FAILURE(Article(7, "Links", {"{one|b} and {two|b} and {three|c}"}));
+  Sql("INSERT INTO infto VALUES (2, 7, 'Links'), (3, 7, 'Links')");
+  Open(7);
+  Then([&] { Broadcast(article_cm::kDeleteLink); })
+      .Then([&] {
+        EXPECT_EQ(Stored(7)[0], "one and {two|b} and {three|c}");
+        EXPECT_EQ(References(kB, 7), "1");  // "two" still leads there
+        EXPECT_EQ(view->text().linkIndex().linkCount(), 2);
+        EXPECT_EQ(view->currentLink(), 0);
+        Broadcast(article_cm::kDeleteLink);
+      })
+      .Then([&] {
+        EXPECT_EQ(Stored(7)[0], "one and two and {three|c}");
+        EXPECT_EQ(References(kB, 7), "0");
+        EXPECT_EQ(References(kC, 7), "1");
+        EXPECT_EQ(view->text().lines()[0], "one and two and three");
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, DeletingAllLinksAsksFirstAndTakesTheReferences) {
+  ASSERT_NO_FATAL_FAILURE(Article(7, "Links", {"{one|b} and", "{two|c}"}));
+  Sql("INSERT INTO infto VALUES (2, 7, 'Links'), (3, 7, 'Links')");
+  Open(7);
+  Then([&] { Broadcast(article_cm::kDeleteAllLinks); })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("Delete all links?"), std::string::npos);
+        Key(ui::kKeyEsc);
+      })
+      .Then([&] {
+        EXPECT_EQ(Stored(7)[0], "{one|b} and");
+        EXPECT_EQ(view->text().linkIndex().linkCount(), 2);
+        Broadcast(article_cm::kDeleteAllLinks);
+      })
+      .Then([&] { Key(ui::kKeyEnter); })
+      .Then([&] {
+        EXPECT_EQ(Stored(7), (std::vector<std::string>{"one and", "two"}));
+        EXPECT_EQ(view->text().linkIndex().linkCount(), 0);
+        EXPECT_EQ(SqlValue("SELECT count(*) FROM infto WHERE ArticleNo = 7"), "0");
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, LinkToAnArticleWithoutAFileNameIsRefusedAndTheMarkStays) {
+  Open(kA);
+  target_ = kUnnamed;
+  Then([&] { RightDrag(10, 15, 0); })
+      .Then([&] { Broadcast(article_cm::kMakeLink, &target_); })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("нет имени файла"), std::string::npos);
+        Key(ui::kKeyEsc);
+      })
+      .Then([&] { EXPECT_TRUE(view->markActive()); });
+  Run();
+  EXPECT_EQ(Stored(kA), kAlphaLines);
+  EXPECT_EQ(SqlValue("SELECT count(*) FROM infto"), "0");
+}
+
+TEST_F(ArticleCommands, PickingNoTargetMakesNoLink) {
+  Open(kA);
+  Then([&] { RightDrag(10, 15, 0); })
+      .Then([&] { Key(ui::kKeyCtrlL); })
+      .Then([&] { Key(ui::kKeyEsc); })
+      .Then([&] { EXPECT_TRUE(view->markActive()); });
+  Run();
+  EXPECT_EQ(Stored(kA), kAlphaLines);
+}
+
+TEST_F(ArticleCommands, ReferencesBroadcastShowsTheReferrersOfTheArticleShown) {
+  Open(kB);
+  Then([&] { Broadcast(article_cm::kShowReferrers); });
+  Run();
+  EXPECT_EQ(referrersShown, (std::vector<ArticleNo>{kB}));
+}
+
+TEST_F(ArticleCommands, SavedClipboardIsTheClipboardsTextInTheExternalCharset) {
+  struct Case {
+    const char* charset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {nullptr, "Привет\r\nmir\r"},
+      {"cp866", std::string("Привет\r\nmir\r"_cp)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset == nullptr ? "default" : c.charset);
+    if (c.charset == nullptr) {
+      ::unsetenv("VANTARO_CHARSET");
+    } else {
+      ::setenv("VANTARO_CHARSET", c.charset, 1);
+    }
+    test_support::WriteFileBytes(dir.File("saved.txt"), "an older, longer file");
+    Open(kA);
+    ASSERT_TRUE(clipboard->InsertText("Привет\r\nmir\r"_cp, true).ok());
+    Then([&] { Command(article_cm::kSaveClipboard); })
+        .Then([&] {
+          EXPECT_NE(ScreenText().find("ведите полное имя файла:"), std::string::npos);
+          screen.PushText("saved.txt");
+          Key(ui::kKeyEnter);
+        })
+        .Then([&] { program.desktop()->Destroy(window); });
+    Run();
+    EXPECT_EQ(test_support::ReadFileBytes(dir.File("saved.txt")), c.bytes);
+  }
+  ::unsetenv("VANTARO_CHARSET");
+}
+
+TEST(LinkCandidates, EachArticleOnceByTitleWithoutWithdrawnCards) {
+  tables::testing::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(tables::testing::MustCreate(dir.path()));
+  tables::testing::Station station;
+  ASSERT_EQ(station.Open(tables::testing::LocalSettings(), dir.path()), tables::code::kOk);
+  std::unique_ptr<tables::Cursor> carts = station.OpenCursor("carts");
+  ASSERT_EQ(tables::testing::AddCard(*carts, 1, 10, "Zeta"), tables::code::kOk);
+  ASSERT_EQ(tables::testing::AddCard(*carts, 1, 11, "Alpha"), tables::code::kOk);
+  ASSERT_EQ(tables::testing::AddCard(*carts, 1, -12, "Withdrawn"), tables::code::kOk);
+  ASSERT_EQ(tables::testing::AddCard(*carts, 2, 10, "Zeta again"), tables::code::kOk);
+  ASSERT_EQ(tables::testing::AddCard(*carts, 2, 13, "Alpha"), tables::code::kOk);
+  EXPECT_EQ(LinkCandidates(*carts),
+            (std::vector<LinkCandidate>{{"Alpha", 11}, {"Alpha", 13}, {"Zeta", 10}}));
+}
+
+}  // namespace
+}  // namespace viewer::testing
