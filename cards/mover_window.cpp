@@ -18,6 +18,25 @@ namespace {
 
 constexpr char kTitle[] = "Mover";
 
+struct FallbackString {
+  int number;
+  const char* text;
+};
+constexpr FallbackString kFallbackStrings[] = {
+    {mover::kNoCardToView,
+     "\x03"
+     "No card to show."},
+    {mover::kConfirmCopy,
+     "\x03"
+     "Copy the cards to the other topic?"},
+    {mover::kConfirmMove,
+     "\x03"
+     "Move the cards to the other topic?"},
+    {mover::kConfirmDelete,
+     "\x03"
+     "Delete the cards?"},
+};
+
 bool IsGroupKey(const ui::KeyDownEvent& key, bool pane_focused, bool* mark) {
   if (key.key_code == ui::kKeyGrayPlus || key.key_code == ui::kKeyGrayMinus) {
     *mark = key.key_code == ui::kKeyGrayPlus;
@@ -78,7 +97,13 @@ CardListPane* MoverWindow::OtherPane() const {
 }
 
 std::string MoverWindow::String(int number) const {
-  return services_.program_string ? services_.program_string(number) : std::string();
+  std::string text = services_.program_string ? services_.program_string(number) : std::string();
+  if (!text.empty()) return text;
+  // A string list without the entry would leave a question without words above Yes and No.
+  for (const auto& [n, fallback] : kFallbackStrings) {
+    if (n == number) return fallback;
+  }
+  return text;
 }
 
 // --- geometry ----------------------------------------------------------------------------------

@@ -84,7 +84,8 @@ struct MoverServices {
   // (NoProgress() when null).
   const store::Reporter* reporter = nullptr;
   store::Progress* progress = nullptr;
-  // Text `number` of the program's string list.
+  // Text `number` of the program's string list. An empty text (or none) gives the window's own
+  // English wording, so that no question is asked without words.
   std::function<std::string(int number)> program_string;
   // The duplicate prompt: kDuplicateAdd, kDuplicateAll or kDuplicateSkip for a card whose title
   // the target topic holds already; *ask false means "All" was chosen before in this operation.
@@ -163,6 +164,7 @@ class MoverWindow : public ui::Dialog {
   // user who holds it.
   bool LockRefused();
   void HideTextViewer();
+  // The program's string, or the window's own text for it when the list has none.
   std::string String(int number) const;
   bool IsPane(const ui::View* view) const {
     return view != nullptr && (view == left_ || view == right_);

@@ -103,7 +103,9 @@ class MoverTest : public ::testing::Test {
     s.topic_directory = dir_.path();
     s.registry = &registry_;
     s.reporter = &reporter_;
-    s.program_string = [](int number) { return "String " + std::to_string(number); };
+    s.program_string = program_strings_ ? program_strings_ : [](int number) {
+      return "String " + std::to_string(number);
+    };
     s.ask_duplicate = [this](std::string_view title, bool* ask) -> std::uint16_t {
       if (!*ask) return mover::kDuplicateAll;
       asked_.emplace_back(title);
@@ -171,6 +173,8 @@ class MoverTest : public ::testing::Test {
   std::vector<std::string> asked_;
   std::deque<std::uint16_t> answers_;
   std::vector<std::int32_t> viewed_;
+  // Replaces the program's strings of the next Run.
+  std::function<std::string(int)> program_strings_;
 };
 
 }  // namespace cards::testing

@@ -624,6 +624,36 @@ TEST_F(MoverTest, TextViewerWithoutACardWarnsWithString206) {
        }});
 }
 
+TEST_F(MoverTest, AQuestionMissingFromTheStringListIsAskedInTheWindowsOwnWords) {
+  AddCards(kCards);
+  std::string question;
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         mover_->DeleteCards();  // the fixture's strings hold String 217: shown as it is
+       },
+       [&] {
+         question = screen_.Dump();
+         AnswerNo();
+       },
+       [&] {
+         EXPECT_NE(question.find("String 217"), std::string::npos) << question;
+         program_strings_ = [](int) { return std::string(); };
+         mover_ = nullptr;
+       }});
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         mover_->DeleteCards();
+       },
+       [&] {
+         question = screen_.Dump();
+         AnswerNo();
+       },
+       [&] {
+         EXPECT_NE(question.find("Delete the cards?"), std::string::npos) << question;
+         EXPECT_EQ(Stored(0), "1:Delta 2:Alpha 3:Charlie 4:Bravo");
+       }});
+}
+
 TEST_F(MoverTest, ATopicWithoutCardsShowsAnEmptyPaneBesideTheOther) {
   AddCards(kCards);
   Run({[&] {
