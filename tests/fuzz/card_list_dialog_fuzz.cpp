@@ -8,13 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/streams/collection_types.h"
 #include "platform/streams/cp866.h"
-#include "platform/streams/memory_stream.h"
+#include "platform/ui/control_types.h"
+#include "platform/ui/core_types.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/key_codes.h"
+#include "platform/ui/list_types.h"
 #include "store/card_list_dialog.h"
 #include "store/card_list_types.h"
-#include "tests/fuzz/view_fuzz_util.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/view_fuzz_support.h"
 
 namespace {
 
@@ -35,19 +39,15 @@ std::unique_ptr<store::CardList> SampleList() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  streams::MemoryStream in(streams::Borrowed{bytes});
-  in.set_registry(ui::fuzz::ViewRegistry(store::RegisterCardListViewTypes));
-  std::unique_ptr<ui::View> view = in.ReadObjectAs<ui::View>();
+  const auto& registry = fuzz::RegistryOf<streams::RegisterCollectionTypes, ui::RegisterCoreTypes,
+                                          ui::RegisterControlTypes, ui::RegisterListTypes,
+                                          store::RegisterCardListViewTypes>();
+  std::unique_ptr<ui::View> view =
+      fuzz::LoadAndStoreAgain<ui::View>(fuzz::Bytes(data, size), registry);
   if (view == nullptr) return 0;
-  streams::MemoryStream out;
-  out.WriteObject(*view);
   auto* dialog = dynamic_cast<store::CardListDialog*>(view.get());
-  if (dialog == nullptr) return 0;
-  // Drawing is where damaged numbers would show: sizes are capped so one input stays quick.
-  const ui::Point s = dialog->size();
-  if (s.x < 0 || s.y < 0 || s.x > 200 || s.y > 60) return 0;
-  ui::Program& program = ui::fuzz::HeadlessProgram();
+  if (dialog == nullptr || !fuzz::SmallEnoughToDraw(*dialog)) return 0;
+  ui::Program& program = fuzz::HeadlessProgram();
   std::unique_ptr<store::CardList> list = SampleList();
   store::PrepareCardListDialog(*dialog, list.get(), nullptr, 3, store::kTextViewModeLinkMark);
   view.release();

@@ -1,18 +1,15 @@
 // A collection file (one object record, nothing else) read through a real file with a small
 // buffer, as the topic files are read; the same bytes read from memory must give the same
 // result.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/streams/file_stream.h"
 #include "platform/streams/memory_stream.h"
-#include "tests/fuzz/fuzz_util.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -26,28 +23,22 @@ std::string StoreOrEmpty(const streams::Streamable* object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() /
-       ("vantaro-collection-fuzz-" + std::to_string(::getpid()) + ".col"))
-          .string();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const std::string path = fuzz::ProcessFile("collection-fuzz.col");
+  const std::string_view bytes = fuzz::Bytes(data, size);
+  if (!fuzz::WriteFile(path, bytes)) return 0;
 
   streams::FileStream file(path, streams::FileMode::kRead, /*buffer_size=*/16);
-  file.set_registry(streams::fuzz::CollectionRegistry());
+  file.set_registry(fuzz::CollectionRegistry());
   auto from_file = file.ReadObject();
   const streams::Status file_status = file.status();
   (void)file.Close();
   std::remove(path.c_str());
 
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   streams::MemoryStream memory(streams::Borrowed{bytes});
-  memory.set_registry(streams::fuzz::CollectionRegistry());
+  memory.set_registry(fuzz::CollectionRegistry());
   auto from_memory = memory.ReadObject();
 
-  if (file_status != memory.status()) streams::fuzz::Broken();
-  if (StoreOrEmpty(from_file.get()) != StoreOrEmpty(from_memory.get())) streams::fuzz::Broken();
+  if (file_status != memory.status()) fuzz::Broken();
+  if (StoreOrEmpty(from_file.get()) != StoreOrEmpty(from_memory.get())) fuzz::Broken();
   return 0;
 }

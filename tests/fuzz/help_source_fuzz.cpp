@@ -9,7 +9,7 @@
 
 #include "platform/streams/memory_stream.h"
 #include "platform/ui/help_file.h"
-#include "tests/fuzz/fuzz_util.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tools/vantres/help_compiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,18 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vantres::ScriptStatus status = vantres::CompileHelp(text, &writer);
   if (!status.ok()) {
     const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
-    if (status.line() < 0 || status.line() > lines) streams::fuzz::Broken();
+    if (status.line() < 0 || status.line() > lines) fuzz::Broken();
     return 0;
   }
   std::string bytes;
-  if (!writer.Build(&bytes).ok()) streams::fuzz::Broken();
+  if (!writer.Build(&bytes).ok()) fuzz::Broken();
   std::unique_ptr<ui::HelpFile> file;
   if (!ui::HelpFile::Open(std::make_unique<streams::MemoryStream>(bytes), &file).ok()) {
-    streams::fuzz::Broken();
+    fuzz::Broken();
   }
   for (const auto& [context, topic] : writer.topics()) {
     ui::HelpTopic read;
-    if (!file->ReadTopic(context, &read).ok() || !(read == topic)) streams::fuzz::Broken();
+    if (!file->ReadTopic(context, &read).ok() || !(read == topic)) fuzz::Broken();
   }
   return 0;
 }

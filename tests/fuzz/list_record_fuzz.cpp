@@ -3,55 +3,25 @@
 // again, drawn, and driven by the keys and the wheel.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <string_view>
 
 #include "platform/streams/collection_types.h"
-#include "platform/streams/memory_stream.h"
 #include "platform/ui/control_types.h"
 #include "platform/ui/core_types.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/list_types.h"
-#include "platform/ui/program.h"
-#include "platform/ui/screen/test_screen.h"
-
-namespace {
-
-const streams::TypeRegistry& ListRegistry() {
-  static const streams::TypeRegistry* registry = [] {
-    auto* r = new streams::TypeRegistry();
-    if (!streams::RegisterCollectionTypes(*r).ok() || !ui::RegisterCoreTypes(*r).ok() ||
-        !ui::RegisterControlTypes(*r).ok() || !ui::RegisterListTypes(*r).ok()) {
-      std::abort();
-    }
-    return r;
-  }();
-  return *registry;
-}
-
-ui::Program& HeadlessProgram() {
-  static ui::TestScreen* screen = new ui::TestScreen(80, 25);
-  static ui::Program* program = new ui::Program(*screen);
-  return *program;
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/view_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  streams::MemoryStream in(streams::Borrowed{bytes});
-  in.set_registry(ListRegistry());
-  std::unique_ptr<ui::View> view = in.ReadObjectAs<ui::View>();
-  if (view == nullptr) return 0;
-  streams::MemoryStream out;
-  out.WriteObject(*view);
-  // Drawing is where damaged numbers would show: sizes are capped so one input stays quick.
-  const ui::Point s = view->size();
-  if (s.x < 0 || s.y < 0 || s.x > 200 || s.y > 60) return 0;
-  ui::Program& program = HeadlessProgram();
+  const auto& registry = fuzz::RegistryOf<streams::RegisterCollectionTypes, ui::RegisterCoreTypes,
+                                          ui::RegisterControlTypes, ui::RegisterListTypes>();
+  std::unique_ptr<ui::View> view =
+      fuzz::LoadAndStoreAgain<ui::View>(fuzz::Bytes(data, size), registry);
+  if (view == nullptr || !fuzz::SmallEnoughToDraw(*view)) return 0;
+  ui::Program& program = fuzz::HeadlessProgram();
   // In a dialog, whose palette holds the list entries.
   auto dialog = std::make_unique<ui::Dialog>(ui::Rect(0, 0, 80, 23), "Fuzz");
   ui::View* shown = dialog->Insert(std::move(view));

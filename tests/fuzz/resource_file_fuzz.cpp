@@ -7,7 +7,7 @@
 
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/resource_file.h"
-#include "tests/fuzz/fuzz_util.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const std::string kRecord("\x33\x00\x01\x00\x01\x00\x01\x00\x01\x78\x00", 11);
 
 std::unique_ptr<streams::ResourceFile> OpenImage(std::string bytes, streams::Status* status) {
   auto stream = std::make_unique<streams::MemoryStream>(std::move(bytes));
-  stream->set_registry(streams::fuzz::CollectionRegistry());
+  stream->set_registry(fuzz::CollectionRegistry());
   auto file = std::make_unique<streams::ResourceFile>(std::move(stream));
   *status = file->Open();
   return file;
@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams::Status status;
   auto file = OpenImage(std::string(reinterpret_cast<const char*>(data), size), &status);
   if (!status.ok()) {
-    if (status.message().empty()) streams::fuzz::Broken();
+    if (status.message().empty()) fuzz::Broken();
     return 0;
   }
   for (const streams::ResourceEntry& entry : file->Keys()) {
     std::string raw;
-    if (!file->ReadRaw(entry.key, &raw).ok() || raw.size() != entry.size) streams::fuzz::Broken();
+    if (!file->ReadRaw(entry.key, &raw).ok() || raw.size() != entry.size) fuzz::Broken();
     streams::Status get;
     (void)file->Get(entry.key, &get);
   }
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file->PutRaw("fuzz", kRecord).ok() || !file->Flush().ok()) return 0;
   const std::string written(static_cast<streams::MemoryStream&>(file->stream()).data());
   auto again = OpenImage(written, &status);
-  if (!status.ok()) streams::fuzz::Broken();
+  if (!status.ok()) fuzz::Broken();
   std::string raw;
-  if (!again->ReadRaw("fuzz", &raw).ok() || raw != kRecord) streams::fuzz::Broken();
-  if (again->count() < count) streams::fuzz::Broken();
+  if (!again->ReadRaw("fuzz", &raw).ok() || raw != kRecord) fuzz::Broken();
+  if (again->count() < count) fuzz::Broken();
   return 0;
 }

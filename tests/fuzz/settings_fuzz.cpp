@@ -3,21 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "common/engine_settings_file.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One file per process, removed after every input (the fuzzer may end with _Exit).
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("vantaro-settings-fuzz-" + std::to_string(::getpid())))
-          .string();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const std::string path = fuzz::ProcessFile("settings-fuzz");
+  if (!fuzz::WriteFile(path, fuzz::Bytes(data, size))) return 0;
 
   common::EngineSettings settings;
   std::string texts_path;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/streams/memory_stream.h"
-#include "tests/fuzz/fuzz_util.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tools/vantres/dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   const streams::Status status =
       vantres::DumpRecord(in, bytes.size(), "fuzz", vantres::DumpTable::Default(), out);
-  if (in.Position() > bytes.size()) streams::fuzz::Broken();
-  if (status.ok() && out.str().empty()) streams::fuzz::Broken();
+  if (in.Position() > bytes.size()) fuzz::Broken();
+  if (status.ok() && out.str().empty()) fuzz::Broken();
   return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/resource_file.h"
-#include "tests/fuzz/fuzz_util.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tools/vantres/script_compiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,21 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       vantres::CompileScript(text, vantres::ScriptKinds::Default(), &compiled);
   if (!status.ok()) {
     const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
-    if (status.line() < 0 || status.line() > lines) streams::fuzz::Broken();
+    if (status.line() < 0 || status.line() > lines) fuzz::Broken();
     return 0;
   }
-  if (compiled.objects.empty()) streams::fuzz::Broken();
+  if (compiled.objects.empty()) fuzz::Broken();
   if (compiled.collection_file) {
     streams::MemoryStream out;
     out.WriteObject(compiled.objects.front().object.get());
-    if (!out.ok()) streams::fuzz::Broken();
+    if (!out.ok()) fuzz::Broken();
     return 0;
   }
   streams::ResourceFile file(std::make_unique<streams::MemoryStream>());
-  if (!file.Create().ok()) streams::fuzz::Broken();
+  if (!file.Create().ok()) fuzz::Broken();
   for (const vantres::CompiledObject& object : compiled.objects) {
-    if (!file.Put(object.key, *object.object).ok()) streams::fuzz::Broken();
+    if (!file.Put(object.key, *object.object).ok()) fuzz::Broken();
   }
-  if (!file.Flush().ok() || file.count() != compiled.objects.size()) streams::fuzz::Broken();
+  if (!file.Flush().ok() || file.count() != compiled.objects.size()) fuzz::Broken();
   return 0;
 }
