@@ -393,7 +393,8 @@ void ShellApplication::HandleBroadcast(ui::Event& event, std::uint16_t command) 
       SendToArticleView(ui::kEvBroadcast, cm::kModeAndSend3094);
       break;
     case cm::kArticleBroadcast4023:
-      SendToArticleView(ui::kEvBroadcast, cm::kArticleBroadcast4023);
+    case cm::kArticleBroadcast2073:
+      SendToArticleView(ui::kEvBroadcast, command);
       break;
     default:
       return;

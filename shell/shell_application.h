@@ -66,6 +66,8 @@ inline constexpr std::uint16_t kModeAlternate = 1054;
 inline constexpr std::uint16_t kModeAndSend3094 = 3094;
 inline constexpr std::uint16_t kArticleBroadcast4023 = 4023;
 inline constexpr std::uint16_t kArticleBroadcast2072 = 2072;
+// Pick the article that the article view's mark is to lead to (it answers with 2071 itself).
+inline constexpr std::uint16_t kArticleBroadcast2073 = 2073;
 
 // Query broadcasts: the view that consumes one is the answer.
 inline constexpr std::uint16_t kQueryArticleView = 3174;
