@@ -46,6 +46,16 @@ class ArticleCommands : public ArticleCommandsTest {
     return std::vector<std::uint8_t>(static_cast<std::size_t>(n), attr);
   }
 
+  // F9, then the cursor from column 1 of the top row to `start` for Alt+B and on to `end` for
+  // Alt+K; the marking goes on until Enter.
+  void KeyboardMark(int start, int end) {
+    Key(ui::kKeyF9);
+    for (int i = 1; i < start; ++i) Key(ui::kKeyRight);
+    Key(ui::kKeyAltB);
+    for (int i = start; i < end; ++i) Key(ui::kKeyRight);
+    Key(ui::kKeyAltK);
+  }
+
   bool NoWorkFilesLeft(ArticleNo n) const {
     return !std::filesystem::exists(dir.File(WorkFileName(n))) &&
            !std::filesystem::exists(dir.File(WorkBackupName(n)));
@@ -97,11 +107,7 @@ TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
   Open(kA);
   target_ = kC;
   Then([&] {
-    Key(ui::kKeyF9);
-    for (int i = 0; i < 9; ++i) Key(ui::kKeyRight);
-    Key(ui::kKeyAltB);
-    for (int i = 0; i < 4; ++i) Key(ui::kKeyRight);
-    Key(ui::kKeyAltK);
+    KeyboardMark(10, 14);
     Key(ui::kKeyEnter);
   })
       .Then([&] {
@@ -121,11 +127,7 @@ TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
 TEST_F(ArticleCommands, KeyboardMarkOverALinkSaysBadSelectAndStaysInactive) {
   Open(kA);
   Then([&] {
-    Key(ui::kKeyF9);
-    for (int i = 0; i < 20; ++i) Key(ui::kKeyRight);
-    Key(ui::kKeyAltB);
-    for (int i = 0; i < 3; ++i) Key(ui::kKeyRight);
-    Key(ui::kKeyAltK);
+    KeyboardMark(21, 24);
   })
       .Then([&] {
         EXPECT_NE(ScreenText().find("Bad Select"), std::string::npos);
@@ -183,6 +185,47 @@ TEST_F(ArticleCommands, DragLeftFromColumn20ToColumn10MarksColumns9To20) {
         EXPECT_EQ(AttrAt(8, 0), kNormalAttr);
         EXPECT_EQ(AttrAt(21, 0), kNormalAttr);
       });
+  Run();
+}
+
+TEST_F(ArticleCommands, HeldRightButtonBelowTheViewScrollsALinePerRepeatAndMarksOn) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
+  ASSERT_NO_FATAL_FAILURE(Article(8, "Long", lines));
+  Open(8);
+  Then([&] {
+    const ui::Point press = Cell(3, 2);
+    const ui::Point below = view->MakeGlobal({4, view->size().y});
+    screen.Press(press.x, press.y, ui::kButtonRight);
+    for (int i = 0; i < 3; ++i) screen.Auto(below.x, below.y, ui::kButtonRight);
+    screen.Release(below.x, below.y);
+  })
+      .Then([&] {
+        EXPECT_EQ(view->delta().y, 3);
+        ASSERT_TRUE(view->markActive());
+        EXPECT_EQ(view->mark().line, 2);
+        EXPECT_EQ(view->mark().startColumn, 3);
+        // Up to column 4 of line 21 (the row under the view, three lines on): lines 2-9 hold
+        // 6 characters, lines 10-21 hold 7.
+        EXPECT_EQ(view->mark().endColumn, 8 * 6 + 12 * 7 - 7 + 4);
+      });
+  Run();
+}
+
+TEST_F(ArticleCommands, KeyboardMarkInCopyModeMayCoverALinkAndIsCopied) {
+  mode = text_view_mode::kCopyMode;
+  Open(kA);
+  Then([&] {
+    KeyboardMark(21, 24);
+    Key(ui::kKeyEnter);
+  })
+      .Then([&] {
+        EXPECT_EQ(ScreenText().find("Bad Select"), std::string::npos);
+        EXPECT_TRUE(view->markActive());
+        EXPECT_EQ(mode, text_view_mode::kCopyMode);
+        Command(article_cm::kCopyMark);
+      })
+      .Then([&] { EXPECT_EQ(clipboard->SelectedText(), " the\r"); });
   Run();
 }
 
