@@ -180,8 +180,11 @@ TEST_F(TextsCommands, CheckFindsRowsOutsideTheFileAndDamagedRecords) {
       << damaged.err;
   EXPECT_EQ(damaged.err.find("article 3"), std::string::npos) << damaged.err;
   EXPECT_NE(damaged.err.find("2 of 3 texts damaged"), std::string::npos) << damaged.err;
-  // The damaged text is not printed as if it were one.
+  // The damaged text is not printed as if it were one, nor are references made up for it.
   EXPECT_EQ(Get("2").code, 1);
+  const Outcome rebuilt = RunTool({"links", "rebuild", dir_.path()});
+  EXPECT_EQ(rebuilt.code, 1);
+  EXPECT_NE(rebuilt.err.find("2 texts could not be read"), std::string::npos) << rebuilt.err;
 }
 
 TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
