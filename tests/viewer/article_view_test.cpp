@@ -333,6 +333,36 @@ TEST_F(ArticleViewTest, ALinkThatBeginsAboveTheTopRowIsNotColouredWhereItContinu
   Run();
 }
 
+TEST_F(ArticleViewTest, ALinkPartlyLeftOfTheViewIsColouredFromTheFirstColumn) {
+  Open(kWide);  // "far" at columns 61-63, "farther" at 69-75
+  Then([&] { view->ScrollTo(62, 0); });
+  Then([&] {
+    EXPECT_EQ(Row(0).substr(0, 14), "r and farther ");
+    EXPECT_EQ(Attrs(0, 0, 3), (std::vector<std::uint8_t>{kCurrent, kNormal, kNormal}));
+    EXPECT_EQ(Attrs(6, 0, 8), (std::vector<std::uint8_t>{kLink, kLink, kLink, kLink, kLink, kLink,
+                                                         kLink, kNormal}));
+  });
+  Run();
+}
+
+TEST_F(ArticleViewTest, TheWheelScrollsThreeLinesAndStopsAtTheTop) {
+  Open(kLong);
+  Then([&] {
+    const ui::Point at = view->MakeGlobal({5, 5});
+    screen.Wheel(at.x, at.y, +1);
+    screen.Wheel(at.x, at.y, +1);
+  });
+  Then([&] {
+    EXPECT_EQ(view->delta().y, 6);
+    const ui::Point at = view->MakeGlobal({5, 5});
+    screen.Wheel(at.x, at.y, -1);
+    screen.Wheel(at.x, at.y, -1);
+    screen.Wheel(at.x, at.y, -1);
+  });
+  Then([&] { EXPECT_EQ(view->delta().y, 0); });
+  Run();
+}
+
 TEST_F(ArticleViewTest, FoundSpansShowOverLinksAndTheMarkOverBoth) {
   Open(kA);  // line 0: "Article A: see B and D."
   Then([&] {

@@ -90,6 +90,8 @@ TEST_F(ArticleWindowTest, OpensCentredWithTheViewInsideTheStandardBarsAndTheArti
     EXPECT_NE(window->options() & ui::kOfTileable, 0);
     EXPECT_NE(window->options() & ui::kOfSelectable, 0);
     EXPECT_EQ(window->help_ctx(), kPrivateHelpCtx);
+    // The view has none of its own: help follows the window.
+    EXPECT_EQ(window->GetHelpCtx(), kPrivateHelpCtx);
     EXPECT_EQ(window->title(), "First");
     ASSERT_NE(window->view()->v_scroll_bar(), nullptr);
     ASSERT_NE(window->view()->h_scroll_bar(), nullptr);
