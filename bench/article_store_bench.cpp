@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ struct Bench {
           viewer::ArticleText::open(texts, "texts.res", 1), viewer::ArticleViewServices{});
       viewer::ArticleView* shown = program.desktop()->Insert(std::move(view));
       shown->Draw();
-      best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      best =
+          std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
       if (shown->text().linkIndex().linkCount() != expectedLinks) return -1;
       program.desktop()->Destroy(shown);
     }
@@ -92,11 +94,36 @@ struct Bench {
     for (int round = 0; round < 200; ++round) {
       const auto start = Clock::now();
       view.Draw();
-      best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      best =
+          std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     return best;
   }
 };
+
+// Times a and b in turns, so that a busy machine slows both alike: the best time of each and the
+// median ratio b / a of neighbouring runs. Nullopt when a run reports failure (a negative time).
+struct Comparison {
+  double a = 1e300;
+  double b = 1e300;
+  double ratio = 0;
+};
+std::optional<Comparison> Compare(const std::function<double()>& a,
+                                  const std::function<double()>& b) {
+  Comparison c;
+  std::vector<double> ratios;
+  for (int batch = 0; batch < 7; ++batch) {
+    const double ta = a();
+    const double tb = b();
+    if (ta < 0 || tb < 0) return std::nullopt;
+    c.a = std::min(c.a, ta);
+    c.b = std::min(c.b, tb);
+    ratios.push_back(tb / ta);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  c.ratio = ratios[ratios.size() / 2];
+  return c;
+}
 
 }  // namespace
 
@@ -110,43 +137,26 @@ int main() {
   small.stored = StoredArticle(5000);
   large.stored = StoredArticle(10000);
 
-  std::vector<double> sizeRatios;
-  double smallTime = 1e300, largeTime = 1e300;
-  for (int batch = 0; batch < 7; ++batch) {
-    const double s = bench.OpenAndDraw(small, 1000);
-    const double l = bench.OpenAndDraw(large, 2000);
-    if (s < 0 || l < 0) {
-      std::printf("article_store: the view did not get the article's links\n");
-      return 1;
-    }
-    smallTime = std::min(smallTime, s);
-    largeTime = std::min(largeTime, l);
-    sizeRatios.push_back(l / s);
+  const std::optional<Comparison> sizes = Compare([&] { return bench.OpenAndDraw(small, 1000); },
+                                                  [&] { return bench.OpenAndDraw(large, 2000); });
+  if (!sizes.has_value()) {
+    std::printf("article_store: the view did not get the article's links\n");
+    return 1;
   }
-  std::sort(sizeRatios.begin(), sizeRatios.end());
-  const double sizeRatio = sizeRatios[sizeRatios.size() / 2];
 
   large.copy = large.stored;
   auto* view = bench.program.desktop()->Insert(std::make_unique<viewer::ArticleView>(
       ui::Rect(1, 1, 75, 19), nullptr, nullptr, viewer::ArticleText::open(large, "texts.res", 1),
       viewer::ArticleViewServices{}));
-  std::vector<double> placeRatios;
-  double topTime = 1e300, endTime = 1e300;
-  for (int batch = 0; batch < 7; ++batch) {
-    const double t = bench.DrawAt(*view, 0);
-    const double e = bench.DrawAt(*view, 10000 - view->size().y);
-    topTime = std::min(topTime, t);
-    endTime = std::min(endTime, e);
-    placeRatios.push_back(e / t);
-  }
-  std::sort(placeRatios.begin(), placeRatios.end());
-  const double placeRatio = placeRatios[placeRatios.size() / 2];
+  const int lastPage = 10000 - view->size().y;
+  const Comparison places = *Compare([&] { return bench.DrawAt(*view, 0); },
+                                     [&] { return bench.DrawAt(*view, lastPage); });
 
-  std::printf("article_store: open and draw, 5000 lines, 1000 links: %.1f us\n", smallTime);
-  std::printf("article_store: open and draw, 10000 lines, 2000 links: %.1f us\n", largeTime);
-  std::printf("article_store: size ratio %.2f (at most %.1f)\n", sizeRatio, kMaxSizeRatio);
-  std::printf("article_store: draw at the top %.2f us, at the last page %.2f us\n", topTime,
-              endTime);
-  std::printf("article_store: place ratio %.2f (at most %.1f)\n", placeRatio, kMaxPlaceRatio);
-  return sizeRatio <= kMaxSizeRatio && placeRatio <= kMaxPlaceRatio ? 0 : 1;
+  std::printf("article_store: open and draw, 5000 lines, 1000 links: %.1f us\n", sizes->a);
+  std::printf("article_store: open and draw, 10000 lines, 2000 links: %.1f us\n", sizes->b);
+  std::printf("article_store: size ratio %.2f (at most %.1f)\n", sizes->ratio, kMaxSizeRatio);
+  std::printf("article_store: draw at the top %.2f us, at the last page %.2f us\n", places.a,
+              places.b);
+  std::printf("article_store: place ratio %.2f (at most %.1f)\n", places.ratio, kMaxPlaceRatio);
+  return sizes->ratio <= kMaxSizeRatio && places.ratio <= kMaxPlaceRatio ? 0 : 1;
 }
