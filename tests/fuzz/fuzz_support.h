@@ -38,8 +38,10 @@ inline const streams::TypeRegistry& CollectionRegistry() {
   return RegistryOf<streams::RegisterCollectionTypes>();
 }
 
-// Stops the run with a crash libFuzzer records, for a broken invariant.
-[[noreturn]] inline void Broken() {
+// Stops the run with a crash libFuzzer records, for a broken invariant; `what` (when given) goes
+// to the log first, since the optimiser may fold every trap of a target into one place.
+[[noreturn]] inline void Broken(const char* what = nullptr) {
+  if (what != nullptr) std::fprintf(stderr, "broken: %s\n", what);
   __builtin_trap();
 }
 
