@@ -48,6 +48,11 @@ bool FromFileText(std::string_view utf8, std::string* cp866, std::string* error)
   while (!utf8.empty()) {
     char32_t c = 0;
     const std::size_t used = streams::DecodeUtf8(utf8, &c);
+    // Byte 0 would export as the blank the screen shows for it, a space, and not read back.
+    if (c == 0) {
+      *error = "has the character U+0000, which a card text cannot hold";
+      return false;
+    }
     const int byte = streams::UnicodeToCp866(c);
     if (byte < 0) {
       if (c == 0xFFFD) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/streams/cp866.h"
@@ -104,6 +105,7 @@ TEST_F(CardExchange, AMalformedLineIsReportedWithItsNumberAndNothingIsWritten) {
       {"1\t3\tTitle\t\t\t\t\t+020-01-01", "Date \"+020-01-01\""},
       {"1\t3\tPrice in €\t\t\t\t\t", "Title has the character \"€\" (U+20AC)"},
       {"1\t3\tBad \xFF byte\t\t\t\t\t", "Title is not valid UTF-8"},
+      {std::string("1\t3\tTitle\t\0\t\t\t\t", 15), "Info1 has the character U+0000"},
       {"1\t3\tTitle\t\t\t\t中\t", "MarkSecond has the character"},
       {"1\t2\tSame key\t\t\t\t\t", "card 1/2 is given twice (first on line 2)"},
   };
@@ -115,6 +117,18 @@ TEST_F(CardExchange, AMalformedLineIsReportedWithItsNumberAndNothingIsWritten) {
     EXPECT_NE(imported.err.find(c.message), std::string::npos) << imported.err;
     EXPECT_EQ(CardCount(), "0\n") << c.line;
   }
+}
+
+// Byte 0 exports as a space, so a card holding it would not read back from its own export.
+TEST_F(CardExchange, ATextWithANulCharacterIsRefusedAsTheFuzzerFoundIt) {
+  std::ifstream in(std::string(VANTARO_TEST_DATA) + "/fuzz-regressions/card_line_nul_in_text.tsv",
+                   std::ios::binary);
+  const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(line.find('\0'), std::string::npos);
+  vantdb::CardLine card;
+  std::string error;
+  EXPECT_FALSE(vantdb::ParseCardLine(line, &card, &error));
+  EXPECT_EQ(error, "Info1 has the character U+0000, which a card text cannot hold");
 }
 
 TEST_F(CardExchange, ACardStoredAlreadyStopsTheWholeImport) {
