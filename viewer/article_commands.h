@@ -92,8 +92,8 @@ struct ArticleCommandServices {
   // Not ok with an empty error: no editor is set; not ok with an error (UTF-8): the path cannot
   // be used (an unmapped drive).
   std::function<os::MappedPath()> editorProgram;
-  // The view the program remembers as the article view (CurrentArticleView); unset: the one that
-  // answers query 3174 on the desktop.
+  // The view the program remembers as the article view (CurrentArticleView). A private addition
+  // is titled only when it is the view in front that answers query 3174; unset: that view.
   std::function<ui::View*()> currentArticleView;
   // Where the store's messages of the external editing go (its warning boxes).
   store::Reporter storeReporter;

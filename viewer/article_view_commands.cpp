@@ -495,11 +495,15 @@ void ArticleView::openPrivateAddition() {
   std::int32_t article = text_.articleNumber();
   const std::string title = text_.title();
   ui::Message(desktop, ui::kEvBroadcast, article_cm::kOpenPrivateAddition, &article);
-  ui::View* addition = services_.commands.currentArticleView
-                           ? services_.commands.currentArticleView()
-                           : ui::Message(desktop, ui::kEvBroadcast, article_cm::kQueryArticleView);
-  // When no window opened, the program still remembers this view: it must keep its own title.
+  // The window that opened is in front, so its view answers the query first. When none opened,
+  // this view answers, and it must keep its own title; the view the program remembers is only
+  // trusted when it is that live view (a remembered one may have closed since).
+  ui::View* addition = ui::Message(desktop, ui::kEvBroadcast, article_cm::kQueryArticleView);
   if (addition == nullptr || addition == this) return;
+  if (services_.commands.currentArticleView &&
+      services_.commands.currentArticleView() != addition) {
+    return;
+  }
   std::string given = title;
   ui::Message(addition, ui::kEvCommand, article_cm::kTitleAddition, &given);
 }

@@ -441,6 +441,46 @@ TEST_F(ArticleCommands, SavedClipboardIsTheClipboardsTextInTheExternalCharset) {
   ::unsetenv("VANTARO_CHARSET");
 }
 
+// Answers broadcast 175 as the article window does: opens the private addition.
+class AdditionOpener : public ui::View {
+ public:
+  explicit AdditionOpener(std::function<void(ArticleNo)> open)
+      : ui::View(ui::Rect(0, 0, 1, 1)), open_(std::move(open)) {
+    SetEventMask(event_mask() | ui::kEvBroadcast);
+  }
+  void HandleEvent(ui::Event& event) override {
+    if (event.what == ui::kEvBroadcast &&
+        event.message.command == article_cm::kOpenPrivateAddition) {
+      ClearEvent(event);
+      open_(*static_cast<const std::int32_t*>(event.message.info_ptr));
+    }
+  }
+
+ private:
+  std::function<void(ArticleNo)> open_;
+};
+
+TEST_F(ArticleCommands, PrivateAdditionIsTitledAfterItsArticleAndNoneLeavesTheTitleAlone) {
+  Open(kA);
+  ArticleView* article = view;
+  Then([&] { Command(article_cm::kOpenAddition); })
+      .Then([&] {
+        // Nothing answered 175: the article keeps its own title.
+        EXPECT_EQ(article->text().title(), "Alpha");
+        program.desktop()->Insert(std::make_unique<AdditionOpener>([this](ArticleNo n) {
+          Open(n == kA ? kB : 0);  // article B stands in for A's private addition
+        }));
+        Command(article_cm::kOpenAddition);
+      })
+      .Then([&] {
+        ASSERT_NE(view, article);
+        EXPECT_EQ(view->text().title(), std::string("Дополнение к \"Alpha\""_cp));
+        EXPECT_NE(ScreenText().find("Дополнение к \"Alpha\""), std::string::npos);
+        EXPECT_EQ(article->text().title(), "Alpha");
+      });
+  Run();
+}
+
 TEST(LinkCandidates, EachArticleOnceByTitleWithoutWithdrawnCards) {
   tables::testing::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(tables::testing::MustCreate(dir.path()));
