@@ -30,6 +30,18 @@ bool FoldedBelow(std::string_view title, std::string_view folded) {
   return title.size() < folded.size();
 }
 
+// Whether `title`, folded for search, starts with `folded`.
+bool FoldedStartsWith(std::string_view title, std::string_view folded) {
+  if (title.size() < folded.size()) return false;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (cards::FoldCharForSearch(static_cast<std::uint8_t>(title[i])) !=
+        static_cast<std::uint8_t>(folded[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void FocusCardIndex(ui::ListViewer& view, int index) {
@@ -83,6 +95,13 @@ void CardTitleList::FocusItem(int item) {
 int CardTitleList::SearchFolded(const std::string& text) const {
   const std::string folded = cards::FoldForSearch(text);
   const int last = std::min(range(), static_cast<int>(list_->size())) - 1;
+  // The list is ordered by the unfolded bytes, so folded titles need not ascend: a small Latin
+  // "p" folds to the Cyrillic Р and a small "zebra" sorts before "Алгебра". The first title that
+  // starts with the text is the one the user is typing; only when none does, the first title not
+  // below it is the nearest.
+  for (int i = 0; i <= last; ++i) {
+    if (FoldedStartsWith(list_->At(static_cast<std::size_t>(i)).Title(), folded)) return i;
+  }
   int item = 0;
   while (item < last && FoldedBelow(list_->At(static_cast<std::size_t>(item)).Title(), folded)) {
     ++item;

@@ -2,8 +2,10 @@
 // each card's Title.
 //
 // - Broadcast kCmCardSearch (info: a std::string, code page 866): focuses the first card whose
-//   folded title is not below the folded text (cards::FoldForSearch, byte-wise), or the last
-//   card. The broadcast is taken also when the list is empty.
+//   folded title (cards::FoldForSearch) starts with the folded text; when none does, the first
+//   card whose folded title is not below it (byte-wise), or the last card. The titles are in
+//   unfolded order, so the first rule alone would let "pascal" (folded "РASCAL") stop a search
+//   for "zebra" or "Бета" listed after it. The broadcast is taken also when the list is empty.
 // - Focusing a card tells the owner its date as "day/month/year" without leading zeros
 //   (broadcast kCmCardDateText), in one buffer shared by all title lists.
 // - Enter while focused, or a double click, on a non-empty list sends command kCmCardOpen to

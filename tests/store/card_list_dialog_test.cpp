@@ -186,6 +186,35 @@ TEST(CardListDialog, TypingTheStartOfATitleFocusesItInEitherLayout) {
   }
 }
 
+TEST(CardListDialog, TypingFindsATitleListedAfterASmallLatinPTitle) {
+  // In byte order a small "pascal" and "zebra" come before the Cyrillic titles, but "pascal"
+  // folds to "РASCAL", above every Cyrillic capital but Р to Я: a title after it is still found.
+  const std::vector<CardData> cards = {
+      {"pascal", '\xFF', '\xFF', {1, 1, 1990}},     // 0
+      {"zebra", '\xFF', '\xFF', {1, 1, 1990}},      // 1
+      {"Алгебра"_cp, '\xFF', '\xFF', {1, 1, 1990}},  // 2
+      {"Бета"_cp, '\xFF', '\xFF', {1, 1, 1990}},     // 3
+      {"Радуга"_cp, '\xFF', '\xFF', {1, 1, 1990}},   // 4
+  };
+  struct Case {
+    const char* typed;
+    int focused;
+  };
+  const Case cases[] = {
+      {"z", 1}, {"бе", 3}, {"А", 2}, {"рад", 4},  // the first title starting with the text
+      {"p", 0},                                   // "pascal" and "Радуга" both start so
+      {"Ю", 4},                                   // none starts so: the first not below, or last
+  };
+  for (const Case& c : cases) {
+    Running r(cards, 0);
+    auto& [screen, program, d, list] = r;
+    d.search->Select();
+    screen.PushText(c.typed);
+    program.ExecuteDialog(&d.dialog);
+    EXPECT_EQ(d.titles->focused(), c.focused) << c.typed;
+  }
+}
+
 TEST(CardListDialog, ASearchTextThatStartsWithNoLetterSearchesNothing) {
   for (const char* typed : {"1Гео", " Гео", "@Гео", "-Zebra"}) {
     Running r(SampleCards(), 2);
