@@ -103,6 +103,46 @@ TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvives
   EXPECT_EQ(referrers[0], (cards::ReferenceItem{"Alpha", kA}));
 }
 
+TEST_F(ArticleCommands, MarkOverTwoLinesBecomesALinkAcrossThem) {
+  ASSERT_NO_FATAL_FAILURE(Article(8, "Two", {"first line", "second line"}));
+  Open(8);
+  target_ = kB;
+  Then([&] { RightDrag(7, 7, 0, 1); })
+      .Then([&] {
+        ASSERT_TRUE(view->markActive());
+        EXPECT_EQ(view->mark().endColumn, 10 + 6);
+        Broadcast(article_cm::kMakeLink, &target_);
+      })
+      .Then([&] {
+        EXPECT_EQ(Attrs(7, 11, 0), Repeat(kCurrentAttr, 5));  // to one cell past the line
+        EXPECT_EQ(Attrs(1, 6, 1), Repeat(kCurrentAttr, 6));
+      });
+  Run();
+  EXPECT_EQ(Stored(8), (std::vector<std::string>{"first {line", "second|b} line"}));
+}
+
+TEST_F(ArticleCommands, MarkLongerThanTheTransferBufferIsNotCopied) {
+  ASSERT_NO_FATAL_FAILURE(Article(8, "Long", std::vector<std::string>(300, std::string(250, 'x'))));
+  mode = text_view_mode::kCopyMode;
+  Open(8);
+  ASSERT_TRUE(clipboard->InsertText("kept", true).ok());
+  LinkSpan all;
+  all.line = 0;
+  all.startColumn = 1;
+  all.endColumn = 300 * 250;
+  view->setMark(all);
+  Then([&] { Command(article_cm::kCopyMark); })
+      .Then([&] {
+        EXPECT_NE(ScreenText().find("длиннее 65520"), std::string::npos);
+        Key(ui::kKeyEsc);
+      })
+      .Then([&] {
+        EXPECT_EQ(clipboard->Text(), "kept");
+        EXPECT_EQ(mode, text_view_mode::kCopyMode);
+      });
+  Run();
+}
+
 TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
   Open(kA);
   target_ = kC;
