@@ -16,10 +16,14 @@ void CardSearchLine::HandleEvent(ui::Event& event) {
   // start another one.
   const bool own_search = event.what == ui::kEvBroadcast && event.message.command == kCmCardSearch;
   InputLine::HandleEvent(event);
-  if (own_search || text().empty()) return;
+  if (own_search || searching_ || text().empty()) return;
   if (!StartsSearch(static_cast<std::uint8_t>(text()[0]))) return;
-  // The receivers only read the text; Message carries a plain pointer.
+  // The receivers only read the text; Message carries a plain pointer. What they broadcast in
+  // answer starts no search of its own, or the line and a title list would answer each other
+  // without end.
+  searching_ = true;
   ui::Message(owner(), ui::kEvBroadcast, kCmCardSearch, const_cast<std::string*>(&text()));
+  searching_ = false;
 }
 
 }  // namespace store

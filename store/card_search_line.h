@@ -27,6 +27,12 @@ class CardSearchLine : public ui::InputLine {
   void HandleEvent(ui::Event& event) override;
 
   std::uint16_t TypeId() const override { return kTypeId; }
+
+ private:
+  // Set while the line's own search broadcast is delivered: the title list that takes it sends
+  // the focused card's date round the dialog, and that broadcast reaches this line too unless a
+  // view ahead of it (the count line, in the program's dialogs) takes it first.
+  bool searching_ = false;
 };
 
 }  // namespace store

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/streams/cp866.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/screen/test_screen.h"
 #include "platform/ui/scroll_bar.h"
@@ -398,6 +401,26 @@ TEST(CardListDialog, ASearchNoTitleListTakesIsNotPassedRoundForEver) {
   EXPECT_EQ(search->text(), "Гео"_cp);
 }
 
+// The focused title's date goes round the dialog; a search line that takes broadcasts (a stored
+// mask may say so), with no count line ahead of it to take the date, hears it and must not search
+// again in answer.
+TEST(CardListDialog, ASearchEndsWhenTheSearchLineHearsTheDate) {
+  ui::TestScreen screen(80, 25);
+  ScriptedProgram program(screen);
+  CardListDialog dialog(ui::Rect(0, 0, 40, 16), "Search");
+  auto* titles = dialog.Insert(std::make_unique<CardTitleList>(ui::Rect(2, 2, 32, 12), 1, nullptr));
+  auto* search = dialog.Insert(std::make_unique<CardSearchLine>(ui::Rect(2, 13, 32, 14), 30));
+  search->SetEventMask(search->event_mask() | ui::kEvBroadcast);
+  dialog.SetLists(titles, nullptr, nullptr);
+  auto list = MakeList(SampleCards());
+  PrepareCardListDialog(dialog, list.get(), nullptr, 0, 0);
+  search->Select();
+  screen.PushText("рек");
+  program.ExecuteDialog(&dialog);
+  EXPECT_EQ(titles->focused(), 5);
+  EXPECT_EQ(search->text(), "рек"_cp);
+}
+
 TEST(CardListViews, SetCardListFocusesTheIndexAndKeepsItOffTheBottomRow) {
   struct Case {
     int rows;
@@ -577,6 +600,33 @@ TEST_F(StoredCardListTypes, AStoredDialogFindsItsListsAndRunsAgain) {
   EXPECT_EQ(row, "Алгебра"_cp);
   EXPECT_NE(count.find("Всего статей: 6"_cp), std::string::npos);
   EXPECT_EQ(list->At(0).MarkFirst(), "d");
+}
+
+// A damaged dialog the fuzzer found: its search line stands where the date broadcast reaches it.
+TEST_F(StoredCardListTypes, ADamagedDialogWhoseSearchLineHearsTheDateTakesKeysToTheEnd) {
+  std::ifstream in(
+      std::string(VANTARO_TEST_DATA) + "/fuzz-regressions/card_list_dialog_search_loop.bin",
+      std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  streams::Status status;
+  std::unique_ptr<CardListDialog> loaded = Load<CardListDialog>(bytes, &status);
+  ASSERT_NE(loaded, nullptr) << status.ToString();
+
+  ui::TestScreen screen(80, 25);
+  ScriptedProgram program(screen);
+  auto list = MakeList(SampleCards());
+  PrepareCardListDialog(*loaded, list.get(), nullptr, 3, kTextViewModeLinkMark);
+  CardListDialog* dialog = loaded.get();
+  ui::View* placed = program.desktop()->Insert(std::move(loaded));
+  for (int turn = 0; turn < 6; ++turn) {
+    for (ui::KeyCode key : {ui::MakeKey(0x21, 0xA0), ui::MakeKey(0x1E, 'a'), ui::kKeyDown,
+                            ui::kKeyEnd, ui::kKeyBack, ui::kKeyHome, ui::kKeyTab}) {
+      ui::Event event = ui::Event::Key(key);
+      dialog->HandleEvent(event);
+    }
+  }
+  program.desktop()->Destroy(placed);
+  ui::View::ResetCommands();
 }
 
 TEST_F(StoredCardListTypes, ADialogWithoutListsLoadsAndAWrongReferenceIsRefused) {
