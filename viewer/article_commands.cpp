@@ -7,8 +7,7 @@
 namespace viewer {
 
 void FillTableCommandServices(ArticleCommandServices& services, tables::Cursor* numfile,
-                              tables::Cursor* infto, tables::Cursor* texts,
-                              tables::Cursor* carts) {
+                              tables::Cursor* infto, tables::Cursor* texts, tables::Cursor* carts) {
   if (numfile != nullptr) {
     services.fileOfArticleNo = [numfile](ArticleNo article) {
       return store::FileOfArticleNo(*numfile, article);

@@ -62,7 +62,9 @@ inline constexpr std::uint16_t kCopyMode = 2994;       // set by the program: ma
 // Texts of the commands (code page 866).
 namespace article_texts {
 using namespace streams::literals;
-inline constexpr std::string_view kBadSelect = "\x03" "Bad Select";
+inline constexpr std::string_view kBadSelect =
+    "\x03"
+    "Bad Select";
 inline constexpr std::string_view kNoEditorPath = "\x03Не задан путь к редактору."_cp;
 inline constexpr std::string_view kSaveTitle = "";
 inline constexpr std::string_view kSaveLabel = "~В~ведите полное имя файла:"_cp;

@@ -40,11 +40,14 @@ constexpr std::string_view kNoFileName =
 constexpr std::string_view kMarkFirst = "\x03Сначала отметьте текст ссылки."_cp;
 constexpr std::string_view kMarkTooLong =
     "\x03Отметка длиннее 65520 знаков:\r\x03она не скопирована."_cp;
-constexpr std::string_view kClipboardFull = "\x03Буфер обмена переполнен:\r\x03отметка не скопирована."_cp;
+constexpr std::string_view kClipboardFull =
+    "\x03Буфер обмена переполнен:\r\x03отметка не скопирована."_cp;
 constexpr std::string_view kCannotWrite = "\x03Не удаётся записать файл"_cp;
 constexpr std::string_view kEditorNotStarted = "\x03Редактор не запускается"_cp;
 
-void Warn(std::string_view text) { ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton); }
+void Warn(std::string_view text) {
+  ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton);
+}
 
 // A message and, on a line of its own, a detail in UTF-8 (a path, a system error).
 void WarnWithDetail(std::string_view text, std::string_view utf8Detail) {
@@ -317,8 +320,8 @@ bool ArticleView::makeLink(ArticleNo target) {
   // The current link stays the link it was, also when the new one comes before it.
   const std::int32_t key = SpanKey(link.line, link.startColumn);
   const std::vector<LinkSpan>& links = text_.linkIndex().links();
-  const auto before = std::count_if(links.begin(), links.end(),
-                                    [key](const LinkSpan& l) { return l.key <= key; });
+  const auto before =
+      std::count_if(links.begin(), links.end(), [key](const LinkSpan& l) { return l.key <= key; });
   if (!links.empty() && before <= currentLink_) ++currentLink_;
   text_.linkIndex().addLink(link);
   if (services.addReference) {
@@ -349,7 +352,8 @@ void ArticleView::deleteCurrentLink() {
     Warn(LinkEditMessage(result));
     return;
   }
-  const ArticleNo referenced = services_.articleNoOfFile ? services_.articleNoOfFile(link.target) : 0;
+  const ArticleNo referenced =
+      services_.articleNoOfFile ? services_.articleNoOfFile(link.target) : 0;
   // The reference stands for every link of this text to that article, not for this one alone.
   const bool stillReferred = otherLinkLeadsTo(referenced, currentLink_);
   text_.linkIndex().deleteLink(currentLink_);
@@ -441,9 +445,8 @@ void ArticleView::searchFor(std::string_view text) {
 // --- The external editor ------------------------------------------------------------------------
 
 void ArticleView::editExternally() {
-  const os::MappedPath program = services_.commands.editorProgram
-                                     ? services_.commands.editorProgram()
-                                     : os::MappedPath{};
+  const os::MappedPath program =
+      services_.commands.editorProgram ? services_.commands.editorProgram() : os::MappedPath{};
   if (!program.ok && !program.error.empty()) {
     WarnWithDetail(kEditorNotStarted, program.error);
     return;

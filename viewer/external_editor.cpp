@@ -42,9 +42,8 @@ std::string WorkBackupName(ArticleNo articleNumber) {
   return "~" + std::to_string(articleNumber) + ".BAK";
 }
 
-ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source,
-                                           ArticleNo articleNumber, std::string_view title,
-                                           const ExternalEditorRun& run,
+ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo articleNumber,
+                                           std::string_view title, const ExternalEditorRun& run,
                                            const store::Reporter& reporter,
                                            const std::string& directory) {
   const std::string workFile = InDirectory(directory, WorkFileName(articleNumber));

@@ -25,9 +25,9 @@ std::string WorkBackupName(ArticleNo articleNumber);
 enum class ExternalEditResult {
   kEdited,        // the editor ran and the work file was imported
   kExportFailed,  // the work file could not be written ("На диске нет места." was shown)
-  kNotExported,   // no work file of this run: the text is locked or the file is not ours
-  kLockRefused,   // another station holds the row ("Locked by other user" was shown)
-  kNotStarted,    // the editor program could not be started; `error` says why
+  kNotExported,  // no work file of this run: the text is locked or the file is not ours
+  kLockRefused,  // another station holds the row ("Locked by other user" was shown)
+  kNotStarted,   // the editor program could not be started; `error` says why
 };
 
 struct ExternalEditOutcome {
@@ -45,9 +45,8 @@ struct ExternalEditorRun {
 // Runs the whole exchange for article `articleNumber` of `source`, storing the edited lines
 // under `title`. `directory` is where the work file lives ("" for the current directory). The
 // store's own messages go to `reporter`; a refused lock to the engine's reporter.
-ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source,
-                                           ArticleNo articleNumber, std::string_view title,
-                                           const ExternalEditorRun& run,
+ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo articleNumber,
+                                           std::string_view title, const ExternalEditorRun& run,
                                            const store::Reporter& reporter,
                                            const std::string& directory = "");
 

@@ -55,7 +55,7 @@ class LinkTargetDialog : public ui::Dialog {
   std::vector<LinkCandidate> candidates_;
   std::vector<std::string> folded_;  // the titles folded for the search, as candidates_
   std::vector<std::size_t> shown_;   // indices into candidates_
-  std::string searched_;            // the search text that shown_ is for
+  std::string searched_;             // the search text that shown_ is for
   ui::InputLine* search_ = nullptr;  // subviews
   TitleList* list_ = nullptr;
 };

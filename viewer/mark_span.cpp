@@ -32,7 +32,8 @@ class JoinedOffsets {
 
  private:
   std::int64_t Before(std::int32_t line) const {
-    const std::size_t at = std::clamp<std::int64_t>(line, 0, static_cast<std::int64_t>(lines_.size()));
+    const std::size_t at =
+        std::clamp<std::int64_t>(line, 0, static_cast<std::int64_t>(lines_.size()));
     return before_[at];
   }
   std::int64_t LineLength(std::int32_t line) const {

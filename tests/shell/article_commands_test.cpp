@@ -1,6 +1,8 @@
 // The article view's commands in the running program: the private addition opens in a window of
 // its own titled after the article, the external editor named in "C:\Morvalen.cfg" edits the
 // stored text, and command 109 asks for its file name once.
+#include "viewer/article_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "store/text_store.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/tables/test_support.h"
-#include "viewer/article_commands.h"
 #include "viewer/store_text_source.h"
 
 namespace shell::testing {
@@ -54,7 +55,8 @@ class ArticleCommandsInProgram : public ShellTest {
   void Command(std::uint16_t command) { app_->PutEvent(ui::Event::Command(command)); }
   int RowsShowing(std::string_view utf8) const {
     int rows = 0;
-    for (int y = 0; y < screen_.Rows(); ++y) rows += screen_.Text(y).find(utf8) != std::string::npos;
+    for (int y = 0; y < screen_.Rows(); ++y)
+      rows += screen_.Text(y).find(utf8) != std::string::npos;
     return rows;
   }
 

@@ -76,7 +76,9 @@ class ArticleCommandsTest : public ::testing::Test {
     FillTableCommandServices(commands, numfile.get(), infto.get(), texts.get(), carts.get());
     commands.textViewMode = &mode;
     commands.programString = [](int number) {
-      return number == kDeleteAllLinksQuestion ? std::string("\x03" "Delete all links?")
+      return number == kDeleteAllLinksQuestion ? std::string(
+                                                     "\x03"
+                                                     "Delete all links?")
                                                : std::string();
     };
     commands.editorProgram = [this] { return editor; };

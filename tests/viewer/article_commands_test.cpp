@@ -166,9 +166,7 @@ TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
 
 TEST_F(ArticleCommands, KeyboardMarkOverALinkSaysBadSelectAndStaysInactive) {
   Open(kA);
-  Then([&] {
-    KeyboardMark(21, 24);
-  })
+  Then([&] { KeyboardMark(21, 24); })
       .Then([&] {
         EXPECT_NE(ScreenText().find("Bad Select"), std::string::npos);
         EXPECT_FALSE(view->markActive());
@@ -216,15 +214,14 @@ TEST_F(ArticleCommands, MarkOverALinkStaysOnlyInCopyModeAndIsCopiedThere) {
 
 TEST_F(ArticleCommands, DragLeftFromColumn20ToColumn10MarksColumns9To20) {
   Open(kA);
-  Then([&] { RightDrag(20, 10, 0); })
-      .Then([&] {
-        EXPECT_TRUE(view->markActive());
-        EXPECT_EQ(view->mark().startColumn, 9);
-        EXPECT_EQ(view->mark().endColumn, 20);
-        EXPECT_EQ(Attrs(9, 20, 0), Repeat(kMarkAttr, 12));
-        EXPECT_EQ(AttrAt(8, 0), kNormalAttr);
-        EXPECT_EQ(AttrAt(21, 0), kNormalAttr);
-      });
+  Then([&] { RightDrag(20, 10, 0); }).Then([&] {
+    EXPECT_TRUE(view->markActive());
+    EXPECT_EQ(view->mark().startColumn, 9);
+    EXPECT_EQ(view->mark().endColumn, 20);
+    EXPECT_EQ(Attrs(9, 20, 0), Repeat(kMarkAttr, 12));
+    EXPECT_EQ(AttrAt(8, 0), kNormalAttr);
+    EXPECT_EQ(AttrAt(21, 0), kNormalAttr);
+  });
   Run();
 }
 
@@ -239,16 +236,15 @@ TEST_F(ArticleCommands, HeldRightButtonBelowTheViewScrollsALinePerRepeatAndMarks
     screen.Press(press.x, press.y, ui::kButtonRight);
     for (int i = 0; i < 3; ++i) screen.Auto(below.x, below.y, ui::kButtonRight);
     screen.Release(below.x, below.y);
-  })
-      .Then([&] {
-        EXPECT_EQ(view->delta().y, 3);
-        ASSERT_TRUE(view->markActive());
-        EXPECT_EQ(view->mark().line, 2);
-        EXPECT_EQ(view->mark().startColumn, 3);
-        // Up to column 4 of line 21 (the row under the view, three lines on): lines 2-9 hold
-        // 6 characters, lines 10-21 hold 7.
-        EXPECT_EQ(view->mark().endColumn, 8 * 6 + 12 * 7 - 7 + 4);
-      });
+  }).Then([&] {
+    EXPECT_EQ(view->delta().y, 3);
+    ASSERT_TRUE(view->markActive());
+    EXPECT_EQ(view->mark().line, 2);
+    EXPECT_EQ(view->mark().startColumn, 3);
+    // Up to column 4 of line 21 (the row under the view, three lines on): lines 2-9 hold
+    // 6 characters, lines 10-21 hold 7.
+    EXPECT_EQ(view->mark().endColumn, 8 * 6 + 12 * 7 - 7 + 4);
+  });
   Run();
 }
 
@@ -277,8 +273,7 @@ TEST_F(ArticleCommands, CopyGivesTheMarkedBytesWithCarriageReturns) {
   };
   const Case cases[] = {
       {"columns 5 to 9 of one line", 5, 1, 10, 1, "nd li\r"},
-      {"column 5 to column 3 of the next line", 5, 0, 4, 1,
-       " the guide here, then more.\r\nSec\r"},
+      {"column 5 to column 3 of the next line", 5, 0, 4, 1, " the guide here, then more.\r\nSec\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,12 +285,12 @@ TEST_F(ArticleCommands, CopyGivesTheMarkedBytesWithCarriageReturns) {
       screen.Press(a.x, a.y, ui::kButtonRight);
       screen.Auto(b.x, b.y, ui::kButtonRight);
       screen.Release(b.x, b.y);
-    })
-        .Then([&] { Command(article_cm::kCopyMark); })
-        .Then([&] {
-          EXPECT_EQ(clipboard->SelectedText(), c.bytes);
-          program.desktop()->Destroy(window);
-        });
+    }).Then([&] {
+        Command(article_cm::kCopyMark);
+      }).Then([&] {
+      EXPECT_EQ(clipboard->SelectedText(), c.bytes);
+      program.desktop()->Destroy(window);
+    });
     Run();
   }
 }
@@ -326,23 +321,22 @@ TEST_F(ArticleCommands, SearchForLatinPFindsItsCyrillicLookAlikesButNotCapitalP)
       })
       .Then([&] {
         EXPECT_EQ(view->text().linkIndex().hitCount(), 3);
-        EXPECT_EQ(Attrs(1, 7, 0), (std::vector<std::uint8_t>{kFoundAttr, kNormalAttr, kFoundAttr,
-                                                              kNormalAttr, kFoundAttr,
-                                                              kNormalAttr, kNormalAttr}));
+        EXPECT_EQ(Attrs(1, 7, 0),
+                  (std::vector<std::uint8_t>{kFoundAttr, kNormalAttr, kFoundAttr, kNormalAttr,
+                                             kFoundAttr, kNormalAttr, kNormalAttr}));
       });
   Run();
 }
 
 TEST_F(ArticleCommands, ExternalEditorsMarkupShowsAsLinksAndItsFilesAreRemoved) {
   Open(kEdited);
-  Then([&] { Command(article_cm::kExternalEditor); })
-      .Then([&] {
-        EXPECT_FALSE(screen.Suspended());
-        ASSERT_EQ(view->text().linkIndex().linkCount(), 1);
-        EXPECT_EQ(view->text().lines()[0], "Open the editor now.");
-        EXPECT_EQ(Attrs(10, 15, 0), Repeat(kCurrentAttr, 6));
-        EXPECT_EQ(AttrAt(16, 0), kNormalAttr);
-      });
+  Then([&] { Command(article_cm::kExternalEditor); }).Then([&] {
+    EXPECT_FALSE(screen.Suspended());
+    ASSERT_EQ(view->text().linkIndex().linkCount(), 1);
+    EXPECT_EQ(view->text().lines()[0], "Open the editor now.");
+    EXPECT_EQ(Attrs(10, 15, 0), Repeat(kCurrentAttr, 6));
+    EXPECT_EQ(AttrAt(16, 0), kNormalAttr);
+  });
   Run();
   EXPECT_EQ(Stored(kEdited), (std::vector<std::string>{"Open the {editor|b} now."}));
   EXPECT_TRUE(NoWorkFilesLeft(kEdited));
@@ -351,11 +345,10 @@ TEST_F(ArticleCommands, ExternalEditorsMarkupShowsAsLinksAndItsFilesAreRemoved) 
 TEST_F(ArticleCommands, EditorThatCannotStartIsShownAndTheStoredTextStays) {
   editor = {true, dir.File("no-such-editor"), ""};
   Open(kEdited);
-  Then([&] { Command(article_cm::kExternalEditor); })
-      .Then([&] {
-        EXPECT_NE(ScreenText().find("Редактор не запускается"), std::string::npos);
-        Key(ui::kKeyEsc);
-      });
+  Then([&] { Command(article_cm::kExternalEditor); }).Then([&] {
+    EXPECT_NE(ScreenText().find("Редактор не запускается"), std::string::npos);
+    Key(ui::kKeyEsc);
+  });
   Run();
   EXPECT_EQ(Stored(kEdited), (std::vector<std::string>{"Open the editor now."}));
   EXPECT_TRUE(NoWorkFilesLeft(kEdited));
@@ -364,12 +357,11 @@ TEST_F(ArticleCommands, EditorThatCannotStartIsShownAndTheStoredTextStays) {
 TEST_F(ArticleCommands, WithoutAnEditorPathNothingButTheMessageHappens) {
   editor = {};
   Open(kEdited);
-  Then([&] { Command(article_cm::kExternalEditor); })
-      .Then([&] {
-        EXPECT_NE(ScreenText().find("Не задан путь к редактору."), std::string::npos);
-        EXPECT_TRUE(NoWorkFilesLeft(kEdited));
-        Key(ui::kKeyEsc);
-      });
+  Then([&] { Command(article_cm::kExternalEditor); }).Then([&] {
+    EXPECT_NE(ScreenText().find("Не задан путь к редактору."), std::string::npos);
+    EXPECT_TRUE(NoWorkFilesLeft(kEdited));
+    Key(ui::kKeyEsc);
+  });
   Run();
 }
 
