@@ -530,3 +530,61 @@ TEST(LinkCandidates, EachArticleOnceByTitleWithoutWithdrawnCards) {
 
 }  // namespace
 }  // namespace viewer::testing
+
+namespace viewer::testing {
+namespace {
+
+// The dialog alone, over a fixed list: typing narrows it, the mouse picks.
+class LinkTargetDialogTest : public ::testing::Test {
+ protected:
+  int RowOf(std::string_view utf8) const {
+    for (int y = 0; y < screen.Rows(); ++y) {
+      if (screen.Text(y).find(utf8) != std::string::npos) return y;
+    }
+    return -1;
+  }
+  // The cell where `utf8` begins on `row`: the characters before it, not their UTF-8 bytes.
+  int ColumnOf(int row, std::string_view utf8) const {
+    const std::string text = screen.Text(row);
+    const std::size_t at = text.find(utf8);
+    int column = 0;
+    for (std::size_t i = 0; i < at; ++i)
+      column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return column;
+  }
+
+  ui::TestScreen screen{80, 25};
+  ui::testing::ScriptedProgram program{screen};
+  LinkTargetDialog dialog{{{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}, {"Omega", 4}}};
+  std::uint16_t ended = 0;
+};
+
+TEST_F(LinkTargetDialogTest, DoubleClickPicksTheTitleUnderTheMouse) {
+  program.Then([&] { ended = program.ExecuteDialog(&dialog); }).Then([&] {
+    const int row = RowOf("Gamma");
+    ASSERT_GE(row, 0);
+    screen.DoubleClick(ColumnOf(row, "Gamma") + 1, row);
+  });
+  program.RunScript();
+  EXPECT_EQ(ended, ui::kCmOK);
+  EXPECT_EQ(dialog.focused(), std::optional<ArticleNo>(3));
+}
+
+TEST_F(LinkTargetDialogTest, TypingKeepsTheTitlesHoldingTheTextInAnyCase) {
+  program.Then([&] { ended = program.ExecuteDialog(&dialog); })
+      .Then([&] { screen.PushText("MEG"); })
+      .Then([&] {
+        EXPECT_EQ(dialog.shownTitles(), (std::vector<std::string>{"Omega"}));
+        screen.PushText("x");
+      })
+      .Then([&] {
+        EXPECT_TRUE(dialog.shownTitles().empty());
+        EXPECT_EQ(dialog.focused(), std::nullopt);
+        screen.PushKey(ui::kKeyEnter);
+      });
+  program.RunScript();
+  EXPECT_EQ(dialog.focused(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace viewer::testing
