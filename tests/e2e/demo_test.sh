@@ -8,37 +8,8 @@ set -euo pipefail
 
 build=$1
 root=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vantaro-e2e-XXXXXX")
-socket=vantaro-e2e-$$
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmux -L "$socket" capture-pane -p -t e2e >&2 2>/dev/null || true
-  exit 1
-}
-
-screen() { tmux -L "$socket" capture-pane -p -t e2e; }
-
-# Waits up to 10 seconds for the screen to show (or, with "not", to stop showing) a text.
-wait_for() {
-  local negate=0
-  if [ "$1" = not ]; then negate=1; shift; fi
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then
-      [ $negate = 0 ] && return 0
-    else
-      [ $negate = 1 ] && return 0
-    fi
-    sleep 0.1
-  done
-  if [ $negate = 0 ]; then fail "the screen never showed: $1"; else fail "the screen kept showing: $1"; fi
-}
+# shellcheck source=e2e_lib.sh
+. "$root/tests/e2e/e2e_lib.sh"
 
 VANTARO_DEMO_DIR="$tmp/demo" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
 
@@ -85,12 +56,5 @@ tmux -L "$socket" send-keys -t e2e Escape
 wait_for not "Всего статей"
 
 # The status line's Alt-X ends the program normally.
-tmux -L "$socket" send-keys -t e2e M-x
-for _ in $(seq 1 100); do
-  [ -s "$tmp/exit" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/exit" ] || fail "vantaro did not end after Alt-X"
-code=$(cat "$tmp/exit")
-[ "$code" = 0 ] || fail "vantaro ended with exit code $code"
+quit_vantaro
 echo "ok"
