@@ -36,7 +36,14 @@ void FreeMemoryView::Draw() {
 }
 
 void FreeMemoryView::Refresh() {
-  if (source_() != shown_) DrawView();
+  // Only what the view shows matters: a change below its unit sends nothing to the terminal.
+  const std::int64_t now = source_();
+  if (now == shown_) return;
+  if (Format(now, size().x) == Format(shown_, size().x)) {
+    shown_ = now;
+    return;
+  }
+  DrawView();
 }
 
 }  // namespace cards
