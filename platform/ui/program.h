@@ -88,8 +88,10 @@ class Program : public Group {
   // Sends what was drawn to the terminal, with the cursor of the focused view.
   void Flush();
 
-  // How long the loop blocks in the back end when idle, in milliseconds.
-  static constexpr int kIdleWaitMs = 100;
+  // How long the loop blocks in the back end when idle, in milliseconds. Every event is followed
+  // by an idle step anyway; this only paces what changes by itself (the free memory shown), so
+  // an idle program wakes twice a second. The back end keeps its own timers (Esc, mouse repeat).
+  static constexpr int kIdleWaitMs = 500;
 
  private:
   static bool ToEvent(const InputEvent& in, Event* out);
