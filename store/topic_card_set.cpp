@@ -194,6 +194,19 @@ bool TopicCardSet::RemoveCard(const CardRecord& card) {
   if (ShowEngineError(cursor_, SearchCard(card, 2)) != code::kOk) return false;
   const std::unique_ptr<CardRecord> withdrawn = card.Clone();
   withdrawn->SetArticleNo(*negated);
+  // A card moved away from a topic and back again finds its earlier withdrawn row there, under
+  // the very key it is to take: that older row goes, or the withdrawal would fail on the key and
+  // the move would leave the card in both topics.
+  const ResultCode twin = SearchCard(*withdrawn, 2);
+  if (twin == code::kOk) {
+    if (ShowEngineError(cursor_, cursor_.DeleteCurrent()) != code::kOk) return false;
+  } else if (twin != code::kRecordNotFound) {
+    ShowEngineError(cursor_, twin);
+    return false;
+  }
+  if (twin == code::kOk && ShowEngineError(cursor_, SearchCard(card, 2)) != code::kOk) {
+    return false;
+  }
   ResultCode rc = PutCard(*withdrawn);
   if (rc == code::kOk) rc = cursor_.UpdateCurrent();
   return ShowEngineError(cursor_, rc) == code::kOk;

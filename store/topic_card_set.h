@@ -63,8 +63,10 @@ class TopicCardSet {
   bool AddCard(cards::CardRecord& card);
 
   // Withdraws the stored card with `card`'s Topic and ArticleNo: its row is rewritten from
-  // `card` with the number negated. No lock, no refresh. A card that is not stored (89) or is
-  // withdrawn already gives the engine error and false.
+  // `card` with the number negated. An older withdrawn row of the same topic and number (the
+  // card was withdrawn there before and came back) is deleted first, so the withdrawal cannot
+  // fail on the key. No lock, no refresh. A card that is not stored (89) or is withdrawn already
+  // gives the engine error and false.
   bool RemoveCard(const cards::CardRecord& card);
 
   // Rewrites the stored card with `card`'s Topic and ArticleNo from `card`; true when there was

@@ -402,6 +402,34 @@ TEST_F(MoverTest, MoveWithdrawsFromTheSourceAndAppendsWithTheSameNumber) {
   }});
 }
 
+TEST_F(MoverTest, ACardMovedAwayAndBackMovesAgainWithoutAnError) {
+  // The second move out of topic 0 withdraws the card where its first withdrawn row still lies.
+  AddCards({{0, 2, "Alpha"}, {1, 5, "Echo"}});
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         ASSERT_TRUE(mover_->LoadTopic(1));
+         AnswerYes();
+         mover_->MoveCards();
+         screen_.PushKey(ui::kKeyTab);
+       },
+       [&] {
+         ASSERT_EQ(mover_->active_pane(), MoverWindow::kRight);
+         AnswerYes();
+         mover_->MoveCards();  // Alpha, focused first, goes back
+         screen_.PushKey(ui::kKeyShiftTab);
+       },
+       [&] {
+         ASSERT_EQ(mover_->active_pane(), MoverWindow::kLeft);
+         boxes_.clear();
+         AnswerYes();
+         mover_->MoveCards();
+         EXPECT_TRUE(boxes_.errors.empty());
+         EXPECT_EQ(Stored(0), "-2:Alpha");
+         EXPECT_EQ(Stored(1), "-2:Alpha 2:Alpha 5:Echo");
+         EXPECT_TRUE(Titles(*mover_->left_pane()).empty());
+       }});
+}
+
 TEST_F(MoverTest, AMoveWhoseAppendIsRefusedLeavesTheCardInItsTopic) {
   // Topic 1 holds article 2 under another title already: the append meets its key.
   AddCards({{0, 2, "Alpha"}, {0, 3, "Charlie"}, {1, 2, "Renamed"}});

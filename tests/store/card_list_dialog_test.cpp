@@ -193,8 +193,8 @@ TEST(CardListDialog, TypingFindsATitleListedAfterASmallLatinPTitle) {
   // In byte order a small "pascal" and "zebra" come before the Cyrillic titles, but "pascal"
   // folds to "РASCAL", above every Cyrillic capital but Р to Я: a title after it is still found.
   const std::vector<CardData> cards = {
-      {"pascal", '\xFF', '\xFF', {1, 1, 1990}},     // 0
-      {"zebra", '\xFF', '\xFF', {1, 1, 1990}},      // 1
+      {"pascal", '\xFF', '\xFF', {1, 1, 1990}},      // 0
+      {"zebra", '\xFF', '\xFF', {1, 1, 1990}},       // 1
       {"Алгебра"_cp, '\xFF', '\xFF', {1, 1, 1990}},  // 2
       {"Бета"_cp, '\xFF', '\xFF', {1, 1, 1990}},     // 3
       {"Радуга"_cp, '\xFF', '\xFF', {1, 1, 1990}},   // 4

@@ -202,6 +202,25 @@ TEST_F(TopicCardSetTest, AnAddedCardTakesOverTheRowAndNumberOfTheTopicsWithdrawn
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(TopicCardSetTest, WithdrawingACardThatCameBackReplacesItsOlderWithdrawnRow) {
+  // The Mover's move out of topic 1 and back: topic 1 holds the withdrawn -4 and the live 4.
+  Row(1, -4, "old");
+  Row(1, 4, "back");
+  Row(1, 5, "other");
+  TopicCardSet set(*carts_, 1, reporter_);
+  CardRecord back(1, 4);
+  back.SetTitle("back");
+  ASSERT_TRUE(set.RemoveCard(back));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(SqlValue("SELECT group_concat(ArticleNo || ':' || Title, ' ') FROM "
+                     "(SELECT * FROM carts ORDER BY ArticleNo)"),
+            "-4:back 5:other");
+  // The number is free for the next card of the topic, once.
+  CardRecord fresh(1, 0);
+  ASSERT_TRUE(set.AddCard(fresh));
+  EXPECT_EQ(fresh.ArticleNo(), 4);
+}
+
 TEST_F(TopicCardSetTest, RemovingACardThatIsNotStoredShowsRecordNotFoundAndChangesNothing) {
   Row(1, 1, "one");
   TopicCardSet set(*carts_, 1, reporter_);
