@@ -44,9 +44,13 @@ order=$(echo "$listing" | grep -oE 'pascal notes|zebra|Алгебра|Бета|�
 case $listing in *"отозванная"*) fail "a withdrawn card is listed" ;; esac
 
 # Typing the start of a title focuses it; Enter opens it and closing the article brings the list
-# back on the same card. "z" must pass "pascal notes", whose small "p" folds to the Cyrillic Р.
+# back on the same card, which Enter opens again. "z" must pass "pascal notes", whose small "p" folds to the Cyrillic Р.
 keys z
 sleep 0.3
+keys Enter
+wait_for "Статья 7"
+keys Escape
+wait_for "Всего статей: 6"
 keys Enter
 wait_for "Статья 7"
 keys Escape

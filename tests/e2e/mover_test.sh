@@ -84,11 +84,12 @@ keys Tab "*" Enter
 wait_for "2  topics selected"
 
 # Copying both: "Бета" is asked about first; "All" adds it and "Радуга" without a second question.
+# Its hot key answers in the Russian layout too: "ф" lies on the key of "a".
 keys F5
 wait_for "Копировать отмеченные"
 keys y
 wait_for "is already exist."
-keys a
+keys "ф"
 wait_for "0  topics selected"
 sleep 0.5
 case $(screen) in *"is already exist."*) fail "All did not stop the questions" ;; esac
