@@ -189,24 +189,26 @@ TEST(CardListDialog, TypingTheStartOfATitleFocusesItInEitherLayout) {
   }
 }
 
-TEST(CardListDialog, TypingFindsATitleListedAfterASmallLatinPTitle) {
-  // In byte order a small "pascal" and "zebra" come before the Cyrillic titles, but "pascal"
-  // folds to "РASCAL", above every Cyrillic capital but Р to Я: a title after it is still found.
+TEST(CardListDialog, TypingFindsATitleWhoseFoldedFormIsOutOfTheListOrder) {
+  // In byte order small Latin titles come before the Cyrillic ones and small Cyrillic ones after
+  // them, but folding moves them: "pascal" folds to "РASCAL", above every Cyrillic capital but
+  // Р to Я, and "аист" to "АИСТ", below them all. Every title is still found.
   const std::vector<CardData> cards = {
       {"pascal", '\xFF', '\xFF', {1, 1, 1990}},      // 0
       {"zebra", '\xFF', '\xFF', {1, 1, 1990}},       // 1
       {"Алгебра"_cp, '\xFF', '\xFF', {1, 1, 1990}},  // 2
       {"Бета"_cp, '\xFF', '\xFF', {1, 1, 1990}},     // 3
       {"Радуга"_cp, '\xFF', '\xFF', {1, 1, 1990}},   // 4
+      {"аист"_cp, '\xFF', '\xFF', {1, 1, 1990}},     // 5
   };
   struct Case {
     const char* typed;
     int focused;
   };
   const Case cases[] = {
-      {"z", 1}, {"бе", 3}, {"А", 2}, {"рад", 4},  // the first title starting with the text
-      {"p", 0},                                   // "pascal" and "Радуга" both start so
-      {"Ю", 4},                                   // none starts so: the first not below, or last
+      {"z", 1}, {"бе", 3}, {"А", 2}, {"рад", 4}, {"аи", 5},  // the first title starting so
+      {"p", 0},  // "pascal" and "Радуга" both start so
+      {"Ю", 5},  // none starts so: the first not below, or the last
   };
   for (const Case& c : cases) {
     Running r(cards, 0);
