@@ -66,6 +66,14 @@ std::unique_ptr<cards::CardRecord> ResultCard(tables::Cursor& carts, std::int16_
   return card;
 }
 
+// Whether a card list dialog (of a search or a topic) is running. F3 and F4 stay out of it: a
+// list opened over it would stack up with every press, and an article opened from that list
+// would stand in front of a dialog that still takes every key.
+bool CardListDialogRunning(ShellApplication& app) {
+  return app.desktop() != nullptr &&
+         ui::Message(app.desktop(), ui::kEvBroadcast, cm::kQueryCardListDialog) != nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<store::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
@@ -229,10 +237,7 @@ void RunResultLoop(ShellApplication& app, store::CardList& list) {
 }
 
 bool SearchArticles(ShellApplication& app) {
-  if (app.desktop() != nullptr &&
-      ui::Message(app.desktop(), ui::kEvBroadcast, cm::kQueryCardListDialog) != nullptr) {
-    return false;
-  }
+  if (CardListDialogRunning(app)) return false;
   std::string& text = app.state().search_text;
   if (ui::InputBox("Поиск статей"_cp, "Введите текст:"_cp, text, kSearchTextMax) != ui::kCmOK ||
       text.empty()) {
@@ -260,6 +265,7 @@ bool SearchArticles(ShellApplication& app) {
 }
 
 bool ShowPreviousResults(ShellApplication& app) {
+  if (CardListDialogRunning(app)) return false;
   const os::MappedPath file = InWorkingDirectory(kSearchFileName);
   std::unique_ptr<store::CardList> results;
   if (file.ok) results = ReadSearchResults(file.path, app.registry());

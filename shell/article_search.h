@@ -95,8 +95,9 @@ void RunResultLoop(ShellApplication& app, store::CardList& list);
 // F3. Does nothing (false) while a card list dialog is running; otherwise asks, searches, saves
 // and runs the result loop, and returns true: the key is consumed.
 bool SearchArticles(ShellApplication& app);
-// F4. Shows string 206 when "search.col" cannot be read, else runs the result loop over it. The
-// key is never consumed by it: false.
+// F4. Does nothing while a card list dialog is running (the classic program stacked another list
+// over it); otherwise shows string 206 when "search.col" cannot be read, else runs the result
+// loop over it. The key is never consumed by it: false.
 bool ShowPreviousResults(ShellApplication& app);
 // The hook for the keys F3 and F4; false for any other key.
 bool HandleSearchKey(ShellApplication& app, std::uint16_t key_code);

@@ -66,6 +66,9 @@ wait_for "Всего статей: 6"
 # keeps a Latin "p" in its table row.
 keys Tab Tab "з"
 wait_for "Всего статей: 6"
+# F4 over a running card list opens no list on top of it: one Esc ends it.
+keys F4
+sleep 0.3
 keys Escape
 wait_for not "Всего статей"
 

@@ -260,6 +260,27 @@ TEST_F(SearchTest, F3InsideARunningCardListDialogStartsNoSecondSearch) {
   EXPECT_FALSE(second_prompt);
 }
 
+TEST_F(SearchTest, F4InsideARunningCardListDialogOpensNoSecondList) {
+  AddCards(MixedCards());
+  auto app = Started();
+  bool closed_by_one_esc = false;
+  app->Then([&] { Search("хлеб"); });
+  app->Then([&] {
+    ASSERT_NE(RunningList(*app), nullptr);
+    screen_.PushKey(ui::kKeyF4);
+    screen_.PushKey(ui::kKeyF4);
+  });
+  app->Then([&] { screen_.PushKey(ui::kKeyEsc); });
+  app->Then([&] {
+    closed_by_one_esc = RunningList(*app) == nullptr;
+    if (!closed_by_one_esc) {
+      for (int i = 0; i < 3; ++i) screen_.PushKey(ui::kKeyEsc);
+    }
+  });
+  app->RunScript();
+  EXPECT_TRUE(closed_by_one_esc);
+}
+
 TEST_F(SearchTest, OpeningAHitAsksForItsArticleOfTextsResWithoutAListToReturnTo) {
   AddCards(MixedCards());
   auto app = Started();
