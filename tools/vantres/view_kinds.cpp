@@ -107,20 +107,20 @@ class Subviews {
 
   ScriptStatus Build(std::size_t index) {
     if (progress_[index] == Progress::kBuilt) return ScriptStatus::Ok();
-    const SubviewSpec& spec = specs_[index];
+    const SubviewSpec& plan = specs_[index];
     if (progress_[index] == Progress::kBuilding) {
-      return ScriptStatus::Error(spec.line, "the " + spec.kind + " \"" + spec.name +
+      return ScriptStatus::Error(plan.line, "the " + plan.kind + " \"" + plan.name +
                                                 "\" needs itself to be built (references in a "
                                                 "circle)");
     }
     progress_[index] = Progress::kBuilding;
-    ScriptStatus status = spec.build(*this, &views_[index]);
+    ScriptStatus status = plan.build(*this, &views_[index]);
     if (!status.ok()) return status;
     ui::View& view = *views_[index];
     if (const ProgramViewType* type = FindProgramViewType(view.TypeId())) {
       view.SetEventMask(view.event_mask() | type->event_mask_added);
     }
-    spec.fields.Apply(view);
+    plan.fields.Apply(view);
     progress_[index] = Progress::kBuilt;
     return ScriptStatus::Ok();
   }
@@ -131,17 +131,17 @@ class Subviews {
 };
 
 // A subview kind: reads the kind's own fields into `reader` (which holds the common ones
-// already), reads the block and sets spec->build (and spec->link).
+// already), reads the block and sets plan->build (and plan->link).
 using SubviewParser = ScriptStatus (*)(FieldReader& reader, ValueCursor& block,
-                                       std::uint16_t type_id, SubviewSpec* spec);
+                                       std::uint16_t type_id, SubviewSpec* plan);
 
-// Builds the view a parser described, under spec->line for errors.
+// Builds the view a parser described, under plan->line for errors.
 template <typename Make>
-void SetBuild(SubviewSpec* spec, Make make) {
-  const int line = spec->line;
-  const std::optional<ui::Rect> bounds = spec->fields.bounds;
-  const std::string kind = spec->kind;
-  spec->build = [make, line, bounds, kind](Subviews& subviews, std::unique_ptr<ui::View>* out) {
+void SetBuild(SubviewSpec* plan, Make make) {
+  const int line = plan->line;
+  const std::optional<ui::Rect> bounds = plan->fields.bounds;
+  const std::string kind = plan->kind;
+  plan->build = [make, line, bounds, kind](Subviews& subviews, std::unique_ptr<ui::View>* out) {
     if (!bounds) {
       return ScriptStatus::Error(line, "the " + kind + " needs its bounds (bounds L T R B)");
     }
@@ -150,10 +150,10 @@ void SetBuild(SubviewSpec* spec, Make make) {
 }
 
 ScriptStatus ParsePlainView(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                            SubviewSpec* spec) {
+                            SubviewSpec* plan) {
   ScriptStatus status = reader.Read(block, "a field of a view");
   if (!status.ok()) return status;
-  SetBuild(spec, [type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+  SetBuild(plan, [type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
     *out = MakeBuilt<ui::View>(type_id, bounds);
     return ScriptStatus::Ok();
   });
@@ -161,7 +161,7 @@ ScriptStatus ParsePlainView(FieldReader& reader, ValueCursor& block, std::uint16
 }
 
 ScriptStatus ParseButton(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                         SubviewSpec* spec) {
+                         SubviewSpec* plan) {
   auto title = std::make_shared<std::optional<std::string>>();
   auto command = std::make_shared<std::optional<std::int64_t>>();
   auto flags = std::make_shared<std::optional<std::int64_t>>();
@@ -181,7 +181,7 @@ ScriptStatus ParseButton(FieldReader& reader, ValueCursor& block, std::uint16_t 
   for (int i = 0; i < 4; ++i) {
     if ((*words)[i]) bits = static_cast<std::uint8_t>(bits | word_bits[i]);
   }
-  SetBuild(spec, [=](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+  SetBuild(plan, [=](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
     *out = MakeBuilt<ui::Button>(type_id, bounds, title->value_or(std::string()),
                                  static_cast<std::uint16_t>(command->value_or(0)), bits);
     return ScriptStatus::Ok();
@@ -191,17 +191,17 @@ ScriptStatus ParseButton(FieldReader& reader, ValueCursor& block, std::uint16_t 
 
 // Static text, param text and label share the text.
 ScriptStatus ParseText(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                       SubviewSpec* spec) {
+                       SubviewSpec* plan) {
   auto text = std::make_shared<std::optional<std::string>>();
   auto params = std::make_shared<std::optional<std::int64_t>>();
   auto link = std::make_shared<std::optional<Reference>>();
   reader.Add("text", TextField("the text", text.get()));
-  const std::string kind = spec->kind;
+  const std::string kind = plan->kind;
   if (kind == "paramtext") reader.Add("params", NumberField("params", 0, 0x7FFF, params.get()));
   if (kind == "label") reader.Add("link", ReferenceField("link", link.get()));
   ScriptStatus status = reader.Read(block, "a field of a " + kind);
   if (!status.ok()) return status;
-  SetBuild(spec, [=](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+  SetBuild(plan, [=](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
     std::string value = text->value_or(std::string());
     if (kind == "paramtext") {
       *out = MakeBuilt<ui::ParamText>(type_id, bounds, std::move(value),
@@ -214,7 +214,7 @@ ScriptStatus ParseText(FieldReader& reader, ValueCursor& block, std::uint16_t ty
     return ScriptStatus::Ok();
   });
   if (kind == "label") {
-    spec->link = [link](Subviews& subviews, ui::View& view) {
+    plan->link = [link](Subviews& subviews, ui::View& view) {
       ui::View* target = nullptr;
       ScriptStatus status = subviews.Find(*link, "a view", &target);
       if (status.ok()) static_cast<ui::Label&>(view).SetLink(target);
@@ -238,7 +238,7 @@ struct InputLineSpec {
 };
 
 ScriptStatus ParseInputLine(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                            SubviewSpec* spec) {
+                            SubviewSpec* plan) {
   auto s = std::make_shared<InputLineSpec>();
   reader.Add("maxlen", NumberField("maxlen", 0, 255, &s->max_length));
   reader.Add("text", TextField("the text", &s->text));
@@ -281,33 +281,33 @@ ScriptStatus ParseInputLine(FieldReader& reader, ValueCursor& block, std::uint16
   if (s->validators > 1) {
     return ScriptStatus::Error(s->validator_line, "an input line has one validator at most");
   }
-  if (!s->max_length) return ScriptStatus::Error(spec->line, "the input line needs maxlen");
+  if (!s->max_length) return ScriptStatus::Error(plan->line, "the input line needs maxlen");
   const int length = s->text ? static_cast<int>(s->text->size()) : 0;
   if (length > *s->max_length) {
-    return ScriptStatus::Error(spec->line,
+    return ScriptStatus::Error(plan->line,
                                "the text is longer than maxlen " + std::to_string(*s->max_length));
   }
   const std::int64_t sel_start = s->sel_start.value_or(0);
   if (s->cur_pos.value_or(0) > length || s->first_pos.value_or(0) > length ||
       s->sel_end.value_or(sel_start) > length || sel_start > s->sel_end.value_or(sel_start)) {
-    return ScriptStatus::Error(spec->line,
+    return ScriptStatus::Error(plan->line,
                                "curpos, firstpos, selstart and selend must lie within the text, "
                                "with selstart not after selend");
   }
   if (s->validators == 0 && (s->auto_fill || s->validator_options)) {
-    return ScriptStatus::Error(spec->line, "autofill and voptions need a validator");
+    return ScriptStatus::Error(plan->line, "autofill and voptions need a validator");
   }
   if (s->auto_fill && !s->picture) {
-    return ScriptStatus::Error(spec->line, "autofill belongs to a picture validator");
+    return ScriptStatus::Error(plan->line, "autofill belongs to a picture validator");
   }
   // The classic layout stores the validator only with the "version 2" option; a script that
   // clears it would lose the validator without a word.
-  if (s->validators == 1 && spec->fields.options &&
-      (*spec->fields.options & ui::kOfVersion20) == 0) {
+  if (s->validators == 1 && plan->fields.options &&
+      (*plan->fields.options & ui::kOfVersion20) == 0) {
     return ScriptStatus::Error(s->validator_line,
                                "a validator is stored only with option 0x1000 set");
   }
-  SetBuild(spec, [s, type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+  SetBuild(plan, [s, type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
     std::unique_ptr<ui::Validator> validator;
     if (s->range_min) {
       validator = std::make_unique<ui::RangeValidator>(static_cast<std::int32_t>(*s->range_min),
@@ -361,7 +361,7 @@ std::unique_ptr<ui::View> MakeCluster(std::uint16_t type_id, const ui::Rect& bou
 }
 
 ScriptStatus ParseCluster(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                          SubviewSpec* spec) {
+                          SubviewSpec* plan) {
   auto s = std::make_shared<ClusterSpec>();
   reader.Add("items", [s](ValueCursor& cursor) {
     // Items are read by position and the builder in code keeps no growth step.
@@ -370,7 +370,7 @@ ScriptStatus ParseCluster(FieldReader& reader, ValueCursor& block, std::uint16_t
   reader.Add("value", NumberField("value", 0, 0xFFFFFFFF, &s->value));
   reader.Add("sel", NumberField("sel", -32768, 32767, &s->sel));
   reader.Add("enable", NumberField("enable", 0, 0xFFFFFFFF, &s->enable));
-  const std::string kind = spec->kind;
+  const std::string kind = plan->kind;
   const bool multi = kind == "multicheckboxes";
   if (multi) {
     reader.Add("states", TextField("the states", &s->states));
@@ -380,12 +380,12 @@ ScriptStatus ParseCluster(FieldReader& reader, ValueCursor& block, std::uint16_t
   ScriptStatus status = reader.Read(block, "a field of " + kind);
   if (!status.ok()) return status;
   if (multi && !s->states) {
-    return ScriptStatus::Error(spec->line,
+    return ScriptStatus::Error(plan->line,
                                "multi-state check boxes need their states "
                                "(one character per state)");
   }
   SetBuild(
-      spec, [s, kind, type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+      plan, [s, kind, type_id](Subviews&, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
         if (kind == "radiobuttons") {
           *out = MakeCluster<ui::RadioButtons>(type_id, bounds, *s);
         } else if (kind == "checkboxes") {
@@ -409,7 +409,7 @@ ScriptStatus ParseCluster(FieldReader& reader, ValueCursor& block, std::uint16_t
 }
 
 ScriptStatus ParseScrollBar(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                            SubviewSpec* spec) {
+                            SubviewSpec* plan) {
   struct Params {
     std::optional<std::int64_t> value, min, max, page, arrow;
   };
@@ -421,8 +421,8 @@ ScriptStatus ParseScrollBar(FieldReader& reader, ValueCursor& block, std::uint16
   reader.Add("arstep", NumberField("arstep", kMinCoordinate, kMaxCoordinate, &p->arrow));
   ScriptStatus status = reader.Read(block, "a field of a scroll bar");
   if (!status.ok()) return status;
-  const int line = spec->line;
-  SetBuild(spec, [p, type_id, line](Subviews&, const ui::Rect& bounds,
+  const int line = plan->line;
+  SetBuild(plan, [p, type_id, line](Subviews&, const ui::Rect& bounds,
                                     std::unique_ptr<ui::View>* out) {
     auto bar = MakeBuilt<ui::ScrollBar>(type_id, bounds);
     const int min = static_cast<int>(p->min.value_or(bar->min()));
@@ -455,7 +455,7 @@ struct BarRefs {
 };
 
 ScriptStatus ParseScroller(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                           SubviewSpec* spec) {
+                           SubviewSpec* plan) {
   struct Params {
     BarRefs bars;
     std::optional<ui::Point> delta, limit;
@@ -466,7 +466,7 @@ ScriptStatus ParseScroller(FieldReader& reader, ValueCursor& block, std::uint16_
   reader.Add("limit", PointField("limit", &p->limit));
   ScriptStatus status = reader.Read(block, "a field of a scroller");
   if (!status.ok()) return status;
-  SetBuild(spec, [p, type_id](Subviews& subviews, const ui::Rect& bounds,
+  SetBuild(plan, [p, type_id](Subviews& subviews, const ui::Rect& bounds,
                               std::unique_ptr<ui::View>* out) {
     ui::ScrollBar *h = nullptr, *v = nullptr;
     ScriptStatus found = p->bars.Find(subviews, &h, &v);
@@ -482,14 +482,14 @@ ScriptStatus ParseScroller(FieldReader& reader, ValueCursor& block, std::uint16_
 }
 
 ScriptStatus ParseHistory(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                          SubviewSpec* spec) {
+                          SubviewSpec* plan) {
   auto link = std::make_shared<std::optional<Reference>>();
   auto id = std::make_shared<std::optional<std::int64_t>>();
   reader.Add("link", ReferenceField("link", link.get()));
   reader.Add("id", NumberField("the history id", 0, kMaxWord, id.get()));
   ScriptStatus status = reader.Read(block, "a field of a history");
   if (!status.ok()) return status;
-  SetBuild(spec, [=](Subviews& subviews, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
+  SetBuild(plan, [=](Subviews& subviews, const ui::Rect& bounds, std::unique_ptr<ui::View>* out) {
     ui::InputLine* line = nullptr;
     ScriptStatus found = subviews.Find(*link, "an input line", &line);
     if (!found.ok()) return found;
@@ -501,14 +501,14 @@ ScriptStatus ParseHistory(FieldReader& reader, ValueCursor& block, std::uint16_t
 }
 
 ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                       SubviewSpec* spec) {
+                       SubviewSpec* plan) {
   struct Params {
     BarRefs bars;
     std::optional<std::int64_t> columns, top, focused, range;
     std::unique_ptr<streams::StringCollection> items;
   };
   auto p = std::make_shared<Params>();
-  const bool box = spec->kind == "listbox";
+  const bool box = plan->kind == "listbox";
   p->bars.AddTo(reader);
   reader.Add("columns", NumberField("columns", 1, kMaxCoordinate, &p->columns));
   reader.Add("top", NumberField("top", 0, kMaxCoordinate, &p->top));
@@ -518,9 +518,9 @@ ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t ty
     reader.Add("items",
                [p](ValueCursor& cursor) { return ReadStringCollection(cursor, 8, &p->items); });
   }
-  ScriptStatus status = reader.Read(block, "a field of a " + spec->kind);
+  ScriptStatus status = reader.Read(block, "a field of a " + plan->kind);
   if (!status.ok()) return status;
-  const int line = spec->line;
+  const int line = plan->line;
   // A range beyond the list would let the box read items that do not exist.
   if (box && p->range && *p->range > (p->items ? static_cast<std::int64_t>(p->items->size()) : 0)) {
     return ScriptStatus::Error(line, "the range is larger than the list");
@@ -529,7 +529,7 @@ ScriptStatus ParseList(FieldReader& reader, ValueCursor& block, std::uint16_t ty
     return ScriptStatus::Error(p->bars.h->line,
                                "a list box is built with a vertical scroll bar only");
   }
-  SetBuild(spec, [p, type_id, box, line](Subviews& subviews, const ui::Rect& bounds,
+  SetBuild(plan, [p, type_id, box, line](Subviews& subviews, const ui::Rect& bounds,
                                          std::unique_ptr<ui::View>* out) {
     ui::ScrollBar *h = nullptr, *v = nullptr;
     ScriptStatus found = p->bars.Find(subviews, &h, &v);
@@ -594,7 +594,7 @@ ScriptStatus ReadOutlineNode(ValueCursor& cursor, int depth,
 }
 
 ScriptStatus ParseOutline(FieldReader& reader, ValueCursor& block, std::uint16_t type_id,
-                          SubviewSpec* spec) {
+                          SubviewSpec* plan) {
   struct Params {
     BarRefs bars;
     std::optional<ui::Point> delta;
@@ -610,8 +610,8 @@ ScriptStatus ParseOutline(FieldReader& reader, ValueCursor& block, std::uint16_t
       "node", [p](ValueCursor& cursor) { return ReadOutlineNode(cursor, 0, &p->tail); }, true);
   ScriptStatus status = reader.Read(block, "a field of an outline");
   if (!status.ok()) return status;
-  const int line = spec->line;
-  SetBuild(spec, [p, type_id, line](Subviews& subviews, const ui::Rect& bounds,
+  const int line = plan->line;
+  SetBuild(plan, [p, type_id, line](Subviews& subviews, const ui::Rect& bounds,
                                     std::unique_ptr<ui::View>* out) {
     ui::ScrollBar *h = nullptr, *v = nullptr;
     ScriptStatus found = p->bars.Find(subviews, &h, &v);
@@ -666,8 +666,8 @@ const SubviewKind* FindSubviewKind(std::string_view word) {
 }
 
 // After the kind's word: [type N] (and, after "view type N", the base kind), then the block.
-ScriptStatus ParseSubview(ValueCursor& cursor, const SubviewKind& kind, SubviewSpec* spec) {
-  spec->line = cursor.line();
+ScriptStatus ParseSubview(ValueCursor& cursor, const SubviewKind& kind, SubviewSpec* plan) {
+  plan->line = cursor.line();
   const SubviewKind* base = &kind;
   std::uint16_t type_id = kind.type_id;
   if (kind.word == "view" && cursor.TakeWordIf("type")) {
@@ -690,22 +690,22 @@ ScriptStatus ParseSubview(ValueCursor& cursor, const SubviewKind& kind, SubviewS
     ScriptStatus status = TakeTypeOption(cursor, kind.word, kind.type_id, &type_id);
     if (!status.ok()) return status;
   }
-  spec->kind = std::string(base->word);
+  plan->kind = std::string(base->word);
   const Value* block = nullptr;
-  ScriptStatus status = cursor.TakeBlock(&block, "the block of the " + spec->kind);
+  ScriptStatus status = cursor.TakeBlock(&block, "the block of the " + plan->kind);
   if (!status.ok()) return status;
   ValueCursor fields(*block);
   FieldReader reader;
-  spec->fields.AddTo(reader);
-  reader.Add("name", [spec](ValueCursor& c) {
+  plan->fields.AddTo(reader);
+  reader.Add("name", [plan](ValueCursor& c) {
     const int line = c.line();
-    ScriptStatus status = c.TakeWord(&spec->name, "the subview's name");
-    if (status.ok() && spec->name == "none") {
+    ScriptStatus status = c.TakeWord(&plan->name, "the subview's name");
+    if (status.ok() && plan->name == "none") {
       return ScriptStatus::Error(line, "\"none\" stands for no subview and cannot be a name");
     }
     return status;
   });
-  return base->parse(reader, fields, type_id, spec);
+  return base->parse(reader, fields, type_id, plan);
 }
 
 // A subview kind as a resource or collection of its own: a view without siblings, so its
@@ -772,19 +772,19 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
                          const SubviewKind* sub = FindSubviewKind(cursor.Peek().text);
                          if (sub == nullptr) return std::nullopt;
                          (void)cursor.TakeWordIf(sub->word);
-                         SubviewSpec spec;
-                         ScriptStatus s = ParseSubview(cursor, *sub, &spec);
+                         SubviewSpec plan;
+                         ScriptStatus s = ParseSubview(cursor, *sub, &plan);
                          if (!s.ok()) return s;
-                         if (!spec.name.empty()) {
-                           auto [first, fresh] = names.emplace(spec.name, spec.line);
+                         if (!plan.name.empty()) {
+                           auto [first, fresh] = names.emplace(plan.name, plan.line);
                            if (!fresh) {
-                             return ScriptStatus::Error(spec.line,
-                                                        "the name \"" + spec.name +
+                             return ScriptStatus::Error(plan.line,
+                                                        "the name \"" + plan.name +
                                                             "\" is given twice (first on line " +
                                                             std::to_string(first->second) + ")");
                            }
                          }
-                         specs.push_back(std::move(spec));
+                         specs.push_back(std::move(plan));
                          return ScriptStatus::Ok();
                        });
   if (!status.ok()) return status;
