@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# End to end: reading the demo's articles as a user does. A card opens its article under its
+# title; the links show in their colours (yellow on cyan, the current one yellow on blue); Tab,
+# Shift+Tab and Enter walk and follow them; Alt+Left, Alt+Right and Backspace go back and
+# forward to the same link; the reference list names the referring articles and opens one;
+# Esc brings the topic list back on the same card; the mouse picks a link and a double click
+# follows it; a damaged texts.res gives a message and the program goes on.
+#
+#   articles_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$1
+root=$2
+# shellcheck source=e2e_lib.sh
+. "$root/tests/e2e/e2e_lib.sh"
+
+VANTARO_DEMO_DIR="$tmp/demo" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
+
+# The screen with its colours, each SGR sequence written as <codes>.
+coloured() { tmux -L "$socket" capture-pane -p -e -t e2e | sed 's/\x1b\[\([0-9;]*\)m/<\1>/g'; }
+# The text of the current link: the cells in yellow on blue.
+current_link() { coloured | grep -o '<93><44>[^<]*' | head -1 | sed 's/^<93><44>//; s/ *$//'; }
+expect_current() {
+  for _ in $(seq 1 50); do
+    [ "$(current_link)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the current link is \"$(current_link)\", not \"$1\""
+}
+# Waits for the article window titled $1 (its frame on row 3).
+wait_title() {
+  for _ in $(seq 1 100); do
+    screen | sed -n 3p | grep -qF -- " $1 " && return 0
+    sleep 0.1
+  done
+  fail "no article window titled: $1"
+}
+# A mouse event in the SGR form at the 1-based screen column and row: press and release.
+click() { keys -l $'\e[<0;'"$1;$2"'M' $'\e[<0;'"$1;$2"'m'; }
+
+open_topic_card() {
+  keys F10 Enter
+  wait_for "Гипертекстовые ссылки"
+  keys Down Down Down Enter
+  wait_for "Всего статей"
+  keys "$1"
+  sleep 0.3
+  keys Enter
+}
+
+start_vantaro
+open_topic_card "Пер"
+wait_title "Переход по ссылке"
+
+# The first link opens current (yellow on blue); Tab makes the two-line one current and the
+# first shows in the link colour (yellow on cyan).
+expect_current "Назад и вперёд"
+keys Tab
+expect_current "ведёт к описанию"
+coloured | grep -qF '<93>Назад и вперёд<30>' || fail "the first link is not in the link colour"
+coloured | grep -qF '<93><44>разметки ссылок' || fail "the second line of a two-line link is not coloured"
+keys BTab
+expect_current "Назад и вперёд"
+keys Tab
+expect_current "ведёт к описанию"
+
+# Enter follows; back, forward and Backspace return to the same link.
+keys Enter
+wait_title "Ссылка на статью"
+keys M-Left
+wait_title "Переход по ссылке"
+expect_current "ведёт к описанию"
+keys M-Right
+wait_title "Ссылка на статью"
+keys BSpace
+wait_title "Переход по ссылке"
+expect_current "ведёт к описанию"
+
+# The reference list of "Переход по ссылке": the three articles whose links lead here.
+keys F10 Right Right Right Enter
+wait_for "Обратные ссылки"
+keys Down Down Down Down Down Enter
+wait_for "Что такое vantaro"
+wait_for "Назад и вперёд по истории"
+keys Down Enter
+wait_title "Ссылка на статью"
+keys BSpace
+wait_title "Переход по ссылке"
+
+# The mouse: a click on a link's text makes it current, a double click follows it. The link
+# "Назад и вперёд" lies on the article's line 12, the screen's row 15 (the text starts in column 3).
+row=$(screen | grep -n 'рассказывает статья Назад' | head -1 | cut -d: -f1)
+col=$(screen | sed -n "${row}p" | sed 's/Назад и вперёд.*//' | wc -m)
+click $((col + 1)) "$row"
+expect_current "Назад и вперёд"
+click $((col + 1)) "$row"
+click $((col + 1)) "$row"
+wait_title "Назад и вперёд по истории"
+keys BSpace
+wait_title "Переход по ссылке"
+
+# Esc closes the window: the topic list again, its card "Переход по ссылке" focused.
+keys Escape
+wait_for "Всего статей"
+sleep 0.3
+coloured | grep -F 'Переход по ссылке' | grep -qF '<93><46> Переход по ссылке' ||
+  { coloured | grep -F 'по ссылке' >&2; fail "the list does not focus the card it opened"; }
+keys Escape
+wait_for not "Всего статей"
+quit_vantaro
+tmux -L "$socket" kill-server 2>/dev/null || true
+
+# A damaged texts.res: its records overwritten with garbage. Opening the article shows a
+# message, and the program goes on and ends normally.
+size=$(stat -c %s "$tmp/demo/texts.res")
+head -c "$size" /dev/zero | tr '\0' '\377' > "$tmp/demo/texts.res.bad"
+mv "$tmp/demo/texts.res.bad" "$tmp/demo/texts.res"
+start_vantaro
+open_topic_card "Пер"
+sleep 1
+screen | grep -q 'Error\|Warning\|Ошибка\|поврежд' || fail "a damaged text gave no message"
+keys Enter
+sleep 0.3
+keys Escape Escape Escape
+sleep 0.3
+quit_vantaro
+
+# Cut short as well: the same message, no crash.
+tmux -L "$socket" kill-server 2>/dev/null || true
+VANTARO_DEMO_DIR="$tmp/demo2" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
+truncate -s 100 "$tmp/demo2/texts.res"
+rm -rf "$tmp/demo"
+mv "$tmp/demo2" "$tmp/demo"
+start_vantaro
+open_topic_card "Пер"
+sleep 1
+screen | grep -q 'Error\|Warning\|Ошибка\|поврежд' || fail "a cut-short texts.res gave no message"
+keys Enter
+sleep 0.3
+keys Escape Escape Escape
+sleep 0.3
+quit_vantaro
+echo "articles: ok"
