@@ -153,6 +153,20 @@ wait_for "Added: the overview."
 keys Escape
 wait_title "Ссылка на статью"
 close_all
+
+# The deleted link's reference is gone from its target's list; the overview's stays.
+keys F10 Enter Enter
+wait_for "Всего статей"
+keys "Wor"
+sleep 0.3
+keys Enter
+wait_title "Working directory and editor"
+article_menu 5
+wait_for "║ Что такое vantaro"
+screen | grep -qF "║ Ссылка на статью" && fail "the deleted link's reference is still listed"
+keys Escape
+wait_for not "║ Что такое vantaro"
+close_all
 quit_vantaro
 "$vantdb" texts get 16 "$tmp/demo" | grep -qF 'Added: {the overview|overview}.' || fail "the edited text is not stored"
 ! "$vantdb" texts get 16 "$tmp/demo" | grep -qF '{Ссылка|' || fail "the deleted link is still stored"
