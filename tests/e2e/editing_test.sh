@@ -4,7 +4,7 @@
 # target's list; deleting it keeps the text; copy mode copies a mark into the clipboard window,
 # which is saved to a file; the text search colours every occurrence; an external editor set
 # through the menu adds a link; a private addition is titled after its article and keeps what
-# the editor wrote.
+# the editor wrote; a span marked with the right mouse button becomes a link too.
 #
 #   editing_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -179,6 +179,27 @@ wait_for 'Дополнение к "Ссылка на статью"'
 wait_for "Added: the overview."
 keys Escape
 wait_title "Ссылка на статью"
+
+# The right mouse button held from "х" of "хранимом" (screen column 6, row 6, in SGR terms) and
+# released with the mouse just right of its last letter marks the word; Ctrl+L links it.
+row=6
+screen | sed -n "${row}p" | grep -qF "║ В хранимом тексте" || fail "row $row is not the expected line"
+keys -l $'\e[<2;6;6M'
+sleep 0.1
+keys -l $'\e[<34;10;6M'
+sleep 0.1
+keys -l $'\e[<34;14;6M'
+sleep 0.1
+keys -l $'\e[<2;14;6m'
+wait_coloured "<91><44>хранимом<30>"
+keys C-l
+wait_for "Статьи:"
+keys "Working"
+sleep 0.3
+keys Enter
+wait_for not "Статьи:"
+wait_coloured "<93>хранимом<30>"
 close_all
 quit_vantaro
+"$vantdb" texts get 16 "$tmp/demo" | grep -qF 'В {хранимом|editor-config} тексте' || fail "the mouse-marked link is not stored"
 echo "editing: ok"
