@@ -27,6 +27,13 @@ expect_current() {
   done
   fail "the current link is \"$(current_link)\", not \"$1\""
 }
+wait_coloured() {
+  for _ in $(seq 1 50); do
+    coloured | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed, coloured: $1"
+}
 # Waits for the article window titled $1 (its frame on row 3).
 wait_title() {
   for _ in $(seq 1 100); do
@@ -51,6 +58,8 @@ open_topic_card() {
 start_vantaro
 open_topic_card "Пер"
 wait_title "Переход по ссылке"
+# A new window has nowhere to go back or forward to: both commands greyed on the status line.
+wait_coloured "<90> Alt-← Назад  Alt-→ Вперёд <30>"
 
 # The first link opens current (yellow on blue); Tab makes the two-line one current and the
 # first shows in the link colour (yellow on cyan).
@@ -67,9 +76,11 @@ expect_current "ведёт к описанию"
 # Enter follows; back, forward and Backspace return to the same link.
 keys Enter
 wait_title "Ссылка на статью"
+wait_coloured "<31>Alt-←<30> Назад <90> Alt-→ Вперёд <30>"
 keys M-Left
 wait_title "Переход по ссылке"
 expect_current "ведёт к описанию"
+wait_coloured "<90> Alt-← Назад <30> <31>Alt-→<30> Вперёд"
 keys M-Right
 wait_title "Ссылка на статью"
 keys BSpace
@@ -118,7 +129,7 @@ mv "$tmp/demo/texts.res.bad" "$tmp/demo/texts.res"
 start_vantaro
 open_topic_card "Пер"
 sleep 1
-screen | grep -q 'Error\|Warning\|Ошибка\|поврежд' || fail "a damaged text gave no message"
+screen | grep -qF 'повреждён' || fail "a damaged text gave no message"
 keys Enter
 sleep 0.3
 keys Escape Escape Escape
@@ -134,7 +145,7 @@ mv "$tmp/demo2" "$tmp/demo"
 start_vantaro
 open_topic_card "Пер"
 sleep 1
-screen | grep -q 'Error\|Warning\|Ошибка\|поврежд' || fail "a cut-short texts.res gave no message"
+screen | grep -qF 'повреждён' || fail "a cut-short texts.res gave no message"
 keys Enter
 sleep 0.3
 keys Escape Escape Escape
