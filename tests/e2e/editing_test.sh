@@ -202,4 +202,34 @@ wait_coloured "<93>хранимом<30>"
 close_all
 quit_vantaro
 "$vantdb" texts get 16 "$tmp/demo" | grep -qF 'В {хранимом|editor-config} тексте' || fail "the mouse-marked link is not stored"
+
+# Deleting all links ("Вид текста" -> "Удалить все ссылки", OK): the text stays, no link is
+# left, and the articles they led to no longer list this one among their referrers.
+tmux -L "$socket" kill-server 2>/dev/null || true
+start_vantaro
+open_markup_article
+window_menu 1
+wait_for "Удалить все ссылки"
+keys Down Down Down Down Down Enter
+wait_for "OK"
+keys Enter
+sleep 0.5
+coloured | grep -q '<93>' && fail "a link is still coloured after deleting all"
+keys Escape
+wait_for "Всего статей"
+keys BSpace BSpace BSpace "Пер"
+sleep 0.3
+keys Enter
+wait_title "Переход по ссылке"
+article_menu 5
+wait_for "║ Что такое vantaro"
+screen | grep -qF "║ Ссылка на статью" && fail "a deleted link's reference is still listed"
+keys Escape
+wait_for not "║ Что такое vantaro"
+close_all
+quit_vantaro
+stored=$("$vantdb" texts get 16 "$tmp/demo")
+case $stored in *"{"*) fail "markup is left after deleting all links" ;; esac
+case $stored in *"В хранимом тексте"*"Back to the overview, or on to following links."*) ;;
+  *) fail "deleting all links lost text: $stored" ;; esac
 echo "editing: ok"
