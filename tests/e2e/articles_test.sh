@@ -55,6 +55,16 @@ open_topic_card() {
   keys Enter
 }
 
+# After the message, the window that opened on the blank text and its topic list, closed.
+close_damaged() {
+  wait_title "Переход по ссылке"
+  keys Escape
+  wait_for "Всего статей"
+  keys Escape
+  wait_for not "Всего статей"
+  quit_vantaro
+}
+
 start_vantaro
 open_topic_card "Пер"
 wait_title "Переход по ссылке"
@@ -128,13 +138,10 @@ head -c "$size" /dev/zero | tr '\0' '\377' > "$tmp/demo/texts.res.bad"
 mv "$tmp/demo/texts.res.bad" "$tmp/demo/texts.res"
 start_vantaro
 open_topic_card "Пер"
-sleep 1
-screen | grep -qF 'повреждён' || fail "a damaged text gave no message"
-keys Enter
-sleep 0.3
-keys Escape Escape Escape
-sleep 0.3
-quit_vantaro
+wait_for 'повреждён'
+keys Escape
+wait_for not 'повреждён'
+close_damaged
 
 # Cut short as well: the same message, no crash.
 tmux -L "$socket" kill-server 2>/dev/null || true
@@ -144,11 +151,8 @@ rm -rf "$tmp/demo"
 mv "$tmp/demo2" "$tmp/demo"
 start_vantaro
 open_topic_card "Пер"
-sleep 1
-screen | grep -qF 'повреждён' || fail "a cut-short texts.res gave no message"
-keys Enter
-sleep 0.3
-keys Escape Escape Escape
-sleep 0.3
-quit_vantaro
+wait_for 'повреждён'
+keys Escape
+wait_for not 'повреждён'
+close_damaged
 echo "articles: ok"
