@@ -16,8 +16,6 @@ root=$2
 
 VANTARO_DEMO_DIR="$tmp/demo" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
 
-# The screen with its colours, each SGR sequence written as <codes>.
-coloured() { tmux -L "$socket" capture-pane -p -e -t e2e | sed 's/\x1b\[\([0-9;]*\)m/<\1>/g'; }
 # The text of the current link: the cells in yellow on blue.
 current_link() { coloured | grep -o '<93><44>[^<]*' | head -1 | sed 's/^<93><44>//; s/ *$//'; }
 expect_current() {
@@ -26,21 +24,6 @@ expect_current() {
     sleep 0.1
   done
   fail "the current link is \"$(current_link)\", not \"$1\""
-}
-wait_coloured() {
-  for _ in $(seq 1 50); do
-    coloured | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed, coloured: $1"
-}
-# Waits for the article window titled $1 (its frame on row 3).
-wait_title() {
-  for _ in $(seq 1 100); do
-    screen | sed -n 3p | grep -qF -- " $1 " && return 0
-    sleep 0.1
-  done
-  fail "no article window titled: $1"
 }
 # A mouse event in the SGR form at the 1-based screen column and row: press and release.
 click() { keys -l $'\e[<0;'"$1;$2"'M' $'\e[<0;'"$1;$2"'m'; }

@@ -87,3 +87,23 @@ expect_card() {
     fail "no exported card line: $1"
   }
 }
+
+# The screen with its colours, each SGR sequence written as <codes> (e.g. <93><44> for yellow on
+# blue), and a wait of up to 5 seconds for such a text.
+coloured() { tmux -L "$socket" capture-pane -p -e -t e2e | sed 's/\x1b\[\([0-9;]*\)m/<\1>/g'; }
+wait_coloured() {
+  for _ in $(seq 1 50); do
+    coloured | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed, coloured: $1"
+}
+
+# Waits up to 10 seconds for the topmost article window, whose frame is row 3, to be titled $1.
+wait_title() {
+  for _ in $(seq 1 100); do
+    screen | sed -n 3p | grep -qF -- " $1 " && return 0
+    sleep 0.1
+  done
+  fail "no article window titled: $1"
+}

@@ -16,21 +16,6 @@ root=$2
 
 VANTARO_DEMO_DIR="$tmp/demo" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
 
-coloured() { tmux -L "$socket" capture-pane -p -e -t e2e | sed 's/\x1b\[\([0-9;]*\)m/<\1>/g'; }
-wait_coloured() {
-  for _ in $(seq 1 50); do
-    coloured | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed, coloured: $1"
-}
-wait_title() {
-  for _ in $(seq 1 100); do
-    screen | sed -n 3p | grep -qF -- " $1 " && return 0
-    sleep 0.1
-  done
-  fail "no article window titled: $1"
-}
 open_markup_article() {
   keys F10 Enter
   wait_for "Гипертекстовые ссылки"
