@@ -4,7 +4,8 @@
 # Shift+Tab and Enter walk and follow them; Alt+Left, Alt+Right and Backspace go back and
 # forward to the same link; the reference list names the referring articles and opens one;
 # Esc brings the topic list back on the same card; the mouse picks a link and a double click
-# follows it; a damaged texts.res gives a message and the program goes on.
+# follows it; articles stored by `vantdb texts put` link to each other after `links rebuild`;
+# a damaged texts.res gives a message and the program goes on.
 #
 #   articles_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -114,13 +115,42 @@ wait_for not "Всего статей"
 quit_vantaro
 tmux -L "$socket" kill-server 2>/dev/null || true
 
+# Two articles stored with `vantdb texts put`, the first linking to the second before the
+# second has its name: the link resolves at `links rebuild`, so the second lists the first.
+mkdir -p "$tmp/in"
+printf 'Первая\n\nСм. {вторую статью|second}.\n' > "$tmp/in/first.txt"
+printf 'Вторая\n\nНазад к {первой|first}.\n' > "$tmp/in/second.txt"
+"$vantdb" texts put 40 "$tmp/in/first.txt" "$tmp/demo" --title "Первая статья" --name first >/dev/null 2>&1
+"$vantdb" texts put 41 "$tmp/in/second.txt" "$tmp/demo" --title "Вторая статья" --name second >/dev/null
+"$vantdb" links rebuild "$tmp/demo" >/dev/null 2>&1
+printf 'Topic\tArticleNo\tTitle\tInfo1\tInfo2\tMarkFirst\tMarkSecond\tDate\n3\t40\tПервая статья\t\t\t\t\t2024-01-01\n3\t41\tВторая статья\t\t\t\t\t2024-01-02\n' > "$tmp/in/cards.tsv"
+"$vantdb" cards import "$tmp/in/cards.tsv" "$tmp/demo" >/dev/null
+start_vantaro
+open_topic_card "Перв"
+wait_title "Первая статья"
+expect_current "вторую статью"
+keys Enter
+wait_title "Вторая статья"
+keys F10 Right Right Right Enter
+wait_for "Обратные ссылки"
+keys Down Down Down Down Down Enter
+wait_for "║ Первая статья"
+keys Escape
+wait_for not "║ Первая статья"
+keys Escape
+wait_for "Всего статей"
+keys Escape
+wait_for not "Всего статей"
+quit_vantaro
+tmux -L "$socket" kill-server 2>/dev/null || true
+
 # A damaged texts.res: its records overwritten with garbage. Opening the article shows a
 # message, and the program goes on and ends normally.
 size=$(stat -c %s "$tmp/demo/texts.res")
 head -c "$size" /dev/zero | tr '\0' '\377' > "$tmp/demo/texts.res.bad"
 mv "$tmp/demo/texts.res.bad" "$tmp/demo/texts.res"
 start_vantaro
-open_topic_card "Пер"
+open_topic_card "Перех"
 wait_for 'повреждён'
 keys Escape
 wait_for not 'повреждён'
@@ -133,7 +163,7 @@ truncate -s 100 "$tmp/demo2/texts.res"
 rm -rf "$tmp/demo"
 mv "$tmp/demo2" "$tmp/demo"
 start_vantaro
-open_topic_card "Пер"
+open_topic_card "Перех"
 wait_for 'повреждён'
 keys Escape
 wait_for not 'повреждён'
