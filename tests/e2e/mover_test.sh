@@ -103,6 +103,10 @@ wait_for not "is already exist."
 
 # F8 withdraws the focused card of the active pane ("Бета" of topic 2).
 keys F8
+# Under a heavily loaded machine the key has been seen to go missing once; ask again before
+# calling it a failure (the question is modal, so a second F8 cannot delete twice).
+for _ in $(seq 1 50); do screen | grep -qF "Удалить отмеченные" && break; sleep 0.1; done
+screen | grep -qF "Удалить отмеченные" || keys F8
 wait_for "Удалить отмеченные"
 keys y
 wait_for not "Удалить отмеченные"
