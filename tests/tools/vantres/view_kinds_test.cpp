@@ -14,7 +14,7 @@
 #include "platform/ui/input_line.h"
 #include "platform/ui/static_text.h"
 #include "tests/tools/vantres/test_files.h"
-#include "tools/vantres/inspect.h"
+#include "tools/vantres/file_listing.h"
 #include "tools/vantres/script_compiler.h"
 
 namespace vantres {

@@ -1,4 +1,4 @@
-#include "tools/vantres/inspect.h"
+#include "tools/vantres/file_listing.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kDefaultKey = "Strings";
 
-// A file opened for inspection. Invariant: exactly one of the two is in use.
+// A file opened to be shown. Invariant: exactly one of the two is in use.
 struct OpenedFile {
   std::unique_ptr<streams::ResourceFile> resources;  // a resource file
   std::string object;                                // else: a collection file's bytes

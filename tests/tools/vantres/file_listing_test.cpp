@@ -1,4 +1,4 @@
-#include "tools/vantres/inspect.h"
+#include "tools/vantres/file_listing.h"
 
 #include <gtest/gtest.h>
 
