@@ -30,8 +30,8 @@ double SecondsPerKey(int others) {
   for (int i = 0; i < others; ++i) {
     int x = 1 + (i % 8) * 24;
     int y = 3 + (i / 8) % 50;
-    dialog->Insert(std::make_unique<ui::StaticText>(ui::Rect(x, y, x + 23, y + 1),
-                                                    "Some static text here"));
+    dialog->Insert(
+        std::make_unique<ui::StaticText>(ui::Rect(x, y, x + 23, y + 1), "Some static text here"));
   }
   auto* input = dialog->Insert(std::make_unique<ui::InputLine>(ui::Rect(1, 1, 60, 2), 255));
   ui::Dialog* d = dialog.get();
@@ -58,7 +58,8 @@ int main() {
   const double small = SecondsPerKey(8);
   const double large = SecondsPerKey(400);
   const double ratio = large / small;
-  std::printf("input line key: %.2f us with 8 other controls, %.2f us with 400 (ratio %.2f, max %.1f)\n",
-              small * 1e6, large * 1e6, ratio, kMaxRatio);
+  std::printf(
+      "input line key: %.2f us with 8 other controls, %.2f us with 400 (ratio %.2f, max %.1f)\n",
+      small * 1e6, large * 1e6, ratio, kMaxRatio);
   return ratio <= kMaxRatio ? 0 : 1;
 }

@@ -63,8 +63,9 @@ int main() {
     bytes = std::max(bytes, out.size());
   }
   const double per_frame = std::chrono::duration<double>(Clock::now() - start).count() / frames;
-  std::printf("encode 200 x 60: full frame %zu bytes; one changed cell at most %zu bytes, %.1f us\n",
-              full, bytes, per_frame * 1e6);
+  std::printf(
+      "encode 200 x 60: full frame %zu bytes; one changed cell at most %zu bytes, %.1f us\n", full,
+      bytes, per_frame * 1e6);
 
   bool ok = true;
   if (ratio > kMaxRatio) {

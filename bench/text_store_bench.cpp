@@ -33,9 +33,7 @@ constexpr int kLarge = 100000;
 constexpr int kLoads = 2000;
 constexpr double kMaxRatio = 1.5;
 
-std::string FirstLine(int article) {
-  return "Article " + std::to_string(article) + " begins here";
-}
+std::string FirstLine(int article) { return "Article " + std::to_string(article) + " begins here"; }
 
 // A database and "texts.res" of `articles` texts of six lines each, written directly.
 void MakeStore(const std::string& dir, int articles) {

@@ -28,9 +28,7 @@ std::span<Byte> PartOf(std::span<Byte> record, const FieldPlace& place) {
 
 }  // namespace
 
-std::size_t CardFieldsDialog::DataSize() const {
-  return CardRecord::kImageSize;
-}
+std::size_t CardFieldsDialog::DataSize() const { return CardRecord::kImageSize; }
 
 void CardFieldsDialog::GetData(std::span<std::uint8_t> record) const {
   for (std::size_t i = 0; i < fields_.size(); ++i) {

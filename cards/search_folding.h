@@ -14,7 +14,7 @@ namespace cards {
 
 // One code page 866 byte folded.
 constexpr std::uint8_t FoldCharForSearch(std::uint8_t c) {
-  if (c == 0x70) return 0x90;                                   // p -> Р
+  if (c == 0x70) return 0x90;                                              // p -> Р
   if (c >= 0x61 && c <= 0x7A) return static_cast<std::uint8_t>(c - 0x20);  // a..z -> A..Z
   if (c >= 0xA0 && c <= 0xAF) return static_cast<std::uint8_t>(c - 0x20);  // а..п -> А..П
   if (c >= 0xE0 && c <= 0xEF) return static_cast<std::uint8_t>(c - 0x50);  // р..я -> Р..Я

@@ -25,10 +25,10 @@ inline constexpr std::string_view kNameColName = "NameCol.col";
 inline constexpr std::size_t kCollectionFileNameMax = 79;
 
 // Reads the string collection that the collection file `name` in `directory` (empty: the current
-// directory) holds, found under another letter case too. Never fails and never reports: a file that does not exist is created empty; a file
-// that cannot be opened, holds type id 0, an unregistered type, another type than a string
-// collection, or damaged bytes gives a new empty collection (limit 0, delta 8). The caller owns
-// the result. Types are looked up in `registry`.
+// directory) holds, found under another letter case too. Never fails and never reports: a file that
+// does not exist is created empty; a file that cannot be opened, holds type id 0, an unregistered
+// type, another type than a string collection, or damaged bytes gives a new empty collection (limit
+// 0, delta 8). The caller owns the result. Types are looked up in `registry`.
 std::unique_ptr<streams::StringCollection> ReadCollectionFile(
     std::string_view name, const std::filesystem::path& directory = {},
     const streams::TypeRegistry& registry = streams::TypeRegistry::Default());

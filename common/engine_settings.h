@@ -8,7 +8,7 @@ namespace common {
 
 // Filled from "morvalen.env"; handed to the table engine at start-up. Texts are code page 866.
 struct EngineSettings {
-  std::uint8_t mode = 0;  // 0 local engine, 1 network engine
+  std::uint8_t mode = 0;         // 0 local engine, 1 network engine
   std::int16_t buffer_size = 0;  // kilobytes; 0 keeps the engine's default (so do the sizes below)
   std::int16_t max_tables = 0;
   std::int16_t max_record_buffers = 0;

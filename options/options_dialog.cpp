@@ -71,8 +71,8 @@ std::unique_ptr<ui::Dialog> MakeOptionsDialog(OptionsControls* c) {
   c->texts_path = AddInput(*d, ui::Rect(3, 16, 58, 17), kPathFieldLength, nullptr);
   AddLabel(*d, ui::Rect(2, 15, 50, 16), "Путь к ресурсу текстов"_cp, c->texts_path);
 
-  d->Insert(std::make_unique<ui::Button>(ui::Rect(5, 18, 30, 20), "~O~k", ui::kCmOK,
-                                         ui::kBfDefault));
+  d->Insert(
+      std::make_unique<ui::Button>(ui::Rect(5, 18, 30, 20), "~O~k", ui::kCmOK, ui::kBfDefault));
   d->Insert(std::make_unique<ui::Button>(ui::Rect(30, 18, 55, 20), std::string("~О~тменить"_cp),
                                          ui::kCmCancel, ui::kBfNormal));
   return d;

@@ -39,8 +39,8 @@ std::unique_ptr<ui::Dialog> MakeAboutDialog() {
   }
   // The interior less its last three rows.
   dialog->Insert(std::make_unique<ui::StaticText>(ui::Rect(1, 1, kWidth - 1, kHeight - 4), text));
-  dialog->Insert(std::make_unique<ui::Button>(ui::Rect(20, 10, 30, 12), "O~K", ui::kCmOK,
-                                              ui::kBfDefault));
+  dialog->Insert(
+      std::make_unique<ui::Button>(ui::Rect(20, 10, 30, 12), "O~K", ui::kCmOK, ui::kBfDefault));
   dialog->SelectNext(false);
   return dialog;
 }

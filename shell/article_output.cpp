@@ -58,9 +58,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void ShowError(std::string_view text) {
-  ui::MessageBox(text, ui::kMfError | ui::kMfCancelButton);
-}
+void ShowError(std::string_view text) { ui::MessageBox(text, ui::kMfError | ui::kMfCancelButton); }
 
 // The readiness loop: the prompt first, then the printer's state, until it is ready or the user
 // cancels. True when the user went on with a ready printer.

@@ -51,9 +51,7 @@ void FoldInto(std::string_view text, std::string* out) {
   });
 }
 
-void ShowError(std::string_view text) {
-  ui::MessageBox(text, ui::kMfError | ui::kMfCancelButton);
-}
+void ShowError(std::string_view text) { ui::MessageBox(text, ui::kMfError | ui::kMfCancelButton); }
 
 // The live card of the cursor's row, topic cleared; null when the row cannot be read again.
 std::unique_ptr<cards::CardRecord> ResultCard(tables::Cursor& carts, std::int16_t topic,

@@ -109,9 +109,7 @@ ArticleWindow::~ArticleWindow() {
   view_ = nullptr;
 }
 
-ui::Palette ArticleWindow::GetPalette() const {
-  return kArticleWindowPalette;
-}
+ui::Palette ArticleWindow::GetPalette() const { return kArticleWindowPalette; }
 
 void ArticleWindow::Close() {
   if (!Valid(ui::kCmClose)) return;

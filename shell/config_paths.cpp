@@ -60,8 +60,7 @@ void ShowError(const std::string& text) {
   const int height = 9;
   const int x = (screen.Width() - width) / 2;
   const int y = (screen.Height() - height) / 2;
-  ui::MessageBoxRect(ui::Rect(x, y, x + width, y + height), text,
-                     ui::kMfError | ui::kMfOKButton);
+  ui::MessageBoxRect(ui::Rect(x, y, x + width, y + height), text, ui::kMfError | ui::kMfOKButton);
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ namespace shell {
 
 using namespace streams::literals;
 
-int DuplicateCardPrompt::NameColumn(int length) {
-  return std::max(0, (kWidth - length) / 2);
-}
+int DuplicateCardPrompt::NameColumn(int length) { return std::max(0, (kWidth - length) / 2); }
 
 DuplicateCardPrompt::DuplicateCardPrompt(std::string_view name)
     : Dialog(ui::Rect(0, 0, kWidth, kHeight), std::string("Внимание"_cp)) {

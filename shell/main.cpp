@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
   // The picture is read before the screen is taken over, so a missing one ends the program on a
   // terminal left as it was.
   auto picture = std::make_unique<shell::PictureBuffer>();
-  const std::string picture_path =
-      os::ResolveIgnoringCase(std::string(shell::kPictureFileName));
+  const std::string picture_path = os::ResolveIgnoringCase(std::string(shell::kPictureFileName));
   if (const int error = shell::ReadDesktopPicture(picture_path, picture.get()); error != 0) {
     std::fprintf(stderr, "vantaro: %s: %s\n", picture_path.c_str(), std::strerror(error));
     return error;
@@ -75,7 +74,8 @@ int main(int argc, char** argv) {
     shell::ShellApplication app(*screen, *picture);
     app.hooks().search_key = [&app](std::uint16_t key) { return shell::HandleSearchKey(app, key); };
     app.hooks().show_topic_list = [&app](int topic) {
-      shell::ShowTopicListAndOpen(app, static_cast<std::uint16_t>(shell::cm::kTopicFirst + topic), 0);
+      shell::ShowTopicListAndOpen(app, static_cast<std::uint16_t>(shell::cm::kTopicFirst + topic),
+                                  0);
     };
     shell::InstallArticleWindows(app);
     app.hooks().open_mover = [&app] { shell::OpenMoverWindow(app); };

@@ -40,8 +40,7 @@ std::unique_ptr<ui::StatusLine> LoadStatusLine(const std::filesystem::path& file
   return line;
 }
 
-std::unique_ptr<ui::MenuBox> LoadPopupMenu(const std::filesystem::path& file,
-                                           std::string_view key,
+std::unique_ptr<ui::MenuBox> LoadPopupMenu(const std::filesystem::path& file, std::string_view key,
                                            const streams::TypeRegistry& registry,
                                            streams::Status* status) {
   return LoadResource<ui::MenuBox>(file, key, registry, status);

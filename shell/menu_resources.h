@@ -65,8 +65,7 @@ std::unique_ptr<ui::StatusLine> LoadStatusLine(const std::filesystem::path& file
 
 // The pop-up menu under `key` in `file`; null with the reason in *status when it is missing or
 // is not a menu box.
-std::unique_ptr<ui::MenuBox> LoadPopupMenu(const std::filesystem::path& file,
-                                           std::string_view key,
+std::unique_ptr<ui::MenuBox> LoadPopupMenu(const std::filesystem::path& file, std::string_view key,
                                            const streams::TypeRegistry& registry,
                                            streams::Status* status = nullptr);
 

@@ -6,14 +6,14 @@
 
 namespace shell::text {
 
-inline constexpr int kWaitOpening = 101;          // wait window while the tables open
-inline constexpr int kHelpFileMissing = 205;      // error box: no help file
-inline constexpr int kNoPreviousResults = 206;    // warning box: no previous search results
-inline constexpr int kConfirmTextView = 207;      // Yes/No before the text-view action 1053
-inline constexpr int kOutOfMemory = 208;          // error box: out of memory
-inline constexpr int kPrinterNotReady = 209;      // OK/Cancel until the printer is ready
-inline constexpr int kCannotCreateOutput = 213;   // error box: output file not created
-inline constexpr int kCannotWriteOutput = 214;    // error box: writing the output file failed
+inline constexpr int kWaitOpening = 101;         // wait window while the tables open
+inline constexpr int kHelpFileMissing = 205;     // error box: no help file
+inline constexpr int kNoPreviousResults = 206;   // warning box: no previous search results
+inline constexpr int kConfirmTextView = 207;     // Yes/No before the text-view action 1053
+inline constexpr int kOutOfMemory = 208;         // error box: out of memory
+inline constexpr int kPrinterNotReady = 209;     // OK/Cancel until the printer is ready
+inline constexpr int kCannotCreateOutput = 213;  // error box: output file not created
+inline constexpr int kCannotWriteOutput = 214;   // error box: writing the output file failed
 
 // Status-line hints by help context.
 struct HintNumber {

@@ -39,8 +39,8 @@ struct TableStep {
   int exit_code;
 };
 constexpr TableStep kTables[kTableCount] = {
-    {Table::kCarts, "carts", kExitCartsFailed},  {Table::kTexts, "texts", kExitTextsFailed},
-    {Table::kInfto, "infto", kExitNormal},       {Table::kFilename, "filename", kExitNormal},
+    {Table::kCarts, "carts", kExitCartsFailed}, {Table::kTexts, "texts", kExitTextsFailed},
+    {Table::kInfto, "infto", kExitNormal},      {Table::kFilename, "filename", kExitNormal},
     {Table::kNumfile, "numfile", kExitNormal},
 };
 
@@ -71,8 +71,8 @@ ui::Program::Parts MakeParts(const ShellOptions& options, const PictureBuffer& p
   parts.desktop = [&picture](ui::Rect r) -> std::unique_ptr<ui::Desktop> {
     r.a.y += 1;
     r.b.y -= 1;
-    auto background = std::make_unique<DesktopPicture>(
-        ui::Rect(0, 0, r.Width(), r.Height()), picture);
+    auto background =
+        std::make_unique<DesktopPicture>(ui::Rect(0, 0, r.Width(), r.Height()), picture);
     return std::make_unique<ui::Desktop>(r, std::move(background));
   };
   return parts;
@@ -157,15 +157,15 @@ bool ShellApplication::OpenResources() {
   streams::Status status;
   resources_ = streams::ResourceFile::OpenFile(path.string(), streams::FileMode::kRead, &status);
   if (resources_ == nullptr) {
-    return Fail(kExitNoResources, "cannot open the resource file " + path.string() + ": " +
-                                      status.ToString());
+    return Fail(kExitNoResources,
+                "cannot open the resource file " + path.string() + ": " + status.ToString());
   }
   resources_->set_registry(registry());
   strings_ = resources_->GetAs<streams::StringList>("Strings", &status);
   if (strings_ == nullptr) {
-    return Fail(kExitNoResources, "the resource file " + path.string() +
-                                      " has no usable string list \"Strings\": " +
-                                      status.ToString());
+    return Fail(kExitNoResources,
+                "the resource file " + path.string() +
+                    " has no usable string list \"Strings\": " + status.ToString());
   }
   if (auto* line = dynamic_cast<HintStatusLine*>(status_line())) {
     line->SetStrings(strings_.get());
@@ -180,8 +180,8 @@ bool ShellApplication::OpenTables() {
       options_.directory / common::kEngineSettingsFileName, *settings_, state_.texts_path);
   // A missing file leaves the zeros of a fresh record: a local engine with its default sizes.
   if (read.IsMalformedNumber()) {
-    return Fail(read.ExitCode(), std::string(common::kEngineSettingsFileName) + ": " +
-                                     read.ToString());
+    return Fail(read.ExitCode(),
+                std::string(common::kEngineSettingsFileName) + ": " + read.ToString());
   }
 
   std::string detail;
@@ -473,7 +473,8 @@ bool ShellApplication::ShowHelp() {
 
 void ShellApplication::RunBuilder(std::string_view program) {
   // Its exit status and a failure to start it are not looked at: the menu is reloaded anyway.
-  (void)os::RunChild(std::string(program), {}, [this] { Suspend(); }, [this] { Resume(); });
+  (void)os::RunChild(
+      std::string(program), {}, [this] { Suspend(); }, [this] { Resume(); });
   ReloadMenuBar();
   back_end().Invalidate();
   DrawView();

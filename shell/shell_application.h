@@ -134,9 +134,9 @@ struct ProgramState {
   ui::View* current_article_view = nullptr;  // the answer to query 3174 at the last command
   ui::View* current_mover_window = nullptr;  // the answer to query 4003 at the last command
   std::uint16_t text_view_mode = 0;
-  std::string search_text;                  // at most 79 bytes
-  ui::Window* clipboard_window = nullptr;   // owned by the desktop; null when there is none
-  std::string texts_path;                   // line 8 of "morvalen.env"
+  std::string search_text;                 // at most 79 bytes
+  ui::Window* clipboard_window = nullptr;  // owned by the desktop; null when there is none
+  std::string texts_path;                  // line 8 of "morvalen.env"
   bool help_in_use = false;
 };
 

@@ -145,8 +145,6 @@ void TextFileViewer::HandleEvent(ui::Event& event) {
   }
 }
 
-ui::Palette TextFileViewer::GetPalette() const {
-  return kTextViewerPalette;
-}
+ui::Palette TextFileViewer::GetPalette() const { return kTextViewerPalette; }
 
 }  // namespace shell

@@ -59,8 +59,6 @@ void CardCountView::HandleEvent(ui::Event& event) {
   }
 }
 
-ui::Palette CardCountView::GetPalette() const {
-  return kCountViewPalette;
-}
+ui::Palette CardCountView::GetPalette() const { return kCountViewPalette; }
 
 }  // namespace store

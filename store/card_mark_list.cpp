@@ -100,8 +100,6 @@ void CardMarkList::HandleEvent(ui::Event& event) {
   ListBox::HandleEvent(event);
 }
 
-ui::Palette CardMarkList::GetPalette() const {
-  return kMarkListPalette;
-}
+ui::Palette CardMarkList::GetPalette() const { return kMarkListPalette; }
 
 }  // namespace store

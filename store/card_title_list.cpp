@@ -59,9 +59,7 @@ std::unique_ptr<CardTitleList> CardTitleList::Load(streams::Stream& stream) {
   return list;
 }
 
-const std::string& CardTitleList::SharedDateText() {
-  return DateBuffer();
-}
+const std::string& CardTitleList::SharedDateText() { return DateBuffer(); }
 
 std::string CardTitleList::DateText(const cards::CardDate& date) {
   return std::to_string(date.day) + "/" + std::to_string(date.month) + "/" +

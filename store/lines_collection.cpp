@@ -18,7 +18,8 @@ std::unique_ptr<LinesCollection> LinesCollection::Load(streams::Stream& stream) 
   if (!stream.ok()) return nullptr;
   auto lines = std::make_unique<LinesCollection>(header.capacity.limit, header.capacity.delta);
   lines->lines_.reserve(static_cast<std::size_t>(header.count));
-  for (int i = 0; i < header.count && stream.ok(); ++i) lines->lines_.push_back(stream.ReadPString());
+  for (int i = 0; i < header.count && stream.ok(); ++i)
+    lines->lines_.push_back(stream.ReadPString());
   if (!stream.ok()) return nullptr;
   return lines;
 }

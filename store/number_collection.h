@@ -19,7 +19,9 @@ class NumberCollection : public streams::SortedCollection<std::int32_t> {
   explicit NumberCollection(int limit = 0, int delta = 8, bool duplicates = false);
 
   // Inserts `number` at its place (nothing when an equal one is held and duplicates are off).
-  InsertResult Insert(std::int32_t number) { return SortedCollection::Insert(std::int32_t{number}); }
+  InsertResult Insert(std::int32_t number) {
+    return SortedCollection::Insert(std::int32_t{number});
+  }
   bool Contains(std::int32_t number) const { return Search(number).found; }
 
   // Reads the stored form; nullptr when the stream fails. Numbers keep their stored order.

@@ -8,9 +8,7 @@
 
 namespace store {
 
-StoreFile::~StoreFile() {
-  ::close(fd_);
-}
+StoreFile::~StoreFile() { ::close(fd_); }
 
 streams::Status StoreFile::Open(const std::string& path, Mode mode,
                                 std::unique_ptr<StoreFile>* out) {

@@ -39,9 +39,7 @@ void TopicOutline::HandleEvent(ui::Event& event) {
   Outline::HandleEvent(event);
 }
 
-ui::Palette TopicOutline::GetPalette() const {
-  return kTopicOutlinePalette;
-}
+ui::Palette TopicOutline::GetPalette() const { return kTopicOutlinePalette; }
 
 streams::Status RegisterTopicOutlineTypes(streams::TypeRegistry& registry) {
   streams::Status first;

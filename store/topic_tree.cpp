@@ -8,8 +8,6 @@ std::unique_ptr<TopicTree> TopicTree::Load(streams::Stream& stream) {
   return std::make_unique<TopicTree>(std::move(root));
 }
 
-void TopicTree::Store(streams::Stream& stream) const {
-  ui::WriteOutlineTree(stream, root_.get());
-}
+void TopicTree::Store(streams::Stream& stream) const { ui::WriteOutlineTree(stream, root_.get()); }
 
 }  // namespace store

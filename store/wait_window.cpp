@@ -22,8 +22,7 @@ WaitWindow::WaitWindow(std::string message)
   const int width = WidthFor(message);
   const int length = static_cast<int>(message.size());
   const int left = width / 2 - length / 2 - 1;
-  Insert(std::make_unique<ui::StaticText>(ui::Rect(left, 3, left + length, 4),
-                                          std::move(message)));
+  Insert(std::make_unique<ui::StaticText>(ui::Rect(left, 3, left + length, 4), std::move(message)));
 }
 
 }  // namespace store

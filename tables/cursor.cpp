@@ -135,13 +135,9 @@ void Cursor::Close() {
   database_ = nullptr;
 }
 
-bool Cursor::is_network() const {
-  return database_ != nullptr && database_->engine_->network_;
-}
+bool Cursor::is_network() const { return database_ != nullptr && database_->engine_->network_; }
 
-Engine* Cursor::engine() const {
-  return database_ != nullptr ? database_->engine_ : nullptr;
-}
+Engine* Cursor::engine() const { return database_ != nullptr ? database_->engine_ : nullptr; }
 
 const std::string& Cursor::lock_holder() const {
   static const std::string kNone;

@@ -109,9 +109,7 @@ std::vector<ColumnInfo> ExpectedColumns(const TableLayout& layout) {
 
 }  // namespace
 
-std::span<const TableLayout> AllLayouts() {
-  return kLayouts;
-}
+std::span<const TableLayout> AllLayouts() { return kLayouts; }
 
 const TableLayout* FindLayout(std::string_view name) {
   for (const TableLayout& layout : kLayouts) {
@@ -134,9 +132,9 @@ std::string BookkeepingSql(const TableLayout& layout) {
     const char* name;
     const char* rows;
   };
-  for (const Trigger& trigger : {Trigger{"INSERT", "insert", ", Rows = Rows + 1"},
-                                 Trigger{"UPDATE", "update", ""},
-                                 Trigger{"DELETE", "delete", ", Rows = Rows - 1"}}) {
+  for (const Trigger& trigger :
+       {Trigger{"INSERT", "insert", ", Rows = Rows + 1"}, Trigger{"UPDATE", "update", ""},
+        Trigger{"DELETE", "delete", ", Rows = Rows - 1"}}) {
     sql += std::string("CREATE TRIGGER IF NOT EXISTS engine_") + t + "_" + trigger.name +
            " AFTER " + trigger.event + " ON " + t +
            " BEGIN UPDATE engine_changes SET Counter = Counter + 1" + trigger.rows +

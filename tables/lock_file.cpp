@@ -15,15 +15,11 @@ constexpr std::int64_t kTableRegion = 65536;
 constexpr std::int64_t kRowRegion = std::int64_t{1} << 24;
 constexpr std::uint64_t kRowHashMask = (std::uint64_t{1} << 40) - 1;
 
-bool IsConflict(int error) {
-  return error == EAGAIN || error == EACCES;
-}
+bool IsConflict(int error) { return error == EAGAIN || error == EACCES; }
 
 }  // namespace
 
-std::int64_t LockFile::TableBase(int table) {
-  return kTableRegion + std::int64_t{table} * kSlots;
-}
+std::int64_t LockFile::TableBase(int table) { return kTableRegion + std::int64_t{table} * kSlots; }
 
 std::int64_t LockFile::RowBase(std::uint64_t row) {
   return kRowRegion + static_cast<std::int64_t>(row & kRowHashMask) * kSlots;

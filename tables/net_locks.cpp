@@ -7,9 +7,7 @@ namespace {
 
 constexpr char kCentre = '\x03';
 
-bool Network(const Cursor& cursor) {
-  return cursor.is_network() && cursor.engine() != nullptr;
-}
+bool Network(const Cursor& cursor) { return cursor.is_network() && cursor.engine() != nullptr; }
 
 void Warn(const Engine& engine, const std::string& text) {
   if (engine.net_reporter().warning) engine.net_reporter().warning(text);

@@ -5,9 +5,7 @@
 namespace tables {
 namespace {
 
-bool IsInteger(FieldType t) {
-  return t == FieldType::kInt16 || t == FieldType::kInt32;
-}
+bool IsInteger(FieldType t) { return t == FieldType::kInt16 || t == FieldType::kInt32; }
 
 }  // namespace
 
@@ -49,9 +47,7 @@ ResultCode Record::Slot(int field, bool want_text, bool want_date, FieldValue** 
   return rc;
 }
 
-ResultCode Record::PutInt16(int field, std::int16_t value) {
-  return PutInt32(field, value);
-}
+ResultCode Record::PutInt16(int field, std::int16_t value) { return PutInt32(field, value); }
 
 ResultCode Record::PutInt32(int field, std::int32_t value) {
   FieldValue* slot = nullptr;

@@ -102,9 +102,7 @@ void ArticleView::clearMark() {
   DrawView();
 }
 
-ui::Palette ArticleView::GetPalette() const {
-  return kArticleViewPalette;
-}
+ui::Palette ArticleView::GetPalette() const { return kArticleViewPalette; }
 
 bool ArticleView::Valid(std::uint16_t command) {
   // Only whether the view was built on a text; a window must always be allowed to close.
@@ -319,9 +317,7 @@ void ArticleView::pickLinkAt(ui::Point local, bool follow) {
   }
 }
 
-void ArticleView::trackMouse(ui::Event& event) {
-  trackMark(event);
-}
+void ArticleView::trackMouse(ui::Event& event) { trackMark(event); }
 
 void ArticleView::upDownFollowUp(std::uint16_t keyCode, int t) {
   const std::vector<LinkSpan>& links = text_.linkIndex().links();

@@ -45,9 +45,7 @@ constexpr std::string_view kClipboardFull =
 constexpr std::string_view kCannotWrite = "\x03Не удаётся записать файл"_cp;
 constexpr std::string_view kEditorNotStarted = "\x03Редактор не запускается"_cp;
 
-void Warn(std::string_view text) {
-  ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton);
-}
+void Warn(std::string_view text) { ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton); }
 
 // A message and, on a line of its own, a detail in UTF-8 (a path, a system error).
 void WarnWithDetail(std::string_view text, std::string_view utf8Detail) {

@@ -31,33 +31,21 @@ std::int32_t SpanKey(std::int32_t line, std::int32_t startColumn) {
       key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void LinkIndex::addLink(LinkSpan span) {
-  InsertInKeyOrder(links_, std::move(span));
-}
+void LinkIndex::addLink(LinkSpan span) { InsertInKeyOrder(links_, std::move(span)); }
 
 void LinkIndex::deleteLink(int n) {
   if (n < 0 || static_cast<std::size_t>(n) >= links_.size()) return;
   links_.erase(links_.begin() + n);
 }
 
-void LinkIndex::clearLinks() {
-  links_.clear();
-}
+void LinkIndex::clearLinks() { links_.clear(); }
 
-bool LinkIndex::getLink(int n, LinkSpan* out) const {
-  return CopyEntry(links_, n, out);
-}
+bool LinkIndex::getLink(int n, LinkSpan* out) const { return CopyEntry(links_, n, out); }
 
-void LinkIndex::addHit(FoundSpan span) {
-  InsertInKeyOrder(hits_, span);
-}
+void LinkIndex::addHit(FoundSpan span) { InsertInKeyOrder(hits_, span); }
 
-void LinkIndex::clearHits() {
-  hits_.clear();
-}
+void LinkIndex::clearHits() { hits_.clear(); }
 
-bool LinkIndex::getHit(int n, FoundSpan* out) const {
-  return CopyEntry(hits_, n, out);
-}
+bool LinkIndex::getHit(int n, FoundSpan* out) const { return CopyEntry(hits_, n, out); }
 
 }  // namespace viewer

@@ -30,7 +30,8 @@ std::string BinaryDirectory() {
 std::vector<std::string> Spellings(const std::string& name) {
   std::vector<std::string> result{name};
   std::string lower;
-  for (char c : name) lower.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  for (char c : name)
+    lower.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
   if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) {
     lower.resize(lower.size() - 4);
   }

@@ -12,8 +12,8 @@ namespace os {
 
 struct ChildResult {
   bool started = false;
-  int exit_code = -1;   // when started and it exited normally
-  std::string error;    // when not started: one line, UTF-8
+  int exit_code = -1;  // when started and it exited normally
+  std::string error;   // when not started: one line, UTF-8
 };
 
 // Finds a program by a bare name as the builders are named ("Vekodra.exe"): in the current

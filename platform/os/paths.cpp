@@ -79,9 +79,9 @@ MappedPath MapDosPath(std::string_view cp866_path) {
   for (char& c : native) {
     if (c == '\\') c = '/';
   }
-  const bool has_drive = native.size() >= 2 && native[1] == ':' &&
-                         ((native[0] >= 'A' && native[0] <= 'Z') ||
-                          (native[0] >= 'a' && native[0] <= 'z'));
+  const bool has_drive =
+      native.size() >= 2 && native[1] == ':' &&
+      ((native[0] >= 'A' && native[0] <= 'Z') || (native[0] >= 'a' && native[0] <= 'z'));
   if (!has_drive) {
     return MappedPath{true, native, {}};
   }

@@ -100,7 +100,8 @@ bool Printer::Begin() {
 bool Printer::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
   // A printer command that ended early must not kill us with SIGPIPE.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   bool ok = true;

@@ -18,9 +18,7 @@ FileStream::FileStream(const std::string& path, FileMode mode, std::size_t buffe
   (void)Open(path, mode);
 }
 
-FileStream::~FileStream() {
-  (void)Close();
-}
+FileStream::~FileStream() { (void)Close(); }
 
 void FileStream::FailIo(const char* what, int error_number) {
   SetError(Status::IoError(std::string(what) + " " + path_, error_number));

@@ -18,9 +18,7 @@ constexpr std::uint32_t kTrailerSize = 8;
 constexpr std::size_t kMinIndexEntrySize = 4 + 4 + 1;
 constexpr int kIndexDelta = 8;
 
-std::string Offset(std::uint64_t offset) {
-  return std::to_string(offset);
-}
+std::string Offset(std::uint64_t offset) { return std::to_string(offset); }
 
 // The 4 bytes of a signature with non-printing bytes shown as '?', for messages.
 std::string Printable(std::string_view bytes) {

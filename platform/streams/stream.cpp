@@ -8,9 +8,7 @@ namespace streams {
 
 namespace {
 
-std::string At(std::uint64_t position) {
-  return " at offset " + std::to_string(position);
-}
+std::string At(std::uint64_t position) { return " at offset " + std::to_string(position); }
 
 }  // namespace
 
@@ -48,9 +46,7 @@ bool Stream::ReadExact(void* out, std::size_t n, const char* what) {
   return false;
 }
 
-void Stream::ReadBytes(void* out, std::size_t n) {
-  ReadExact(out, n, "data");
-}
+void Stream::ReadBytes(void* out, std::size_t n) { ReadExact(out, n, "data"); }
 
 std::string Stream::ReadBytes(std::size_t n) {
   if (!ok()) return {};
@@ -81,9 +77,7 @@ std::uint16_t Stream::ReadU16() {
   return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
-std::int16_t Stream::ReadI16() {
-  return static_cast<std::int16_t>(ReadU16());
-}
+std::int16_t Stream::ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
 
 std::uint32_t Stream::ReadU32() {
   std::array<std::uint8_t, 4> b{};
@@ -92,13 +86,9 @@ std::uint32_t Stream::ReadU32() {
          std::uint32_t{b[3]} << 24;
 }
 
-std::int32_t Stream::ReadI32() {
-  return static_cast<std::int32_t>(ReadU32());
-}
+std::int32_t Stream::ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
 
-void Stream::WriteU8(std::uint8_t value) {
-  WriteBytes(&value, 1);
-}
+void Stream::WriteU8(std::uint8_t value) { WriteBytes(&value, 1); }
 
 void Stream::WriteU16(std::uint16_t value) {
   const std::array<std::uint8_t, 2> b = {static_cast<std::uint8_t>(value),
@@ -106,9 +96,7 @@ void Stream::WriteU16(std::uint16_t value) {
   WriteBytes(b.data(), b.size());
 }
 
-void Stream::WriteI16(std::int16_t value) {
-  WriteU16(static_cast<std::uint16_t>(value));
-}
+void Stream::WriteI16(std::int16_t value) { WriteU16(static_cast<std::uint16_t>(value)); }
 
 void Stream::WriteU32(std::uint32_t value) {
   const std::array<std::uint8_t, 4> b = {
@@ -117,9 +105,7 @@ void Stream::WriteU32(std::uint32_t value) {
   WriteBytes(b.data(), b.size());
 }
 
-void Stream::WriteI32(std::int32_t value) {
-  WriteU32(static_cast<std::uint32_t>(value));
-}
+void Stream::WriteI32(std::int32_t value) { WriteU32(static_cast<std::uint32_t>(value)); }
 
 std::string Stream::ReadPString() {
   const std::uint8_t length = ReadU8();

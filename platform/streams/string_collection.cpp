@@ -56,9 +56,7 @@ void StringCollection::StoreFields(Stream& stream) const {
   stream.WriteU8(duplicates() ? 1 : 0);
 }
 
-std::string StringCollection::ReadItem(Stream& stream) const {
-  return stream.ReadPString();
-}
+std::string StringCollection::ReadItem(Stream& stream) const { return stream.ReadPString(); }
 
 void StringCollection::WriteItem(Stream& stream, std::string_view text) const {
   stream.WritePString(text);
@@ -71,9 +69,7 @@ std::unique_ptr<StrCollection> StrCollection::Load(Stream& stream) {
   return collection;
 }
 
-std::string StrCollection::ReadItem(Stream& stream) const {
-  return stream.ReadLongString();
-}
+std::string StrCollection::ReadItem(Stream& stream) const { return stream.ReadLongString(); }
 
 void StrCollection::WriteItem(Stream& stream, std::string_view text) const {
   stream.WriteLongString(text);

@@ -39,8 +39,6 @@ Status StringListMaker::Put(int number, std::string_view text) {
   return Status::Ok();
 }
 
-void StringListMaker::Store(Stream& stream) const {
-  Build().Store(stream);
-}
+void StringListMaker::Store(Stream& stream) const { Build().Store(stream); }
 
 }  // namespace streams

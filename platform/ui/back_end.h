@@ -41,7 +41,7 @@ struct InputEvent {
   enum class Kind : std::uint8_t {
     kNone,
     kKey,
-    kMouseDown,   // `buttons` holds the button pressed; `double_click` when it repeats one
+    kMouseDown,  // `buttons` holds the button pressed; `double_click` when it repeats one
     kMouseUp,
     kMouseMove,   // with `buttons` held: a drag
     kMouseAuto,   // sent about every 50 ms while a button is held still

@@ -163,8 +163,8 @@ void Cluster::HandleEvent(Event& event) {
     return;
   }
   if (event.what != kEvKeyDown) return;
-  const bool focused = GetState(kSfFocused) && owner() != nullptr &&
-                       owner()->phase() == Phase::kFocused;
+  const bool focused =
+      GetState(kSfFocused) && owner() != nullptr && owner()->phase() == Phase::kFocused;
   if (focused) {
     const int h = std::max(1, size().y);
     int target = -1;
@@ -288,7 +288,8 @@ std::size_t MultiCheckBoxes::DataSize() const { return 4; }
 
 void MultiCheckBoxes::GetData(std::span<std::uint8_t> record) const {
   if (record.size() < 4) return;
-  for (int i = 0; i < 4; ++i) record[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value() >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    record[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value() >> (8 * i));
 }
 
 void MultiCheckBoxes::SetData(std::span<const std::uint8_t> record) {
@@ -330,9 +331,7 @@ void Cluster::LoadClusterFields(streams::Stream& stream) {
   SetFields(value, sel, enable_mask);
 }
 
-std::unique_ptr<Cluster> Cluster::Load(streams::Stream& stream) {
-  return LoadAs<Cluster>(stream);
-}
+std::unique_ptr<Cluster> Cluster::Load(streams::Stream& stream) { return LoadAs<Cluster>(stream); }
 
 std::unique_ptr<RadioButtons> RadioButtons::Load(streams::Stream& stream) {
   return LoadAs<RadioButtons>(stream);
@@ -350,8 +349,8 @@ void MultiCheckBoxes::Store(streams::Stream& stream) const {
 }
 
 std::unique_ptr<MultiCheckBoxes> MultiCheckBoxes::Load(streams::Stream& stream) {
-  auto cluster = std::make_unique<MultiCheckBoxes>(Rect(), std::vector<std::string>{}, 0, 0,
-                                                   std::string());
+  auto cluster =
+      std::make_unique<MultiCheckBoxes>(Rect(), std::vector<std::string>{}, 0, 0, std::string());
   cluster->LoadClusterFields(stream);
   cluster->sel_range_ = stream.ReadU8();
   cluster->flags_ = stream.ReadU16();

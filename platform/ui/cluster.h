@@ -133,8 +133,8 @@ class MultiCheckBoxes : public Cluster {
   static constexpr std::uint16_t kTypeId = 27;
 
   // states: one character per state, drawn as the item's mark; sel_range: the number of states.
-  MultiCheckBoxes(const Rect& bounds, const std::vector<std::string>& items,
-                  std::uint8_t sel_range, std::uint16_t flags, std::string states);
+  MultiCheckBoxes(const Rect& bounds, const std::vector<std::string>& items, std::uint8_t sel_range,
+                  std::uint16_t flags, std::string states);
   static std::unique_ptr<MultiCheckBoxes> Load(streams::Stream& stream);
   std::uint16_t TypeId() const override { return kTypeId; }
   void Store(streams::Stream& stream) const override;

@@ -27,8 +27,14 @@ class CommandSet {
   void Disable(const CommandSet& s) { bits_ &= ~s.bits_; }
   bool Empty() const { return bits_.none(); }
 
-  CommandSet& operator|=(const CommandSet& s) { bits_ |= s.bits_; return *this; }
-  CommandSet& operator&=(const CommandSet& s) { bits_ &= s.bits_; return *this; }
+  CommandSet& operator|=(const CommandSet& s) {
+    bits_ |= s.bits_;
+    return *this;
+  }
+  CommandSet& operator&=(const CommandSet& s) {
+    bits_ &= s.bits_;
+    return *this;
+  }
   friend CommandSet operator|(CommandSet l, const CommandSet& r) { return l |= r; }
   friend CommandSet operator&(CommandSet l, const CommandSet& r) { return l &= r; }
   friend bool operator==(const CommandSet&, const CommandSet&) = default;

@@ -34,8 +34,8 @@ inline constexpr std::uint16_t kCmTile = 25;
 inline constexpr std::uint16_t kCmCascade = 26;
 
 // Broadcasts.
-inline constexpr std::uint16_t kCmReceivedFocus = 50;     // info: the view that got the focus
-inline constexpr std::uint16_t kCmReleasedFocus = 51;     // info: the view that lost it
+inline constexpr std::uint16_t kCmReceivedFocus = 50;  // info: the view that got the focus
+inline constexpr std::uint16_t kCmReleasedFocus = 51;  // info: the view that lost it
 inline constexpr std::uint16_t kCmCommandSetChanged = 52;
 inline constexpr std::uint16_t kCmScrollBarChanged = 53;  // info: the scroll bar
 inline constexpr std::uint16_t kCmScrollBarClicked = 54;  // info: the scroll bar

@@ -57,7 +57,8 @@ void DrawBuffer::PutChar(int indent, std::uint8_t ch) {
 }
 
 int CStrLen(std::string_view text) {
-  return static_cast<int>(text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '~')));
+  return static_cast<int>(text.size() -
+                          static_cast<std::size_t>(std::count(text.begin(), text.end(), '~')));
 }
 
 }  // namespace ui

@@ -390,7 +390,7 @@ void Editor::SetSelect(std::size_t from, std::size_t to, bool cursor_at_start) {
 
 void Editor::SetCurPtr(std::size_t p, bool extend) {
   p = Normalize(p);
-  const std::size_t anchor = !HasSelection()            ? cur_ptr_
+  const std::size_t anchor = !HasSelection()          ? cur_ptr_
                              : cur_ptr_ == sel_start_ ? sel_end_
                                                       : sel_start_;
   if (extend) {
@@ -651,16 +651,36 @@ void Editor::HandleKey(Event& event) {
     vertical(lines);
   };
   switch (key) {
-    case kKeyLeft: move(PrevChar(cur_ptr_)); break;
-    case kKeyRight: move(NextChar(cur_ptr_)); break;
-    case kKeyCtrlLeft: move(PrevWord(cur_ptr_)); break;
-    case kKeyCtrlRight: move(NextWord(cur_ptr_)); break;
-    case kKeyHome: move(LineStart(cur_ptr_)); break;
-    case kKeyEnd: move(LineEnd(cur_ptr_)); break;
-    case kKeyUp: vertical(-1); break;
-    case kKeyDown: vertical(1); break;
-    case kKeyPgUp: page(-1); break;
-    case kKeyPgDn: page(1); break;
+    case kKeyLeft:
+      move(PrevChar(cur_ptr_));
+      break;
+    case kKeyRight:
+      move(NextChar(cur_ptr_));
+      break;
+    case kKeyCtrlLeft:
+      move(PrevWord(cur_ptr_));
+      break;
+    case kKeyCtrlRight:
+      move(NextWord(cur_ptr_));
+      break;
+    case kKeyHome:
+      move(LineStart(cur_ptr_));
+      break;
+    case kKeyEnd:
+      move(LineEnd(cur_ptr_));
+      break;
+    case kKeyUp:
+      vertical(-1);
+      break;
+    case kKeyDown:
+      vertical(1);
+      break;
+    case kKeyPgUp:
+      page(-1);
+      break;
+    case kKeyPgDn:
+      page(1);
+      break;
     case kKeyCtrlHome:
     case kKeyCtrlPgUp:
       move(0);
@@ -687,13 +707,27 @@ void Editor::HandleKey(Event& event) {
       EditByUser(HasSelection() ? sel_start_ : cur_ptr_, HasSelection() ? sel_end_ : cur_ptr_,
                  kNewLine);
       break;
-    case kKeyTab: InsertChar('\t'); break;
-    case kKeyIns: SetOverwrite(!overwrite_); break;
-    case kKeyCtrlY: EditByUser(LineStart(cur_ptr_), NextLine(cur_ptr_), {}); break;
-    case kKeyShiftDel: ClipCut(); break;
-    case kKeyCtrlIns: ClipCopy(); break;
-    case kKeyShiftIns: ClipPaste(); break;
-    case kKeyCtrlDel: DeleteSelect(); break;
+    case kKeyTab:
+      InsertChar('\t');
+      break;
+    case kKeyIns:
+      SetOverwrite(!overwrite_);
+      break;
+    case kKeyCtrlY:
+      EditByUser(LineStart(cur_ptr_), NextLine(cur_ptr_), {});
+      break;
+    case kKeyShiftDel:
+      ClipCut();
+      break;
+    case kKeyCtrlIns:
+      ClipCopy();
+      break;
+    case kKeyShiftIns:
+      ClipPaste();
+      break;
+    case kKeyCtrlDel:
+      DeleteSelect();
+      break;
     default: {
       const std::uint8_t ch = event.key_down.CharCode();
       // Control characters and Alt keys (no character) are someone else's.

@@ -48,7 +48,9 @@ class GapBuffer {
  public:
   std::size_t size() const { return data_.size() - GapLength(); }
   // REQUIRES: p < size().
-  char operator[](std::size_t p) const { return p < gap_start_ ? data_[p] : data_[p + GapLength()]; }
+  char operator[](std::size_t p) const {
+    return p < gap_start_ ? data_[p] : data_[p + GapLength()];
+  }
   // The bytes of [from, to), clamped to the text.
   std::string Substr(std::size_t from, std::size_t to) const;
   std::string Text() const { return Substr(0, size()); }
@@ -56,9 +58,7 @@ class GapBuffer {
   void Replace(std::size_t from, std::size_t to, std::string_view text);
   // The text before the gap and after it; together they are the whole text.
   std::string_view BeforeGap() const { return {data_.data(), gap_start_}; }
-  std::string_view AfterGap() const {
-    return {data_.data() + gap_end_, data_.size() - gap_end_};
-  }
+  std::string_view AfterGap() const { return {data_.data() + gap_end_, data_.size() - gap_end_}; }
 
  private:
   std::size_t GapLength() const { return gap_end_ - gap_start_; }
@@ -79,8 +79,8 @@ class Editor : public View {
 
   // The bars and the indicator are siblings (not owned) and may be null. buffer_size is the most
   // bytes the text may hold (cut to kMaxBufferSize); memory is taken as the text grows.
-  Editor(const Rect& bounds, ScrollBar* h_scroll_bar, ScrollBar* v_scroll_bar,
-         Indicator* indicator, std::size_t buffer_size);
+  Editor(const Rect& bounds, ScrollBar* h_scroll_bar, ScrollBar* v_scroll_bar, Indicator* indicator,
+         std::size_t buffer_size);
   // An editor that is the clipboard stops being it.
   ~Editor() override;
   static std::unique_ptr<Editor> Load(streams::Stream& stream);

@@ -32,8 +32,8 @@ EditorWindow::EditorWindow(const Rect& bounds, std::string file_name, std::int16
   const Point s = size();
   auto* h_bar = Insert(std::make_unique<ScrollBar>(Rect(kHorizontalBarX, s.y - 1, s.x - 2, s.y)));
   auto* v_bar = Insert(std::make_unique<ScrollBar>(Rect(s.x - 1, 1, s.x, s.y - 1)));
-  auto* indicator = Insert(std::make_unique<Indicator>(
-      Rect(kIndicatorX, s.y - 1, kIndicatorX + kIndicatorWidth, s.y)));
+  auto* indicator = Insert(
+      std::make_unique<Indicator>(Rect(kIndicatorX, s.y - 1, kIndicatorX + kIndicatorWidth, s.y)));
   Rect interior = GetExtent();
   interior.Grow(-1, -1);
   editor_ = Insert(std::make_unique<Editor>(interior, h_bar, v_bar, indicator, buffer_size));

@@ -32,7 +32,7 @@ inline constexpr std::uint16_t kPositionalEvents = kEvMouse;
 inline constexpr std::uint16_t kFocusedEvents = kEvKeyboard | kEvCommand;
 
 struct KeyDownEvent {
-  std::uint16_t key_code = 0;  // scan code * 256 + character (key_codes.h)
+  std::uint16_t key_code = 0;    // scan code * 256 + character (key_codes.h)
   std::uint8_t shift_state = 0;  // kShiftAny, kCtrl, kAlt bits of back_end.h
 
   std::uint8_t CharCode() const { return static_cast<std::uint8_t>(key_code & 0xFF); }
@@ -40,7 +40,7 @@ struct KeyDownEvent {
 };
 
 struct MouseEvent {
-  Point where;  // screen cell, 0-based; View::MakeLocal turns it into view coordinates
+  Point where;               // screen cell, 0-based; View::MakeLocal turns it into view coordinates
   std::uint8_t buttons = 0;  // kButtonLeft, kButtonRight of back_end.h
   std::uint8_t shift_state = 0;
   bool double_click = false;

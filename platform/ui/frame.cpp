@@ -18,9 +18,9 @@ struct Border {
 constexpr Border kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr Border kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 
-constexpr std::uint8_t kCloseIcon = 0xFE;  // ■
-constexpr std::uint8_t kZoomIcon = 0x18;   // ↑
-constexpr std::uint8_t kUnzoomIcon = 0x12; // ↕
+constexpr std::uint8_t kCloseIcon = 0xFE;   // ■
+constexpr std::uint8_t kZoomIcon = 0x18;    // ↑
+constexpr std::uint8_t kUnzoomIcon = 0x12;  // ↕
 
 // Frame colours: 1 passive frame, 2 passive title, 3 active frame, 4 active title, 5 icons.
 constexpr char kFramePalette[] = {0x01, 0x01, 0x02, 0x02, 0x03};
@@ -144,8 +144,9 @@ void Frame::HandleEvent(Event& event) {
       track_icon(kCloseX, kCmClose);
       return;
     }
-    if ((flags & kWfZoom) != 0 && (event.mouse.double_click ||
-                                   (GetState(kSfActive) && m.x >= ZoomX(w) && m.x < ZoomX(w) + 3))) {
+    if ((flags & kWfZoom) != 0 &&
+        (event.mouse.double_click ||
+         (GetState(kSfActive) && m.x >= ZoomX(w) && m.x < ZoomX(w) + 3))) {
       if (event.mouse.double_click) {
         ClearEvent(event);
         PutEvent(Event::Command(kCmZoom, window));

@@ -13,8 +13,16 @@ struct Point {
 
   friend Point operator+(Point p, Point q) { return {p.x + q.x, p.y + q.y}; }
   friend Point operator-(Point p, Point q) { return {p.x - q.x, p.y - q.y}; }
-  Point& operator+=(Point p) { x += p.x; y += p.y; return *this; }
-  Point& operator-=(Point p) { x -= p.x; y -= p.y; return *this; }
+  Point& operator+=(Point p) {
+    x += p.x;
+    y += p.y;
+    return *this;
+  }
+  Point& operator-=(Point p) {
+    x -= p.x;
+    y -= p.y;
+    return *this;
+  }
   friend bool operator==(const Point&, const Point&) = default;
 };
 
@@ -34,25 +42,35 @@ struct Rect {
   bool Contains(Point p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }
 
   Rect& Move(int dx, int dy) {
-    a.x += dx; a.y += dy; b.x += dx; b.y += dy;
+    a.x += dx;
+    a.y += dy;
+    b.x += dx;
+    b.y += dy;
     return *this;
   }
   // Widens (or, with negative values, narrows) the rectangle by dx columns on each side and dy
   // rows at the top and bottom.
   Rect& Grow(int dx, int dy) {
-    a.x -= dx; a.y -= dy; b.x += dx; b.y += dy;
+    a.x -= dx;
+    a.y -= dy;
+    b.x += dx;
+    b.y += dy;
     return *this;
   }
   // Shrinks to the part shared with r; the result may be Empty().
   Rect& Intersect(const Rect& r) {
-    a.x = std::max(a.x, r.a.x); a.y = std::max(a.y, r.a.y);
-    b.x = std::min(b.x, r.b.x); b.y = std::min(b.y, r.b.y);
+    a.x = std::max(a.x, r.a.x);
+    a.y = std::max(a.y, r.a.y);
+    b.x = std::min(b.x, r.b.x);
+    b.y = std::min(b.y, r.b.y);
     return *this;
   }
   // Grows to the smallest rectangle that holds both.
   Rect& Union(const Rect& r) {
-    a.x = std::min(a.x, r.a.x); a.y = std::min(a.y, r.a.y);
-    b.x = std::max(b.x, r.b.x); b.y = std::max(b.y, r.b.y);
+    a.x = std::min(a.x, r.a.x);
+    a.y = std::min(a.y, r.a.y);
+    b.x = std::max(b.x, r.b.x);
+    b.y = std::max(b.y, r.b.y);
     return *this;
   }
 

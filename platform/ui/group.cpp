@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t kNpos = static_cast<std::size_t>(-1);
 
 bool IsSelectableAndVisible(const View& v) {
-  return v.GetState(kSfVisible) && (v.options() & kOfSelectable) != 0 &&
-         !v.GetState(kSfDisabled);
+  return v.GetState(kSfVisible) && (v.options() & kOfSelectable) != 0 && !v.GetState(kSfDisabled);
 }
 
 }  // namespace
@@ -178,8 +177,8 @@ std::uint16_t Group::ExecView(View* p) {
     Insert(std::unique_ptr<View>(p));
   }
   // The view that was current stays selected underneath but looks inactive while p runs.
-  bool was_active = saved_current != nullptr && saved_current != p &&
-                    saved_current->GetState(kSfActive);
+  bool was_active =
+      saved_current != nullptr && saved_current != p && saved_current->GetState(kSfActive);
   if (was_active) saved_current->SetState(kSfActive, false);
   if (p->owner() == this) {
     SetCurrent(p, false);

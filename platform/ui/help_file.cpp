@@ -27,11 +27,16 @@ std::string Num(std::uint64_t n) { return std::to_string(n); }
 Status Prefixed(const Status& status, const std::string& prefix) {
   const std::string message = prefix + status.message();
   switch (status.code()) {
-    case StatusCode::kTruncated: return Status::Truncated(message);
-    case StatusCode::kBadLength: return Status::BadLength(message);
-    case StatusCode::kCorrupt: return Status::Corrupt(message);
-    case StatusCode::kNotFound: return Status::NotFound(message);
-    default: return status;
+    case StatusCode::kTruncated:
+      return Status::Truncated(message);
+    case StatusCode::kBadLength:
+      return Status::BadLength(message);
+    case StatusCode::kCorrupt:
+      return Status::Corrupt(message);
+    case StatusCode::kNotFound:
+      return Status::NotFound(message);
+    default:
+      return status;
   }
 }
 
@@ -110,8 +115,8 @@ Status HelpFile::Open(std::unique_ptr<streams::Stream> stream, std::unique_ptr<H
   }
   const std::uint16_t count = in.ReadU16();
   if (std::uint64_t{count} * 4 > in.Remaining()) {
-    return Status::BadLength("help index of " + Num(count) + " entries in " +
-                             Num(in.Remaining()) + " bytes");
+    return Status::BadLength("help index of " + Num(count) + " entries in " + Num(in.Remaining()) +
+                             " bytes");
   }
   std::vector<std::int32_t> positions(count);
   for (std::uint16_t c = 0; c < count; ++c) {

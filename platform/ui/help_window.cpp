@@ -241,8 +241,7 @@ void HelpWindow::HandleEvent(Event& event) {
     // Esc does what the close box does, so both end a modal run the same way.
     ClearEvent(event);
     PutEvent(Event::Command(kCmClose, this));
-  } else if (event.what == kEvCommand && event.message.command == kCmCancel &&
-             GetState(kSfModal)) {
+  } else if (event.what == kEvCommand && event.message.command == kCmCancel && GetState(kSfModal)) {
     // A modal window answers its close box with kCmCancel (Window::HandleEvent).
     ClearEvent(event);
     EndModal(kCmCancel);

@@ -33,8 +33,8 @@ namespace ui {
 class HelpViewer : public Scroller {
  public:
   // Shows the topic of `context`. The file must outlive the viewer; the bars may be null.
-  HelpViewer(const Rect& bounds, ScrollBar* h_scroll_bar, ScrollBar* v_scroll_bar,
-             HelpFile& file, std::uint16_t context);
+  HelpViewer(const Rect& bounds, ScrollBar* h_scroll_bar, ScrollBar* v_scroll_bar, HelpFile& file,
+             std::uint16_t context);
 
   std::uint16_t context() const { return context_; }
   const HelpTopic& topic() const { return topic_; }

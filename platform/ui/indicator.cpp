@@ -18,9 +18,7 @@ constexpr int kColonX = 7;
 
 }  // namespace
 
-Indicator::Indicator(const Rect& bounds) : View(bounds) {
-  SetGrowMode(kGfGrowLoY | kGfGrowHiY);
-}
+Indicator::Indicator(const Rect& bounds) : View(bounds) { SetGrowMode(kGfGrowLoY | kGfGrowHiY); }
 
 std::unique_ptr<Indicator> Indicator::Load(streams::Stream& stream) {
   auto indicator = std::make_unique<Indicator>(Rect());

@@ -39,7 +39,8 @@ void InputLine::SetValidator(std::unique_ptr<Validator> validator) {
 void InputLine::SetFields(int cur_pos, int first_pos, int sel_start, int sel_end,
                           std::string data) {
   // Stored positions come from files: keep them inside the text.
-  if (static_cast<int>(data.size()) > max_length_) data.resize(static_cast<std::size_t>(max_length_));
+  if (static_cast<int>(data.size()) > max_length_)
+    data.resize(static_cast<std::size_t>(max_length_));
   data_ = std::move(data);
   const int n = static_cast<int>(data_.size());
   cur_pos_ = std::clamp(cur_pos, 0, n);
@@ -73,8 +74,8 @@ void InputLine::Draw() {
   b.MoveChar(0, ' ', color, size().x);
   const int width = std::max(0, TextWidth());
   if (first_pos_ < static_cast<int>(data_.size())) {
-    std::string_view shown = std::string_view(data_).substr(
-        static_cast<std::size_t>(first_pos_), static_cast<std::size_t>(width));
+    std::string_view shown = std::string_view(data_).substr(static_cast<std::size_t>(first_pos_),
+                                                            static_cast<std::size_t>(width));
     b.MoveBuf(1, shown, color);
   }
   if (CanScroll(1)) b.MoveChar(size().x - 1, kRightArrow, MapColor(4), 1);
@@ -208,7 +209,7 @@ void InputLine::HandleEvent(Event& event) {
 
   const KeyCode key = event.key_down.key_code;
   const bool extend = ShiftHeld(event);
-  const int anchor = (sel_start_ == sel_end_)          ? cur_pos_
+  const int anchor = (sel_start_ == sel_end_)   ? cur_pos_
                      : (cur_pos_ == sel_start_) ? sel_end_
                                                 : sel_start_;
   const int n = static_cast<int>(data_.size());

@@ -41,13 +41,9 @@ ListViewer::ListViewer(const Rect& bounds, int columns, ScrollBar* h_scroll_bar,
   SetSteps();
 }
 
-int ListViewer::Rows() const {
-  return std::max(1, size().y);
-}
+int ListViewer::Rows() const { return std::max(1, size().y); }
 
-int ListViewer::ColumnWidth() const {
-  return std::max(0, size().x) / columns_ + 1;
-}
+int ListViewer::ColumnWidth() const { return std::max(0, size().x) / columns_ + 1; }
 
 int ListViewer::ItemAt(Point local) const {
   return local.y + Rows() * (local.x / ColumnWidth()) + top_item_;
@@ -60,13 +56,9 @@ void ListViewer::SetSteps() {
   if (h_scroll_bar_ != nullptr) h_scroll_bar_->SetStep(std::max(1, size().x / columns_), 1);
 }
 
-std::string ListViewer::GetText(int, int) const {
-  return {};
-}
+std::string ListViewer::GetText(int, int) const { return {}; }
 
-bool ListViewer::IsSelected(int item) const {
-  return item == focused_;
-}
+bool ListViewer::IsSelected(int item) const { return item == focused_; }
 
 void ListViewer::ScrollToFocused() {
   if (focused_ < top_item_) {
@@ -93,9 +85,7 @@ void ListViewer::FocusItemNum(int item) {
   FocusItem(std::clamp(item, 0, range_ - 1));
 }
 
-void ListViewer::SelectItem(int) {
-  Message(owner(), kEvBroadcast, kCmListItemSelected, this);
-}
+void ListViewer::SelectItem(int) { Message(owner(), kEvBroadcast, kCmListItemSelected, this); }
 
 void ListViewer::SetRange(int range) {
   range_ = std::max(0, range);
@@ -313,9 +303,7 @@ void ListViewer::ChangeBounds(const Rect& bounds) {
   ScrollToFocused();
 }
 
-Palette ListViewer::GetPalette() const {
-  return kListViewerPalette;
-}
+Palette ListViewer::GetPalette() const { return kListViewerPalette; }
 
 void ListViewer::Store(streams::Stream& stream) const {
   StoreWithClassicEventMask(*this, [&] { View::Store(stream); });

@@ -43,8 +43,7 @@ struct MenuItem {
   static MenuItem Command(std::string name, std::uint16_t command, KeyCode key_code = kKeyNone,
                           std::uint16_t help_ctx = 0, std::string param = {});
   // A submenu item.
-  static MenuItem Sub(std::string name, std::unique_ptr<Menu> submenu,
-                      std::uint16_t help_ctx = 0);
+  static MenuItem Sub(std::string name, std::unique_ptr<Menu> submenu, std::uint16_t help_ctx = 0);
   static MenuItem Separator();
 };
 

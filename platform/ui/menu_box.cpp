@@ -10,9 +10,9 @@ namespace ui {
 
 namespace {
 
-constexpr std::uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0,
-                       kBottomRight = 0xD9, kHorizontal = 0xC4, kVertical = 0xB3,
-                       kTeeLeft = 0xC3, kTeeRight = 0xB4, kSubmenuArrow = 0x10;
+constexpr std::uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9,
+                       kHorizontal = 0xC4, kVertical = 0xB3, kTeeLeft = 0xC3, kTeeRight = 0xB4,
+                       kSubmenuArrow = 0x10;
 
 }  // namespace
 
@@ -52,9 +52,7 @@ MenuBox::MenuBox(const Rect& bounds, Menu* menu, MenuView* parent)
 
 MenuBox::MenuBox(StreamLoadTag) : MenuView(Rect(), std::unique_ptr<Menu>()) {}
 
-Rect MenuBox::GetItemRect(int index) const {
-  return Rect(2, index + 1, size().x - 2, index + 2);
-}
+Rect MenuBox::GetItemRect(int index) const { return Rect(2, index + 1, size().x - 2, index + 2); }
 
 void MenuBox::Draw() {
   const MenuColors colors(*this);

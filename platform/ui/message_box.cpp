@@ -34,8 +34,8 @@ std::string TitleOf(std::uint16_t flags) {
 
 // Screen coordinates to those of the group the program runs dialogs in.
 Rect ToHost(const Program& program, Rect bounds) {
-  const Group* host = program.desktop() != nullptr ? static_cast<const Group*>(program.desktop())
-                                                   : &program;
+  const Group* host =
+      program.desktop() != nullptr ? static_cast<const Group*>(program.desktop()) : &program;
   Point origin = host->MakeGlobal(Point{0, 0});
   return bounds.Move(-origin.x, -origin.y);
 }
@@ -105,10 +105,10 @@ std::uint16_t InputBoxRect(const Rect& bounds, std::string_view title, std::stri
   const int label_end = std::min(w - 8, 3 + CStrLen(label));
   auto* input = dialog.Insert(std::make_unique<InputLine>(Rect(label_end + 1, 2, w - 3, 3), limit));
   dialog.Insert(std::make_unique<Label>(Rect(2, 2, label_end, 3), std::string(label), input));
-  dialog.Insert(std::make_unique<Button>(Rect(w - 24, h - 3, w - 14, h - 1), "O~K~", kCmOK,
-                                         kBfDefault));
-  dialog.Insert(std::make_unique<Button>(Rect(w - 12, h - 3, w - 2, h - 1), "Cancel", kCmCancel,
-                                         kBfNormal));
+  dialog.Insert(
+      std::make_unique<Button>(Rect(w - 24, h - 3, w - 14, h - 1), "O~K~", kCmOK, kBfDefault));
+  dialog.Insert(
+      std::make_unique<Button>(Rect(w - 12, h - 3, w - 2, h - 1), "Cancel", kCmCancel, kBfNormal));
   input->SetText(text);
   std::uint16_t result = Run(*program, dialog, input);
   if (result == kCmOK) text = input->text();

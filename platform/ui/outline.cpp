@@ -384,9 +384,7 @@ void Outline::SetState(std::uint16_t mask, bool enable) {
   if ((mask & (kSfFocused | kSfSelected | kSfActive)) != 0) DrawView();
 }
 
-Palette Outline::GetPalette() const {
-  return kOutlinePalette;
-}
+Palette Outline::GetPalette() const { return kOutlinePalette; }
 
 void Outline::Store(streams::Stream& stream) const {
   StoreWithClassicEventMask(*this, [&] { Scroller::Store(stream); });

@@ -38,9 +38,7 @@ void ScrollBar::SetParams(int value, int min, int max, int page_step, int arrow_
 
 void ScrollBar::SetValue(int value) { SetParams(value, min_, max_, page_step_, arrow_step_); }
 
-void ScrollBar::SetRange(int min, int max) {
-  SetParams(value_, min, max, page_step_, arrow_step_);
-}
+void ScrollBar::SetRange(int min, int max) { SetParams(value_, min, max, page_step_, arrow_step_); }
 
 void ScrollBar::SetStep(int page_step, int arrow_step) {
   SetParams(value_, min_, max_, page_step, arrow_step);
@@ -105,7 +103,8 @@ void ScrollBar::Draw() {
   }
   b.MoveChar(len - 1, chars_[1], controls, 1);
   if (Vertical()) {
-    for (int y = 0; y < len; ++y) WriteBuf(0, y, 1, 1, b.Cells().subspan(static_cast<std::size_t>(y), 1));
+    for (int y = 0; y < len; ++y)
+      WriteBuf(0, y, 1, 1, b.Cells().subspan(static_cast<std::size_t>(y), 1));
   } else {
     WriteLine(0, 0, len, 1, b);
   }
@@ -130,7 +129,8 @@ void ScrollBar::HandleEvent(Event& event) {
       SetValue(value_ + StepFor(part));
       // Held down on an arrow or a page area: repeat while the mouse stays on that part.
       while (MouseEvent(e, kEvMouseAuto)) {
-        if (MouseInView(e.mouse.where) && PartAt(along(e)) == part) SetValue(value_ + StepFor(part));
+        if (MouseInView(e.mouse.where) && PartAt(along(e)) == part)
+          SetValue(value_ + StepFor(part));
       }
     }
     ClearEvent(event);
@@ -141,23 +141,49 @@ void ScrollBar::HandleEvent(Event& event) {
   const KeyCode key = event.key_down.key_code;
   if (Vertical()) {
     switch (key) {
-      case kKeyUp: v -= arrow_step_; break;
-      case kKeyDown: v += arrow_step_; break;
-      case kKeyPgUp: v -= page_step_; break;
-      case kKeyPgDn: v += page_step_; break;
-      case kKeyCtrlPgUp: v = min_; break;
-      case kKeyCtrlPgDn: v = max_; break;
-      default: return;
+      case kKeyUp:
+        v -= arrow_step_;
+        break;
+      case kKeyDown:
+        v += arrow_step_;
+        break;
+      case kKeyPgUp:
+        v -= page_step_;
+        break;
+      case kKeyPgDn:
+        v += page_step_;
+        break;
+      case kKeyCtrlPgUp:
+        v = min_;
+        break;
+      case kKeyCtrlPgDn:
+        v = max_;
+        break;
+      default:
+        return;
     }
   } else {
     switch (key) {
-      case kKeyLeft: v -= arrow_step_; break;
-      case kKeyRight: v += arrow_step_; break;
-      case kKeyCtrlLeft: v -= page_step_; break;
-      case kKeyCtrlRight: v += page_step_; break;
-      case kKeyHome: v = min_; break;
-      case kKeyEnd: v = max_; break;
-      default: return;
+      case kKeyLeft:
+        v -= arrow_step_;
+        break;
+      case kKeyRight:
+        v += arrow_step_;
+        break;
+      case kKeyCtrlLeft:
+        v -= page_step_;
+        break;
+      case kKeyCtrlRight:
+        v += page_step_;
+        break;
+      case kKeyHome:
+        v = min_;
+        break;
+      case kKeyEnd:
+        v = max_;
+        break;
+      default:
+        return;
     }
   }
   SetValue(v);

@@ -38,9 +38,7 @@ bool Validator::IsValidInput(std::string&, bool) { return true; }
 
 bool Validator::IsValid(std::string_view) const { return true; }
 
-std::size_t Validator::Transfer(std::string&, std::span<std::uint8_t>, TransferMode) {
-  return 0;
-}
+std::size_t Validator::Transfer(std::string&, std::span<std::uint8_t>, TransferMode) { return 0; }
 
 void Validator::Store(streams::Stream& stream) const { stream.WriteU16(options_); }
 
@@ -155,8 +153,7 @@ class PictureMatcher {
  public:
   using Cont = std::function<bool(std::size_t)>;
 
-  PictureMatcher(std::string_view picture, std::string_view text)
-      : pic_(picture), text_(text) {}
+  PictureMatcher(std::string_view picture, std::string_view text) : pic_(picture), text_(text) {}
 
   // Runs the search. Afterwards complete() tells whether some way matched all of both;
   // otherwise prefix() whether the text is a valid beginning.
@@ -313,8 +310,7 @@ class PictureMatcher {
 
 }  // namespace
 
-PictureValidator::PictureValidator(std::string_view picture, bool auto_fill)
-    : picture_(picture) {
+PictureValidator::PictureValidator(std::string_view picture, bool auto_fill) : picture_(picture) {
   if (auto_fill) SetOptions(kVoFill);
   CheckSyntax();
 }
@@ -417,8 +413,8 @@ void StringLookupValidator::Store(streams::Stream& stream) const {
 
 std::unique_ptr<StringLookupValidator> StringLookupValidator::Load(streams::Stream& stream) {
   std::uint16_t options = stream.ReadU16();
-  auto v = std::make_unique<StringLookupValidator>(
-      stream.ReadObjectAs<streams::StringCollection>());
+  auto v =
+      std::make_unique<StringLookupValidator>(stream.ReadObjectAs<streams::StringCollection>());
   v->SetOptions(options);
   return v;
 }

@@ -363,7 +363,8 @@ void EmitUp(const View* view, Segment seg) {
   int b = std::min(x1, view->size().x);
   if (a >= b) return;
   if (a != seg.x0 || b != x1) {
-    seg.cells = std::vector<Cell>(seg.cells.begin() + (a - seg.x0), seg.cells.begin() + (b - seg.x0));
+    seg.cells =
+        std::vector<Cell>(seg.cells.begin() + (a - seg.x0), seg.cells.begin() + (b - seg.x0));
     seg.x0 = a;
   }
   Group* g = view->owner();
@@ -430,8 +431,8 @@ void View::ResetCursor() {
   Program* program = Program::Instance();
   if (program == nullptr || TopGroup() != program) return;
   BackEnd& screen = program->back_end();
-  bool shown = GetState(kSfVisible | kSfCursorVis | kSfFocused) &&
-               GetExtent().Contains(cursor_) && GetClipRect().Contains(cursor_);
+  bool shown = GetState(kSfVisible | kSfCursorVis | kSfFocused) && GetExtent().Contains(cursor_) &&
+               GetClipRect().Contains(cursor_);
   if (shown) {
     // The cursor cell must not be covered by a view in front along the way up.
     Point p = cursor_;
@@ -451,7 +452,8 @@ void View::ResetCursor() {
     return;
   }
   Point g = MakeGlobal(cursor_);
-  screen.SetCursor(g.x, g.y, GetState(kSfCursorIns) ? CursorShape::kBlock : CursorShape::kUnderline);
+  screen.SetCursor(g.x, g.y,
+                   GetState(kSfCursorIns) ? CursorShape::kBlock : CursorShape::kUnderline);
 }
 
 // --- Events -----------------------------------------------------------------------------------
@@ -522,8 +524,8 @@ void View::DragView(Event& event, std::uint8_t mode, Rect limits, Point min, Poi
   SetState(kSfDragging, true);
   if (event.what == kEvMouseDown) {
     if ((mode & kDmDragMove) != 0) {
-      Point grip = origin_ - (owner_ != nullptr ? owner_->MakeLocal(event.mouse.where)
-                                                : event.mouse.where);
+      Point grip =
+          origin_ - (owner_ != nullptr ? owner_->MakeLocal(event.mouse.where) : event.mouse.where);
       do {
         Point at = owner_ != nullptr ? owner_->MakeLocal(event.mouse.where) : event.mouse.where;
         Locate(DragTarget(at + grip, size_, limits, min, max, mode));
@@ -549,11 +551,20 @@ void View::DragView(Event& event, std::uint8_t mode, Rect limits, Point min, Poi
       }
       Point step{0, 0};
       switch (k) {
-        case kKeyLeft: step = {-1, 0}; break;
-        case kKeyRight: step = {1, 0}; break;
-        case kKeyUp: step = {0, -1}; break;
-        case kKeyDown: step = {0, 1}; break;
-        default: continue;
+        case kKeyLeft:
+          step = {-1, 0};
+          break;
+        case kKeyRight:
+          step = {1, 0};
+          break;
+        case kKeyUp:
+          step = {0, -1};
+          break;
+        case kKeyDown:
+          step = {0, 1};
+          break;
+        default:
+          continue;
       }
       bool grow = (mode & kDmDragGrow) != 0 &&
                   ((e.key_down.shift_state & kShiftAny) != 0 || (mode & kDmDragMove) == 0);
@@ -593,9 +604,7 @@ void View::DisableCommand(std::uint16_t command) {
   }
 }
 
-void View::EnableCommands(const CommandSet& commands) {
-  SetCommands(CurrentCommands() | commands);
-}
+void View::EnableCommands(const CommandSet& commands) { SetCommands(CurrentCommands() | commands); }
 
 void View::DisableCommands(const CommandSet& commands) {
   CommandSet s = CurrentCommands();

@@ -31,7 +31,6 @@ namespace ui {
 
 class Group;
 
-
 // State bits (stored with the view, with kSfActive, kSfSelected, kSfFocused, kSfExposed cleared).
 inline constexpr std::uint16_t kSfVisible = 0x0001;
 inline constexpr std::uint16_t kSfCursorVis = 0x0002;

@@ -128,7 +128,8 @@ View* Group::LoadSubviewRef(streams::Stream& stream) {
   int k = stream.ReadU16();
   if (!stream.ok() || k == 0) return nullptr;
   View* v = At(k);
-  if (v == nullptr) stream.SetError(streams::Status::Corrupt("subview reference past the subviews"));
+  if (v == nullptr)
+    stream.SetError(streams::Status::Corrupt("subview reference past the subviews"));
   return v;
 }
 

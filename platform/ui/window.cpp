@@ -69,8 +69,8 @@ void Window::HandleEvent(Event& event) {
         if ((flags_ & (kWfMove | kWfGrow)) != 0 && owner() != nullptr) {
           Point min, max;
           SizeLimits(min, max);
-          DragView(event, drag_mode() | (flags_ & (kWfMove | kWfGrow)), owner()->GetExtent(),
-                   min, max);
+          DragView(event, drag_mode() | (flags_ & (kWfMove | kWfGrow)), owner()->GetExtent(), min,
+                   max);
           ClearEvent(event);
         }
         break;

@@ -1,9 +1,9 @@
 #include "cards/card_record.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
@@ -65,14 +65,10 @@ TEST_F(CardRecordTest, FieldsSitAtTheirOffsetsLittleEndian) {
     std::string bytes;
   };
   const Case cases[] = {
-      {0, "\xFE\xFF"},
-      {2, "\x06" + std::string("Физика"_cp)},
-      {63, "\xFB\xFF\xFF\xFF"},
-      {67, "\x02i1"},
-      {98, "\x02i2"},
-      {129, "\x01*"},
-      {131, "\x01\xFF"},
-      {133, "\x1F\x0C\xE7\x07"},
+      {0, "\xFE\xFF"},          {2, "\x06" + std::string("Физика"_cp)},
+      {63, "\xFB\xFF\xFF\xFF"}, {67, "\x02i1"},
+      {98, "\x02i2"},           {129, "\x01*"},
+      {131, "\x01\xFF"},        {133, "\x1F\x0C\xE7\x07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);

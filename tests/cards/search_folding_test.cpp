@@ -15,8 +15,8 @@ TEST(FoldForSearch, FoldsBothAlphabetsAndLatinSmallPToCyrillicEr) {
     std::string_view out;
   };
   const Case cases[] = {
-      {"port", "\x90ORT"},              // Latin p becomes Cyrillic Р, the rest Latin capitals
-      {"PORT", "PORT"},                 // Latin capital P stays
+      {"port", "\x90ORT"},  // Latin p becomes Cyrillic Р, the rest Latin capitals
+      {"PORT", "PORT"},     // Latin capital P stays
       {"", ""},
       {"абвпрсэюя"_cp, "АБВПРСЭЮЯ"_cp},
       {"ёЁ123 .,"_cp, "ёЁ123 .,"_cp},  // ё, digits and punctuation stay

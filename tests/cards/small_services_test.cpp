@@ -22,7 +22,7 @@ TEST(FreeMemoryView, ShowsTheAmountRightAlignedAndInUnitsWhenItDoesNotFit) {
   } cases[] = {
       {0, "0"},
       {123456789, "123456789"},
-      {1234567890, "1205632K"},      // 10 digits: kilobytes
+      {1234567890, "1205632K"},       // 10 digits: kilobytes
       {12345678901234, "11773756M"},  // still too wide in kilobytes
       {-5, "0"},
   };
@@ -35,8 +35,8 @@ TEST(FreeMemoryView, RedrawsOnAnIdleStepOnlyAfterTheAmountChanged) {
   ui::TestScreen screen(80, 25);
   ScriptedProgram program(screen);
   std::int64_t free_bytes = 4096;
-  auto* view = program.Insert(std::make_unique<FreeMemoryView>(
-      ui::Rect(71, 24, 80, 25), [&] { return free_bytes; }));
+  auto* view = program.Insert(
+      std::make_unique<FreeMemoryView>(ui::Rect(71, 24, 80, 25), [&] { return free_bytes; }));
   int flushes = 0;
   program.Then([&] {
     EXPECT_EQ(screen.TextCp866(24).substr(71), "     4096");

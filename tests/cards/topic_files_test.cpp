@@ -1,9 +1,9 @@
 #include "cards/topic_files.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "cards/card_record.h"
 #include "platform/streams/collection_types.h"

@@ -1,13 +1,12 @@
 #include "common/engine_settings_file.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/common/scratch_dir.h"
 
@@ -69,39 +68,94 @@ struct ParseCase {
 
 TEST(ParseEngineSettings, ReadsEachLineAsTheFileFormatSays) {
   const ParseCase cases[] = {
-      {"the network example", std::string(kNetworkExample), 1, {32, 10, 20, 16, 20}, "F:\\BASE\\",
+      {"the network example",
+       std::string(kNetworkExample),
+       1,
+       {32, 10, 20, 16, 20},
+       "F:\\BASE\\",
        "F:\\BASE"},
-      {"any number but 0 on line 1 is network mode", "5\r\n8\r\n1\r\n1\r\n1\r\n3\r\n\r\n\r\n", 1,
-       {8, 1, 1, 1, 3}, "", ""},
-      {"0 on line 1 is local mode", "0\r\n8\r\n1\r\n1\r\n1\r\n3\r\nC:\\\r\nD:\r\n", 0,
-       {8, 1, 1, 1, 3}, "C:\\", "D:"},
-      {"a six-line file has empty paths", "1\r\n32\r\n10\r\n20\r\n16\r\n20\r\n", 1,
-       {32, 10, 20, 16, 20}, "", ""},
-      {"a value above 65535 keeps its low 16 bits", "0\r\n0\r\n70000\r\n0\r\n0\r\n0\r\n", 0,
-       {0, 70000 - 65536, 0, 0, 0}, "", ""},
-      {"a value above 32767 wraps to negative", "0\r\n40000\r\n0\r\n0\r\n0\r\n0\r\n", 0,
-       {40000 - 65536, 0, 0, 0, 0}, "", ""},
-      {"many digits still give the low 16 bits", "0\r\n18446744073709551617\r\n", 0,
-       {1, 0, 0, 0, 0}, "", ""},
-      {"signs", "0\r\n-5\r\n+7\r\n-70000\r\n-0\r\n-32768\r\n", 0, {-5, 7, -4464, 0, -32768}, "",
+      {"any number but 0 on line 1 is network mode",
+       "5\r\n8\r\n1\r\n1\r\n1\r\n3\r\n\r\n\r\n",
+       1,
+       {8, 1, 1, 1, 3},
+       "",
+       ""},
+      {"0 on line 1 is local mode",
+       "0\r\n8\r\n1\r\n1\r\n1\r\n3\r\nC:\\\r\nD:\r\n",
+       0,
+       {8, 1, 1, 1, 3},
+       "C:\\",
+       "D:"},
+      {"a six-line file has empty paths",
+       "1\r\n32\r\n10\r\n20\r\n16\r\n20\r\n",
+       1,
+       {32, 10, 20, 16, 20},
+       "",
+       ""},
+      {"a value above 65535 keeps its low 16 bits",
+       "0\r\n0\r\n70000\r\n0\r\n0\r\n0\r\n",
+       0,
+       {0, 70000 - 65536, 0, 0, 0},
+       "",
+       ""},
+      {"a value above 32767 wraps to negative",
+       "0\r\n40000\r\n0\r\n0\r\n0\r\n0\r\n",
+       0,
+       {40000 - 65536, 0, 0, 0, 0},
+       "",
+       ""},
+      {"many digits still give the low 16 bits",
+       "0\r\n18446744073709551617\r\n",
+       0,
+       {1, 0, 0, 0, 0},
+       "",
+       ""},
+      {"signs",
+       "0\r\n-5\r\n+7\r\n-70000\r\n-0\r\n-32768\r\n",
+       0,
+       {-5, 7, -4464, 0, -32768},
+       "",
        ""},
       {"65536 on line 1 is 0 in 16 bits, so local", "65536\r\n", 0, {0, 0, 0, 0, 0}, "", ""},
       {"blanks before a number and text after it are skipped",
-       " \t 32 KB\r\n\t10\t\r\n20x\r\n16 16\r\n  20\r\n3;\r\n", 1, {10, 20, 16, 20, 3}, "", ""},
-      {"lone LF line ends", "1\n32\n10\n20\n16\n20\nF:\\BASE\\\nF:\\BASE\n", 1,
-       {32, 10, 20, 16, 20}, "F:\\BASE\\", "F:\\BASE"},
-      {"no line end after the last line", "1\r\n32\r\n10\r\n20\r\n16\r\n20\r\nF:\\\r\nF:", 1,
-       {32, 10, 20, 16, 20}, "F:\\", "F:"},
+       " \t 32 KB\r\n\t10\t\r\n20x\r\n16 16\r\n  20\r\n3;\r\n",
+       1,
+       {10, 20, 16, 20, 3},
+       "",
+       ""},
+      {"lone LF line ends",
+       "1\n32\n10\n20\n16\n20\nF:\\BASE\\\nF:\\BASE\n",
+       1,
+       {32, 10, 20, 16, 20},
+       "F:\\BASE\\",
+       "F:\\BASE"},
+      {"no line end after the last line",
+       "1\r\n32\r\n10\r\n20\r\n16\r\n20\r\nF:\\\r\nF:",
+       1,
+       {32, 10, 20, 16, 20},
+       "F:\\",
+       "F:"},
       {"an empty file reads as zeros", "", 0, {0, 0, 0, 0, 0}, "", ""},
       {"lines missing at the end read as 0", "1\r\n32\r\n", 1, {32, 0, 0, 0, 0}, "", ""},
-      {"blanks that run into the end of the file read as 0", "1\r\n32\r\n  ", 1,
-       {32, 0, 0, 0, 0}, "", ""},
+      {"blanks that run into the end of the file read as 0",
+       "1\r\n32\r\n  ",
+       1,
+       {32, 0, 0, 0, 0},
+       "",
+       ""},
       {"line 7 is cut to 81 characters and line 8 to 255",
        "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n" + std::string(100, 'c') + "\r\n" + std::string(300, 't') +
            "\r\n",
-       0, {0, 0, 0, 0, 0}, std::string(81, 'c'), std::string(255, 't')},
-      {"lines after the eighth are ignored", std::string(kNetworkExample) + "junk\r\nmore\r\n", 1,
-       {32, 10, 20, 16, 20}, "F:\\BASE\\", "F:\\BASE"},
+       0,
+       {0, 0, 0, 0, 0},
+       std::string(81, 'c'),
+       std::string(255, 't')},
+      {"lines after the eighth are ignored",
+       std::string(kNetworkExample) + "junk\r\nmore\r\n",
+       1,
+       {32, 10, 20, 16, 20},
+       "F:\\BASE\\",
+       "F:\\BASE"},
       {"a number ends at the first non-digit", "0x10\r\n12.5\r\n", 0, {12, 0, 0, 0, 0}, "", ""},
   };
   for (const ParseCase& c : cases) {
@@ -146,7 +200,7 @@ TEST(ParseEngineSettings, ReportsTheFirstLineWithoutANumberAndTouchesNothing) {
   };
   const Case cases[] = {
       {"abc\r\n", 1},
-      {"1\r\n\r\n10\r\n", 2},                  // an empty line is not a missing one
+      {"1\r\n\r\n10\r\n", 2},  // an empty line is not a missing one
       {"1\r\n32\r\nten\r\n20\r\n", 3},
       {"1\r\n32\r\n10\r\n-\r\n16\r\n20\r\n", 4},  // a sign alone
       {"1\r\n32\r\n10\r\n20\r\n+ 16\r\n20\r\n", 5},

@@ -33,9 +33,7 @@ class OptionsTest : public ::testing::Test {
   ~OptionsTest() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path file() const { return dir_ / "morvalen.env"; }
-  void WriteFile(const std::string& bytes) {
-    std::ofstream(file(), std::ios::binary) << bytes;
-  }
+  void WriteFile(const std::string& bytes) { std::ofstream(file(), std::ios::binary) << bytes; }
   std::string ReadFile() const {
     std::ifstream in(file(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -64,24 +62,15 @@ TEST_F(OptionsTest, TheDialogHoldsItsControlsAtTheirBoundsInTabOrder) {
     ui::Rect bounds;
     std::string_view label;  // for labels: the text; for the rest: empty
   } cases[] = {
-      {{2, 3, 20, 6}, ""},
-      {{1, 2, 20, 3}, "~Т~ип настройки"_cp},
-      {{52, 3, 58, 4}, ""},
-      {{24, 3, 50, 4}, "~Р~азмер буфера (8 - 256)"_cp},
-      {{52, 5, 58, 6}, ""},
-      {{24, 5, 50, 6}, "~О~ткрытых таблиц (1 - 64)"_cp},
-      {{52, 7, 58, 8}, ""},
-      {{2, 7, 50, 8}, "~М~аксимальное число открытых записей (1 - 512)"_cp},
-      {{52, 9, 58, 10}, ""},
-      {{2, 9, 50, 10}, "~Ч~исло lock записей на таблицу (1 - 128)"_cp},
-      {{52, 11, 58, 12}, ""},
-      {{2, 11, 50, 12}, "Макс. ч~и~сло открытых файлов (3 - 255)"_cp},
-      {{3, 14, 58, 15}, ""},
-      {{2, 13, 50, 14}, "~П~уть к директории, содержащую сетевой файл"_cp},
-      {{3, 16, 58, 17}, ""},
-      {{2, 15, 50, 16}, "Путь к ресурсу текстов"_cp},
-      {{5, 18, 30, 20}, ""},
-      {{30, 18, 55, 20}, ""},
+      {{2, 3, 20, 6}, ""},    {{1, 2, 20, 3}, "~Т~ип настройки"_cp},
+      {{52, 3, 58, 4}, ""},   {{24, 3, 50, 4}, "~Р~азмер буфера (8 - 256)"_cp},
+      {{52, 5, 58, 6}, ""},   {{24, 5, 50, 6}, "~О~ткрытых таблиц (1 - 64)"_cp},
+      {{52, 7, 58, 8}, ""},   {{2, 7, 50, 8}, "~М~аксимальное число открытых записей (1 - 512)"_cp},
+      {{52, 9, 58, 10}, ""},  {{2, 9, 50, 10}, "~Ч~исло lock записей на таблицу (1 - 128)"_cp},
+      {{52, 11, 58, 12}, ""}, {{2, 11, 50, 12}, "Макс. ч~и~сло открытых файлов (3 - 255)"_cp},
+      {{3, 14, 58, 15}, ""},  {{2, 13, 50, 14}, "~П~уть к директории, содержащую сетевой файл"_cp},
+      {{3, 16, 58, 17}, ""},  {{2, 15, 50, 16}, "Путь к ресурсу текстов"_cp},
+      {{5, 18, 30, 20}, ""},  {{30, 18, 55, 20}, ""},
   };
   // Insertion order is back to front after the frame, which was inserted first.
   std::vector<ui::View*> order = d->Subviews();

@@ -1,9 +1,10 @@
 // The configuration path dialogs (commands 4020 and 176) on files under the mapped drive C.
+#include "shell/config_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/config_paths.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shell::testing {

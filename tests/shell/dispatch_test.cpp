@@ -10,9 +10,9 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/desktop.h"
-#include "platform/ui/static_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/help_file.h"
+#include "platform/ui/static_text.h"
 #include "shell/about_dialog.h"
 #include "shell/exit_codes.h"
 #include "shell/menu_resources.h"
@@ -74,8 +74,8 @@ TEST_F(DispatchTest, MoverCommandsGoToTheMoverWindowAndAreDroppedWithoutOne) {
   Answerer* mover = nullptr;
   std::vector<int> topics;
   app->hooks().show_topic_list = [&](int topic) { topics.push_back(topic); };
-  app->Then([&] { Command(*app, 143); });          // nobody answers 4003: dropped
-  app->Then([&] { Command(*app, 10000); });        // no Mover: the topic list of topic 0
+  app->Then([&] { Command(*app, 143); });    // nobody answers 4003: dropped
+  app->Then([&] { Command(*app, 10000); });  // no Mover: the topic list of topic 0
   app->Then([&] {
     mover = Add(*app, std::make_unique<Answerer>(cm::kQueryMoverWindow));
     Command(*app, 143);
@@ -122,14 +122,13 @@ TEST_F(DispatchTest, Commands172And173BecomeTheKeysF3AndF4) {
 
 TEST_F(DispatchTest, TheTextViewModeFollowsCommand107AndThePopReferBroadcasts) {
   struct Case {
-    char hot_key;          // of the PopRefer item
-    bool answer_yes;       // for the confirmation of 1053
-    std::uint16_t mode;    // TextViewMode afterwards (from 0)
-    std::uint16_t sent;    // broadcast the article view gets, 0: none
+    char hot_key;        // of the PopRefer item
+    bool answer_yes;     // for the confirmation of 1053
+    std::uint16_t mode;  // TextViewMode afterwards (from 0)
+    std::uint16_t sent;  // broadcast the article view gets, 0: none
   } cases[] = {
-      {'n', false, mode::k2990, 0},   {'a', false, mode::k2991, 0},
-      {'m', false, mode::k2994, 0},   {'s', false, mode::k2992, 3094},
-      {'r', false, 0, 4023},          {'c', false, 0, 0},
+      {'n', false, mode::k2990, 0},    {'a', false, mode::k2991, 0}, {'m', false, mode::k2994, 0},
+      {'s', false, mode::k2992, 3094}, {'r', false, 0, 4023},        {'c', false, 0, 0},
       {'c', true, mode::k2992, 2072},
   };
   for (const Case& c : cases) {
@@ -298,11 +297,11 @@ TEST_F(DispatchTest, IdleEnablesTheHistoryCommandsFromTheArticleViewInFront) {
     bool card_list_running;
     bool back_enabled, forward_enabled;
   } cases[] = {
-      {{true, true}, false, false, false},   // a single entry
+      {{true, true}, false, false, false},  // a single entry
       {{false, true}, false, true, false},
       {{true, false}, false, false, true},
       {{false, false}, false, true, true},
-      {{true, true}, true, true, true},      // a card list dialog runs: left alone
+      {{true, true}, true, true, true},  // a card list dialog runs: left alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.at.at_first << c.at.at_last << c.card_list_running);
@@ -352,12 +351,18 @@ TEST_F(DispatchTest, TheStatusLineShowsTheHintOfTheFocusedHelpContext) {
     EXPECT_NE(screen_.Text(24).find("Hint of context 3"), std::string::npos) << screen_.Text(24);
     app->desktop()->SetHelpCtx(4);
   });
-  app->Then([&] {
-    EXPECT_EQ(screen_.Text(24).find("Hint"), std::string::npos) << screen_.Text(24);
-  });
+  app->Then(
+      [&] { EXPECT_EQ(screen_.Text(24).find("Hint"), std::string::npos) << screen_.Text(24); });
   app->RunScript();
-  for (auto [ctx, number] : {std::pair{3, 300}, {32, 317}, {33, 318}, {34, 315}, {35, 316},
-                             {36, 319}, {37, 320}, {38, 0}, {0, 0}}) {
+  for (auto [ctx, number] : {std::pair{3, 300},
+                             {32, 317},
+                             {33, 318},
+                             {34, 315},
+                             {35, 316},
+                             {36, 319},
+                             {37, 320},
+                             {38, 0},
+                             {0, 0}}) {
     EXPECT_EQ(HintStringFor(static_cast<std::uint16_t>(ctx)), number) << ctx;
   }
 }
@@ -399,7 +404,10 @@ TEST(AboutDialog, Is50By13WithEightLinesAndTheDefaultButtonAtColumns20To30) {
       EXPECT_EQ(t->GetBounds(), ui::Rect(1, 1, 49, 9));
       EXPECT_EQ(std::count(t->text().begin(), t->text().end(), '\r'), 7);
       // Every line that is not empty starts with the centring byte and then its words.
-      EXPECT_NE(t->text().find("\r\x03" "Articles"), std::string::npos) << t->text();
+      EXPECT_NE(t->text().find("\r\x03"
+                               "Articles"),
+                std::string::npos)
+          << t->text();
       EXPECT_EQ(t->text().find(':', t->text().find("Version")), std::string::npos);
     }
   }
@@ -409,8 +417,8 @@ TEST(AboutDialog, Is50By13WithEightLinesAndTheDefaultButtonAtColumns20To30) {
 TEST(ProgramTypes, RegisterInOrderAndRefuseAnIdTakenBefore) {
   streams::TypeRegistry registry;
   ASSERT_TRUE(RegisterProgramTypes(registry).ok());
-  for (std::uint16_t id : {1, 10, 40, 42, 50, 51, 52, 741, 697, 658, 659, 12001, 2101, 2102, 10000,
-                           2113}) {
+  for (std::uint16_t id :
+       {1, 10, 40, 42, 50, 51, 52, 741, 697, 658, 659, 12001, 2101, 2102, 10000, 2113}) {
     EXPECT_TRUE(registry.Contains(id)) << id;
   }
   streams::TypeRegistry taken;

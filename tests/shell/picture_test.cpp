@@ -17,7 +17,8 @@ TEST_F(PictureTest, ReadingTakesExactlyTheFirst3680BytesAndFillsAShortFileWith26
   struct Case {
     const char* name;
     std::size_t size;  // of the file
-  } cases[] = {{"exact", kPictureBytes}, {"short", 100}, {"empty", 0}, {"long", kPictureBytes + 50}};
+  } cases[] = {
+      {"exact", kPictureBytes}, {"short", 100}, {"empty", 0}, {"long", kPictureBytes + 50}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes(c.size, '\0');

@@ -88,7 +88,8 @@ inline constexpr std::uint16_t kPopReferCommands[] = {1052, 1053, 1054, 107, 309
 class ShellTest : public ::testing::Test {
  protected:
   ShellTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantaro-shell-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantaro-shell-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
     drive_c_ = dir_ / "c";
     std::filesystem::create_directories(drive_c_);
@@ -114,13 +115,21 @@ class ShellTest : public ::testing::Test {
   }
 
   static std::vector<std::pair<int, std::string>> DefaultStrings() {
-    return {{101, "Opening the tables"},   {205, "No help file"},     {207, "Really switch?"},
-            {208, "Out of memory"},        {300, "Hint of context 3"}, {315, "Hint 34"},
-            {316, "Hint 35"},              {317, "Hint 32"},          {318, "Hint 33"},
-            {319, "Hint 36"},              {320, "Hint 37"}};
+    return {{101, "Opening the tables"},
+            {205, "No help file"},
+            {207, "Really switch?"},
+            {208, "Out of memory"},
+            {300, "Hint of context 3"},
+            {315, "Hint 34"},
+            {316, "Hint 35"},
+            {317, "Hint 32"},
+            {318, "Hint 33"},
+            {319, "Hint 36"},
+            {320, "Hint 37"}};
   }
 
-  static std::unique_ptr<ui::Menu> MenuOf(std::vector<std::pair<std::string, std::uint16_t>> items) {
+  static std::unique_ptr<ui::Menu> MenuOf(
+      std::vector<std::pair<std::string, std::uint16_t>> items) {
     std::vector<ui::MenuItem> list;
     for (auto& [name, command] : items) list.push_back(ui::MenuItem::Command(name, command));
     return std::make_unique<ui::Menu>(std::move(list));
@@ -169,8 +178,8 @@ class ShellTest : public ::testing::Test {
     ASSERT_NE(file, nullptr) << status.ToString();
     std::vector<ui::MenuItem> top;
     top.push_back(ui::MenuItem::Sub(first, MenuOf({{"~A~bout", 4015}, {"E~x~it", ui::kCmQuit}})));
-    top.push_back(ui::MenuItem::Sub("~T~opics", MenuOf({{std::string("~О~дин"_cp), 10000},
-                                                         {std::string("~Д~ва"_cp), 10001}})));
+    top.push_back(ui::MenuItem::Sub(
+        "~T~opics", MenuOf({{std::string("~О~дин"_cp), 10000}, {std::string("~Д~ва"_cp), 10001}})));
     cards::MenuBar741 bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(top)));
     ASSERT_TRUE(file->Put("Menu", bar).ok());
     ASSERT_TRUE(file->Close().ok());
@@ -191,9 +200,7 @@ class ShellTest : public ::testing::Test {
     return options;
   }
 
-  std::unique_ptr<App> MakeApp() {
-    return std::make_unique<App>(screen_, picture_, Options());
-  }
+  std::unique_ptr<App> MakeApp() { return std::make_unique<App>(screen_, picture_, Options()); }
 
   // The row that shows `utf8`, or -1.
   int RowWith(std::string_view utf8) const {

@@ -95,9 +95,8 @@ const FailureCase kFailures[] = {
      tables::code::kTableNotFound},
     {"NoNumfileTable", [](ShellTest& t, auto& d) { Drop("numfile", t, d); }, kExitNormal,
      tables::code::kTableNotFound},
-    {"NoDatabase",
-     [](ShellTest&, auto& d) { std::filesystem::remove(d / "morvalen.db"); }, kExitNormal,
-     tables::code::kDatabaseNotFound},
+    {"NoDatabase", [](ShellTest&, auto& d) { std::filesystem::remove(d / "morvalen.db"); },
+     kExitNormal, tables::code::kDatabaseNotFound},
     {"EngineRefusesItsSettings",
      [](ShellTest&, auto& d) {
        std::ofstream(d / "morvalen.env") << "0\r\n4\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n";
@@ -108,9 +107,8 @@ const FailureCase kFailures[] = {
        std::ofstream(d / "morvalen.env") << "0\r\nlots\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n";
      },
      common::kMalformedNumberExit, 0},
-    {"NoResourceFile",
-     [](ShellTest&, auto& d) { std::filesystem::remove(d / "Morvalen.stl"); }, kExitNoResources,
-     0},
+    {"NoResourceFile", [](ShellTest&, auto& d) { std::filesystem::remove(d / "Morvalen.stl"); },
+     kExitNoResources, 0},
 };
 
 TEST_P(StartupFailureTest, EndsWithItsExitCodeAfterTheEngineErrorBox) {

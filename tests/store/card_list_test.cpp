@@ -1,10 +1,10 @@
 #include "store/card_list.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
@@ -146,15 +146,15 @@ TEST_F(CardListTest, StreamsItsPartsInTheStoredOrder) {
       "\xE1\x2E" + std::string(reinterpret_cast<const char*>(card->image().data()), 137) + '\0';
   ASSERT_TRUE(list.Insert(card).inserted);
 
-  std::string expected = std::string("\x93\x02", 2);              // type 659
-  expected += '\x02';                                             // min attribute
+  std::string expected = std::string("\x93\x02", 2);               // type 659
+  expected += '\x02';                                              // min attribute
   expected += std::string("\x32\x00\x01\x00\x08\x00\x08\x00", 8);  // marks: 1 of limit 8, delta 8
-  expected += std::string("\x92\x02\x04\x03\x02\x01\x07", 7);     // card mark 658
+  expected += std::string("\x92\x02\x04\x03\x02\x01\x07", 7);      // card mark 658
   const std::string empty_strings("\x33\x00\x00\x00\x00\x00\x08\x00\x00", 9);
-  expected += empty_strings + empty_strings;                      // string lists A and B
-  expected += std::string("\x01\x00\x08\x00\x08\x00", 6);         // cards: 1 of limit 8, delta 8
+  expected += empty_strings + empty_strings;               // string lists A and B
+  expected += std::string("\x01\x00\x08\x00\x08\x00", 6);  // cards: 1 of limit 8, delta 8
   expected += card_bytes;
-  expected += '\x01';                                             // duplicates
+  expected += '\x01';  // duplicates
   EXPECT_EQ(Stored(list), expected);
 }
 

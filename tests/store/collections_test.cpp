@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/streams/memory_stream.h"
 #include "store/card_mark.h"
@@ -64,7 +64,9 @@ TEST_F(StoredObjectsTest, LinesCollectionStoresLengthPrefixedLinesWithoutADuplic
   ASSERT_TRUE(lines.Insert("").ok());
   ASSERT_TRUE(lines.Insert(std::string(255, 'z')).ok());
   const std::string bytes = Stored(lines);
-  EXPECT_EQ(bytes.substr(0, 13), std::string("\x10\x27\x03\x00\x04\x00\x04\x00\x02" "ab\x00\xFF", 13));
+  EXPECT_EQ(bytes.substr(0, 13), std::string("\x10\x27\x03\x00\x04\x00\x04\x00\x02"
+                                             "ab\x00\xFF",
+                                             13));
   EXPECT_EQ(bytes.size(), 13u + 255u);
 
   streams::Status status;

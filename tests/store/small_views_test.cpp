@@ -66,8 +66,7 @@ TEST(WaitWindow, IsFortyWideOrTheMessagePlusFourAndCentresTheMessageOnRowThree) 
       if (auto* text = dynamic_cast<ui::StaticText*>(v)) {
         found = true;
         const int left = c.width / 2 - static_cast<int>(c.length) / 2 - 1;
-        EXPECT_EQ(text->GetBounds(),
-                  ui::Rect(left, 3, left + static_cast<int>(c.length), 4));
+        EXPECT_EQ(text->GetBounds(), ui::Rect(left, 3, left + static_cast<int>(c.length), 4));
       }
     }
     EXPECT_TRUE(found);
@@ -93,7 +92,9 @@ TEST_F(SmallViewScreenTest, TheWaitIndicatorSaysWaitAtItsLeftEdgeInOneColour) {
 TEST_F(SmallViewScreenTest, TheStatusTextLineTakesItsTextFromBroadcast4012) {
   ScriptedProgram program(screen_);
   auto* line = program.Insert(std::make_unique<StatusTextLine>(ui::Rect(0, 5, 30, 6), "start"));
-  const std::string marked = "\x03" "12 marked";
+  const std::string marked =
+      "\x03"
+      "12 marked";
   const std::string empty;
   program.Then([&] {
     EXPECT_EQ(screen_.TextCp866(5).substr(0, 5), "start");
@@ -118,7 +119,7 @@ TEST_F(SmallViewScreenTest, TheLayoutButtonAnswersToItsHotKeyInEitherLayout) {
     std::string typed;  // UTF-8
     bool pressed;
   } cases[] = {
-      {"~p~rint", "р", true},                        // Cyrillic р folds like the Latin p
+      {"~p~rint", "р", true},  // Cyrillic р folds like the Latin p
       {"~p~rint", "p", true},
       {std::string("~П~ечать"_cp), "п", true},
       {std::string("~П~ечать"_cp), "q", false},

@@ -29,9 +29,7 @@ std::unique_ptr<LinesCollection> Collection(const Lines& lines) {
   return collection;
 }
 
-std::string Spare() {
-  return std::string(kSpareRoom, kSpareByte);
-}
+std::string Spare() { return std::string(kSpareRoom, kSpareByte); }
 
 // The record of a LinesCollection of `lines` (each under 128 bytes), as stored: type 10000,
 // count, limit (grown by 8 from 0), delta 8, then each line as a length byte and its bytes.

@@ -159,15 +159,17 @@ TEST_F(CursorTest, RecordCountFollowsWritesOfThisAndOtherProgramsWithoutAScan) {
   std::int32_t count = 0;
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 3);
-  ASSERT_EQ(testing::Sql(DbPath(), "INSERT INTO carts (Topic, ArticleNo) VALUES (5, 5);"
-                                   "DELETE FROM carts WHERE Topic = 1;"
-                                   "UPDATE carts SET Title = 'x' WHERE Topic = 2;"),
+  ASSERT_EQ(testing::Sql(DbPath(),
+                         "INSERT INTO carts (Topic, ArticleNo) VALUES (5, 5);"
+                         "DELETE FROM carts WHERE Topic = 1;"
+                         "UPDATE carts SET Title = 'x' WHERE Topic = 2;"),
             SQLITE_OK);
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 2);
   // Bookkeeping that keeps no row count (made by an older build) falls back to counting.
-  ASSERT_EQ(testing::Sql(DbPath(), "UPDATE engine_changes SET Rows = NULL;"
-                                   "INSERT INTO carts (Topic, ArticleNo) VALUES (6, 6);"),
+  ASSERT_EQ(testing::Sql(DbPath(),
+                         "UPDATE engine_changes SET Rows = NULL;"
+                         "INSERT INTO carts (Topic, ArticleNo) VALUES (6, 6);"),
             SQLITE_OK);
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 3);

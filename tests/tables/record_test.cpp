@@ -9,9 +9,7 @@ namespace {
 
 using namespace streams::literals;
 
-const TableLayout& Carts() {
-  return *FindLayout("carts");
-}
+const TableLayout& Carts() { return *FindLayout("carts"); }
 
 TEST(Record, ClearedFieldsReadBlankAndMarksReadAsByteFF) {
   Record r(Carts());

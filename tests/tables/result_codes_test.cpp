@@ -37,9 +37,7 @@ TEST(ResultCodes, UnknownCodesFallBackToInternalOrUndefined) {
   }
 }
 
-TEST(ResultCodes, ShorterTableHoldsEightySixCoreCodes) {
-  EXPECT_EQ(EngineCoreCodeCount(), 86);
-}
+TEST(ResultCodes, ShorterTableHoldsEightySixCoreCodes) { EXPECT_EQ(EngineCoreCodeCount(), 86); }
 
 TEST(ResultCodes, EveryCodeTheEngineReturnsHasItsOwnText) {
   const ResultCode used[] = {

@@ -37,9 +37,7 @@ class TempDir {
   std::string path_;
 };
 
-inline common::EngineSettings LocalSettings() {
-  return common::EngineSettings{};
-}
+inline common::EngineSettings LocalSettings() { return common::EngineSettings{}; }
 
 inline common::EngineSettings NetworkSettings(const std::string& control_directory,
                                               const std::string& user) {

@@ -22,9 +22,7 @@ LinkSpan Span(std::int32_t line, std::int32_t start, std::int32_t end, std::stri
   return LinkSpan{line, start, end, std::move(target), 0};
 }
 
-std::string Repeat(char c, std::size_t n) {
-  return std::string(n, c);
-}
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
 struct Shown {
   Lines display;

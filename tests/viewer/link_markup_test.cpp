@@ -18,9 +18,7 @@ LinkSpan Link(std::int32_t line, std::int32_t start, std::int32_t end, std::stri
   return LinkSpan{line, start, end, std::move(target), SpanKey(line, start)};
 }
 
-std::string Repeat(char c, std::size_t n) {
-  return std::string(n, c);
-}
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
 std::string Show(const Lines& lines) {
   std::string out;

@@ -139,8 +139,10 @@ CompileResult CompilePicture(std::string_view source) {
     for (int x = 0; x < kColumns; ++x) {
       const std::string& row_chars = chars[static_cast<std::size_t>(row)];
       const std::string_view row_attrs = attrs[static_cast<std::size_t>(row)];
-      const char ch = x < static_cast<int>(row_chars.size()) ? row_chars[static_cast<std::size_t>(x)] : ' ';
-      const char key = x < static_cast<int>(row_attrs.size()) ? row_attrs[static_cast<std::size_t>(x)] : pad;
+      const char ch =
+          x < static_cast<int>(row_chars.size()) ? row_chars[static_cast<std::size_t>(x)] : ' ';
+      const char key =
+          x < static_cast<int>(row_attrs.size()) ? row_attrs[static_cast<std::size_t>(x)] : pad;
       const std::optional<std::uint8_t> attr = legend[static_cast<unsigned char>(key)];
       if (!attr) {
         return fail(attrs_line + 1 + row, std::string("letter '") + key + "' in column " +

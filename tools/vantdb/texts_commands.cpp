@@ -40,9 +40,7 @@ constexpr int kSize = 3;
 constexpr int kRoom = 4;
 constexpr int kTitle = 5;
 
-std::string Utf8(std::string_view cp866) {
-  return streams::Cp866ToUtf8(cp866);
-}
+std::string Utf8(std::string_view cp866) { return streams::Cp866ToUtf8(cp866); }
 
 // The database of DIR with the four cursors the texts need, its store file, and the messages
 // of the store and the engine on `err`.

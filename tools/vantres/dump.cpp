@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/streams/memory_stream.h"
-#include "tools/vantres/script_syntax.h"
 #include "tools/vantres/record_dumps.h"
+#include "tools/vantres/script_syntax.h"
 #include "tools/vantres/view_dumps.h"
 
 namespace vantres {
@@ -100,8 +100,8 @@ bool DumpContext::Object(streams::Stream& in, std::string_view label) {
 DumpTable& DumpTable::Default() {
   static DumpTable table;
   // A fresh table cannot hold the built-in entries yet, so this cannot fail.
-  static const bool filled = AddBuiltInDumps(table).ok() && AddViewDumps(table).ok() &&
-                             AddRecordDumps(table).ok();
+  static const bool filled =
+      AddBuiltInDumps(table).ok() && AddViewDumps(table).ok() && AddRecordDumps(table).ok();
   (void)filled;
   return table;
 }

@@ -51,9 +51,7 @@ streams::Status OpenFile(const std::string& path, const std::string* key, Opened
   return streams::Status::Ok();
 }
 
-std::string ResourceName(std::string_view key) {
-  return "resource " + QuoteText(key);
-}
+std::string ResourceName(std::string_view key) { return "resource " + QuoteText(key); }
 
 // The record under `key`, or NotFound naming the key readably.
 streams::Status ReadRecord(streams::ResourceFile& resources, std::string_view key,

@@ -43,10 +43,14 @@ std::string Fold(std::string_view cp866) {
   std::string out(cp866);
   for (char& ch : out) {
     auto c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-    else if (c >= 0x80 && c <= 0x8F) c = static_cast<unsigned char>(c + 0x20);  // А..П
-    else if (c >= 0x90 && c <= 0x9F) c = static_cast<unsigned char>(c + 0x50);  // Р..Я
-    else if (c == 0xF0) c = 0xF1;                                              // Ё
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<unsigned char>(c + 32);
+    else if (c >= 0x80 && c <= 0x8F)
+      c = static_cast<unsigned char>(c + 0x20);  // А..П
+    else if (c >= 0x90 && c <= 0x9F)
+      c = static_cast<unsigned char>(c + 0x50);  // Р..Я
+    else if (c == 0xF0)
+      c = 0xF1;  // Ё
     ch = static_cast<char>(c);
   }
   return out;
@@ -222,24 +226,24 @@ class HelpSourceCompiler {
     ScriptStatus converted = ConvertLine(name_utf8, line, &name, &no_refs);
     if (!converted.ok()) return converted;
     if (!IsName(name) || !no_refs.empty()) {
-      return ScriptStatus::Error(line, name_utf8.empty()
-                                           ? "\".topic\" needs a name"
-                                           : "topic name \"" + std::string(name_utf8) +
-                                                 "\" has blanks or one of { } : =");
+      return ScriptStatus::Error(
+          line, name_utf8.empty()
+                    ? "\".topic\" needs a name"
+                    : "topic name \"" + std::string(name_utf8) + "\" has blanks or one of { } : =");
     }
     std::int64_t number = topics_.empty() ? kFirstAutoNumber : topics_.back().number + 1;
     if (equals != std::string_view::npos) {
       const std::string_view digits = Trim(rest.substr(equals + 1));
       if (digits.empty() || digits.size() > 5 ||
           digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return ScriptStatus::Error(line, "topic number \"" + std::string(digits) +
-                                             "\" is not a number from 0 to 65534");
+        return ScriptStatus::Error(
+            line, "topic number \"" + std::string(digits) + "\" is not a number from 0 to 65534");
       }
       number = std::stoll(std::string(digits));
     }
     if (number > ui::kHelpMaxContext) {
-      return ScriptStatus::Error(line, "topic number " + std::to_string(number) +
-                                           " is above 65534");
+      return ScriptStatus::Error(line,
+                                 "topic number " + std::to_string(number) + " is above 65534");
     }
     for (const SourceTopic& t : topics_) {
       if (Fold(t.name) == Fold(name)) {
@@ -289,7 +293,8 @@ class HelpSourceCompiler {
         return ScriptStatus::Error(line, "a cross reference past byte 65535 of its topic");
       }
       topic.refs.push_back(
-          {std::move(r.name), line,
+          {std::move(r.name),
+           line,
            {0, static_cast<std::uint16_t>(start + r.at), static_cast<std::uint8_t>(r.length)}});
     }
     return Append(line, text);
@@ -319,7 +324,7 @@ class HelpSourceCompiler {
   std::vector<SourceTopic> topics_;
   bool in_paragraph_ = false;
   int paragraph_line_ = 0;
-  int blank_lines_ = 0;        // blank lines since the last paragraph of the topic
+  int blank_lines_ = 0;          // blank lines since the last paragraph of the topic
   std::size_t text_before_ = 0;  // bytes of the topic's paragraphs before the last one
 };
 

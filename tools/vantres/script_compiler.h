@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/streams/status.h"
-#include "platform/streams/string_collection.h"
 #include "platform/streams/streamable.h"
+#include "platform/streams/string_collection.h"
 #include "tools/vantres/script_syntax.h"
 
 namespace vantres {

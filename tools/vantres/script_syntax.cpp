@@ -78,15 +78,9 @@ namespace {
 // nothing but "{" cannot exhaust the stack.
 constexpr int kMaxDepth = 64;
 
-bool IsWordStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsWordChar(char c) {
-  return IsWordStart(c) || IsDigit(c);
-}
+bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -304,9 +298,7 @@ ScriptStatus ParseScript(std::string_view utf8, Value* out) {
 
 ValueCursor::ValueCursor(const Value& block) : block_(block) {}
 
-int ValueCursor::line() const {
-  return AtEnd() ? block_.end_line : Peek().line;
-}
+int ValueCursor::line() const { return AtEnd() ? block_.end_line : Peek().line; }
 
 ScriptStatus ValueCursor::Expected(std::string_view what) const {
   std::string message = "expected " + std::string(what);

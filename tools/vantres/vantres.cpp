@@ -10,8 +10,8 @@
 #include "platform/streams/cp866.h"
 #include "platform/streams/status.h"
 #include "tools/vantres/dump.h"
-#include "tools/vantres/help_compiler.h"
 #include "tools/vantres/file_listing.h"
+#include "tools/vantres/help_compiler.h"
 #include "tools/vantres/script_compiler.h"
 
 namespace vantres {

@@ -41,9 +41,7 @@ std::uint16_t ViewFields(streams::Stream& in, DumpContext& dump) {
   return options;
 }
 
-std::string RefText(int k) {
-  return k == 0 ? "none" : "[" + std::to_string(k) + "]";
-}
+std::string RefText(int k) { return k == 0 ? "none" : "[" + std::to_string(k) + "]"; }
 
 void Ref(streams::Stream& in, DumpContext& dump, std::string_view name) {
   const int k = in.ReadU16();
@@ -65,9 +63,7 @@ void PString(streams::Stream& in, DumpContext& dump, std::string_view name) {
   if (in.ok()) dump.Text(name, text);
 }
 
-void PlainView(streams::Stream& in, DumpContext& dump) {
-  (void)ViewFields(in, dump);
-}
+void PlainView(streams::Stream& in, DumpContext& dump) { (void)ViewFields(in, dump); }
 
 // View fields, the subviews in stream order, the current one. False when what follows the group
 // cannot be located (a damaged or unknown subview).
@@ -89,9 +85,7 @@ bool GroupFields(streams::Stream& in, DumpContext& dump) {
   return in.ok();
 }
 
-void Group(streams::Stream& in, DumpContext& dump) {
-  (void)GroupFields(in, dump);
-}
+void Group(streams::Stream& in, DumpContext& dump) { (void)GroupFields(in, dump); }
 
 bool WindowFields(streams::Stream& in, DumpContext& dump) {
   if (!GroupFields(in, dump)) return false;
@@ -109,9 +103,7 @@ bool WindowFields(streams::Stream& in, DumpContext& dump) {
   return in.ok();
 }
 
-void Window(streams::Stream& in, DumpContext& dump) {
-  (void)WindowFields(in, dump);
-}
+void Window(streams::Stream& in, DumpContext& dump) { (void)WindowFields(in, dump); }
 
 // A dialog of the program with `count` subview references after its data.
 void ReferencingDialog(streams::Stream& in, DumpContext& dump, int count) {
@@ -153,9 +145,7 @@ void ScrollerFields(streams::Stream& in, DumpContext& dump) {
   Pair(in, dump, "limit");
 }
 
-void Scroller(streams::Stream& in, DumpContext& dump) {
-  ScrollerFields(in, dump);
-}
+void Scroller(streams::Stream& in, DumpContext& dump) { ScrollerFields(in, dump); }
 
 void ListViewer(streams::Stream& in, DumpContext& dump) {
   (void)ViewFields(in, dump);
@@ -387,9 +377,7 @@ void Outline(streams::Stream& in, DumpContext& dump) {
   if (in.ok()) OutlineNodes(in, dump, 0);
 }
 
-void TopicTree(streams::Stream& in, DumpContext& dump) {
-  OutlineNodes(in, dump, 0);
-}
+void TopicTree(streams::Stream& in, DumpContext& dump) { OutlineNodes(in, dump, 0); }
 
 struct Layout {
   std::string_view kind;  // the script kind, as program_types.h names bases

@@ -46,12 +46,18 @@ constexpr SpecialKey kPgDn{kKeyPgDn, kKeyNone, kKeyCtrlPgDn, kKeyAltPgDn};
 constexpr SpecialKey kIns{kKeyIns, kKeyShiftIns, kKeyCtrlIns, kKeyAltIns};
 constexpr SpecialKey kDel{kKeyDel, kKeyShiftDel, kKeyCtrlDel, kKeyAltDel};
 constexpr SpecialKey kFunction[12] = {
-    {kKeyF1, kKeyShiftF1, kKeyCtrlF1, kKeyAltF1},     {kKeyF2, kKeyShiftF2, kKeyCtrlF2, kKeyAltF2},
-    {kKeyF3, kKeyShiftF3, kKeyCtrlF3, kKeyAltF3},     {kKeyF4, kKeyShiftF4, kKeyCtrlF4, kKeyAltF4},
-    {kKeyF5, kKeyShiftF5, kKeyCtrlF5, kKeyAltF5},     {kKeyF6, kKeyShiftF6, kKeyCtrlF6, kKeyAltF6},
-    {kKeyF7, kKeyShiftF7, kKeyCtrlF7, kKeyAltF7},     {kKeyF8, kKeyShiftF8, kKeyCtrlF8, kKeyAltF8},
-    {kKeyF9, kKeyShiftF9, kKeyCtrlF9, kKeyAltF9},     {kKeyF10, kKeyShiftF10, kKeyCtrlF10, kKeyAltF10},
-    {kKeyF11, kKeyShiftF11, kKeyCtrlF11, kKeyAltF11}, {kKeyF12, kKeyShiftF12, kKeyCtrlF12, kKeyAltF12},
+    {kKeyF1, kKeyShiftF1, kKeyCtrlF1, kKeyAltF1},
+    {kKeyF2, kKeyShiftF2, kKeyCtrlF2, kKeyAltF2},
+    {kKeyF3, kKeyShiftF3, kKeyCtrlF3, kKeyAltF3},
+    {kKeyF4, kKeyShiftF4, kKeyCtrlF4, kKeyAltF4},
+    {kKeyF5, kKeyShiftF5, kKeyCtrlF5, kKeyAltF5},
+    {kKeyF6, kKeyShiftF6, kKeyCtrlF6, kKeyAltF6},
+    {kKeyF7, kKeyShiftF7, kKeyCtrlF7, kKeyAltF7},
+    {kKeyF8, kKeyShiftF8, kKeyCtrlF8, kKeyAltF8},
+    {kKeyF9, kKeyShiftF9, kKeyCtrlF9, kKeyAltF9},
+    {kKeyF10, kKeyShiftF10, kKeyCtrlF10, kKeyAltF10},
+    {kKeyF11, kKeyShiftF11, kKeyCtrlF11, kKeyAltF11},
+    {kKeyF12, kKeyShiftF12, kKeyCtrlF12, kKeyAltF12},
 };
 
 void EmitKey(KeyCode code, std::uint8_t shift_state, std::vector<InputEvent>* out) {
@@ -79,14 +85,32 @@ void EmitSpecial(const SpecialKey& key, int mods, std::vector<InputEvent>* out) 
 bool EmitLetterKey(char final_byte, int mods, std::vector<InputEvent>* out) {
   const SpecialKey* key = nullptr;
   switch (final_byte) {
-    case 'A': key = &kUp; break;
-    case 'B': key = &kDown; break;
-    case 'C': key = &kRight; break;
-    case 'D': key = &kLeft; break;
-    case 'H': key = &kHome; break;
-    case 'F': key = &kEnd; break;
-    case 'P': case 'Q': case 'R': case 'S': key = &kFunction[final_byte - 'P']; break;
-    default: return false;
+    case 'A':
+      key = &kUp;
+      break;
+    case 'B':
+      key = &kDown;
+      break;
+    case 'C':
+      key = &kRight;
+      break;
+    case 'D':
+      key = &kLeft;
+      break;
+    case 'H':
+      key = &kHome;
+      break;
+    case 'F':
+      key = &kEnd;
+      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      key = &kFunction[final_byte - 'P'];
+      break;
+    default:
+      return false;
   }
   EmitSpecial(*key, mods, out);
   return true;
@@ -147,8 +171,8 @@ void EmitCharacter(char32_t c, int mods, std::vector<InputEvent>* out) {
     }
     if (code == kKeyTab && (mods & kModShift)) code = kKeyShiftTab;
     // A control byte other than the editing keys is itself a Ctrl combination.
-    const std::uint8_t ctrl_flag = (byte == 0x08 || byte == 0x09 || byte == 0x0D || byte == 0x7F)
-                                       ? 0 : kCtrl;
+    const std::uint8_t ctrl_flag =
+        (byte == 0x08 || byte == 0x09 || byte == 0x0D || byte == 0x7F) ? 0 : kCtrl;
     if (code != kKeyNone) EmitKey(code, ShiftStateOf(mods) | ctrl_flag, out);
     return;
   }
@@ -336,22 +360,26 @@ std::size_t InputParser::ParseCsi(std::string_view in, std::vector<InputEvent>* 
   if (EmitLetterKey(static_cast<char>(final_byte), mods, out)) return used;
   if (EmitRxvtArrow(static_cast<char>(final_byte), kModShift, out)) return used;
   switch (final_byte) {
-    case 'Z': EmitKey(kKeyShiftTab, kShiftLeft, out); break;
+    case 'Z':
+      EmitKey(kKeyShiftTab, kShiftLeft, out);
+      break;
     case 'M':
       // urxvt's mouse form: CSI b;x;y M with b offset by 32.
       if (p.count == 3) Mouse(p.Get(0, 32) - 32, p.Get(1, 1) - 1, p.Get(2, 1) - 1, false, out);
       break;
     case 'u':
       // CSI code;mods u: a key reported by its character.
-      if (p.count >= 1 && p.value[0] > 0) EmitCharacter(static_cast<char32_t>(p.value[0]), mods, out);
+      if (p.count >= 1 && p.value[0] > 0)
+        EmitCharacter(static_cast<char32_t>(p.value[0]), mods, out);
       break;
     case '~': {
       const int number = p.Get(0, 0);
       static constexpr std::array<const SpecialKey*, 25> kTilde = {
-          nullptr, &kHome, &kIns, &kDel, &kEnd, &kPgUp, &kPgDn, &kHome, &kEnd, nullptr,
-          nullptr, &kFunction[0], &kFunction[1], &kFunction[2], &kFunction[3], &kFunction[4],
-          nullptr, &kFunction[5], &kFunction[6], &kFunction[7], &kFunction[8], &kFunction[9],
-          nullptr, &kFunction[10], &kFunction[11],
+          nullptr,       &kHome,        &kIns,         &kDel,          &kEnd,
+          &kPgUp,        &kPgDn,        &kHome,        &kEnd,          nullptr,
+          nullptr,       &kFunction[0], &kFunction[1], &kFunction[2],  &kFunction[3],
+          &kFunction[4], nullptr,       &kFunction[5], &kFunction[6],  &kFunction[7],
+          &kFunction[8], &kFunction[9], nullptr,       &kFunction[10], &kFunction[11],
       };
       if (number == 200) {
         in_paste_ = true;
@@ -385,14 +413,30 @@ std::size_t InputParser::ParseSs3(std::string_view in, std::vector<InputEvent>* 
   if (EmitLetterKey(final_byte, mods, out)) return i + 1;
   if (EmitRxvtArrow(final_byte, kModCtrl, out)) return i + 1;
   switch (final_byte) {
-    case 'k': EmitKey(kKeyGrayPlus, shift_state, out); break;
-    case 'm': EmitKey(kKeyGrayMinus, shift_state, out); break;
-    case 'j': EmitKey(kKeyGrayStar, shift_state, out); break;
-    case 'o': EmitKey(KeyOfChar('/'), shift_state, out); break;
-    case 'M': EmitKey(kKeyEnter, shift_state, out); break;
-    case 'n': EmitKey(MakeKey(0x53, '.'), shift_state, out); break;
-    case 'l': EmitKey(KeyOfChar(','), shift_state, out); break;
-    case 'X': EmitKey(KeyOfChar('='), shift_state, out); break;
+    case 'k':
+      EmitKey(kKeyGrayPlus, shift_state, out);
+      break;
+    case 'm':
+      EmitKey(kKeyGrayMinus, shift_state, out);
+      break;
+    case 'j':
+      EmitKey(kKeyGrayStar, shift_state, out);
+      break;
+    case 'o':
+      EmitKey(KeyOfChar('/'), shift_state, out);
+      break;
+    case 'M':
+      EmitKey(kKeyEnter, shift_state, out);
+      break;
+    case 'n':
+      EmitKey(MakeKey(0x53, '.'), shift_state, out);
+      break;
+    case 'l':
+      EmitKey(KeyOfChar(','), shift_state, out);
+      break;
+    case 'X':
+      EmitKey(KeyOfChar('='), shift_state, out);
+      break;
     default:
       if (final_byte >= 'p' && final_byte <= 'y') {
         const int digit = final_byte - 'p';
@@ -453,7 +497,7 @@ std::size_t InputParser::ParsePaste(std::string_view in, std::vector<InputEvent>
       return kPasteEnd.size();
     }
     if (kPasteEnd.substr(0, in.size()) == in) return 0;  // perhaps the end, cut short
-    return 1;  // a stray ESC in pasted text is dropped
+    return 1;                                            // a stray ESC in pasted text is dropped
   }
   char32_t c = 0;
   const std::size_t used = DecodeCharacter(in, &c);

@@ -12,8 +12,8 @@ namespace ui {
 class MouseClicks {
  public:
   static constexpr int kDoubleClickMs = 400;
-  static constexpr int kAutoDelayMs = 400;   // from the press to the first repeat
-  static constexpr int kAutoRepeatMs = 50;   // between repeats
+  static constexpr int kAutoDelayMs = 400;  // from the press to the first repeat
+  static constexpr int kAutoRepeatMs = 50;  // between repeats
 
   // Notes a mouse event as it arrives at now_ms; a press that repeats the last one gets
   // double_click set. Other events pass unchanged.

@@ -11,12 +11,8 @@ constexpr int kAnsiOfColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(int n, std::string* out) { *out += std::to_string(n); }
 
-int ForegroundCode(int colour) {
-  return (colour & 8 ? 90 : 30) + kAnsiOfColour[colour & 7];
-}
-int BackgroundCode(int colour) {
-  return (colour & 8 ? 100 : 40) + kAnsiOfColour[colour & 7];
-}
+int ForegroundCode(int colour) { return (colour & 8 ? 90 : 30) + kAnsiOfColour[colour & 7]; }
+int BackgroundCode(int colour) { return (colour & 8 ? 100 : 40) + kAnsiOfColour[colour & 7]; }
 
 }  // namespace
 

@@ -51,9 +51,9 @@ class OutputEncoder {
   bool valid_ = false;  // shown_, the position and the attribute below match the terminal
   int x_ = -1;          // where the terminal's cursor is; -1: unknown
   int y_ = -1;
-  int attr_ = -1;       // the attribute the terminal writes with; -1: unknown
-  int visible_ = -1;    // whether the cursor shows; -1: unknown
-  int shape_ = -1;      // the CursorShape last set (kBlock or kUnderline); -1: unknown
+  int attr_ = -1;     // the attribute the terminal writes with; -1: unknown
+  int visible_ = -1;  // whether the cursor shows; -1: unknown
+  int shape_ = -1;    // the CursorShape last set (kBlock or kUnderline); -1: unknown
 };
 
 }  // namespace ui

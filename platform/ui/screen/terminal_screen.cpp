@@ -40,7 +40,7 @@ struct SignalState {
   termios saved{};
   int wake_read = -1;
   int wake_write = -1;
-  struct sigaction old[NSIG]{};
+  struct sigaction old[NSIG] {};
   bool installed[NSIG]{};
 };
 SignalState g_state;
@@ -131,8 +131,8 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 }
 
 termios RawMode(termios mode) {
-  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON);
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   // ISIG off: Ctrl+C, Ctrl+Z and Ctrl+\ are keys of the program, as they were under DOS.
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -149,8 +149,7 @@ ScreenMode DetectScreenMode(const char* term, const char* no_color, const char* 
   const std::string_view name = term != nullptr ? term : "";
   const bool says_colour = colorterm != nullptr && *colorterm != 0;
   const bool colourless = name.empty() || name == "dumb" || name.substr(0, 2) == "vt" ||
-                          EndsWith(name, "-m") || EndsWith(name, "-mono") ||
-                          EndsWith(name, "-bw");
+                          EndsWith(name, "-m") || EndsWith(name, "-mono") || EndsWith(name, "-bw");
   if (colourless && !says_colour) return ScreenMode::kMonochrome;
   if (no_color != nullptr && *no_color != 0) return ScreenMode::kBlackWhite;
   return ScreenMode::kColor;

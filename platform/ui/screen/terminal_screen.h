@@ -10,12 +10,13 @@
 // Only one TerminalScreen may be open at a time: the signal handlers share one saved state.
 #pragma once
 
+#include <termios.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <span>
 #include <string>
-#include <termios.h>
 
 #include "platform/ui/back_end.h"
 #include "platform/ui/screen/cell_grid.h"

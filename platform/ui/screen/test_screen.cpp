@@ -25,7 +25,8 @@ void TestScreen::Flush() {
   ++flush_count_;
   shown_cursor_x_ = cursor_x_;
   shown_cursor_y_ = cursor_y_;
-  shown_cursor_shape_ = drawn_.Contains(cursor_x_, cursor_y_) ? cursor_shape_ : CursorShape::kHidden;
+  shown_cursor_shape_ =
+      drawn_.Contains(cursor_x_, cursor_y_) ? cursor_shape_ : CursorShape::kHidden;
 }
 
 void TestScreen::Invalidate() { encoder_.Invalidate(); }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,8 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/os/charset.h"
 #include "platform/os/child_program.h"
@@ -108,8 +107,8 @@ TEST(RunChild, FindsBuildersByLowerCaseNameWithoutExe) {
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (dir.path() + ":" + old_path).c_str(), 1);
   int suspended = 0, resumed = 0;
-  const ChildResult result = RunChild("Vekodra.exe", {dir.path() + "/out"},
-                                      [&] { ++suspended; }, [&] { ++resumed; });
+  const ChildResult result = RunChild(
+      "Vekodra.exe", {dir.path() + "/out"}, [&] { ++suspended; }, [&] { ++resumed; });
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exit_code, 3);

@@ -34,11 +34,13 @@ TEST(Cp866, MissingAndMalformedCharactersAreReplacedAndCounted) {
     int replaced;
   };
   const Case cases[] = {
-      {"a\xE2\x82\xAC" "b", "a?b", 1},       // euro sign: not in the code page
-      {"\xFF\xFE", "??", 2},                 // bytes that start no sequence
-      {"\xD0", "?", 1},                      // truncated sequence
-      {"\xC0\xAF", "??", 2},                 // overlong slash
-      {"\xED\xA0\x80", "???", 3},            // surrogate
+      {"a\xE2\x82\xAC"
+       "b",
+       "a?b", 1},                  // euro sign: not in the code page
+      {"\xFF\xFE", "??", 2},       // bytes that start no sequence
+      {"\xD0", "?", 1},            // truncated sequence
+      {"\xC0\xAF", "??", 2},       // overlong slash
+      {"\xED\xA0\x80", "???", 3},  // surrogate
       {"Жук", "\x86\xE3\xAA", 0},
   };
   for (const Case& c : cases) {

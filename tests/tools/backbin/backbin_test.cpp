@@ -1,4 +1,6 @@
 // The desktop picture compiler: the bytes it makes from a source, and the sources it refuses.
+#include "tools/backbin/backbin.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,8 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include "tools/backbin/backbin.h"
 
 namespace backbin {
 namespace {
@@ -68,8 +68,16 @@ TEST(Backbin, TheCommandLineWritesTheFileOrLeavesTheOldOne) {
   const std::string good = dir + "/good.pic";
   const std::string bad = dir + "/bad.pic";
   const std::string out = dir + "/Back.bin";
-  { FILE* f = fopen(good.c_str(), "w"); fputs(Source("x", "a").c_str(), f); fclose(f); }
-  { FILE* f = fopen(bad.c_str(), "w"); fputs("hello\n", f); fclose(f); }
+  {
+    FILE* f = fopen(good.c_str(), "w");
+    fputs(Source("x", "a").c_str(), f);
+    fclose(f);
+  }
+  {
+    FILE* f = fopen(bad.c_str(), "w");
+    fputs("hello\n", f);
+    fclose(f);
+  }
   std::string err;
   const char* ok_args[] = {"backbin", good.c_str(), "-o", out.c_str()};
   EXPECT_EQ(RunBackbin(4, ok_args, &err), 0) << err;

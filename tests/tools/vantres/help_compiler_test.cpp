@@ -56,8 +56,8 @@ TEST(HelpCompiler, CompilesTheSampleSourceIntoTopicsTheReaderReadsBack) {
       "The help window shows one topic at a time. Press Tab to reach a reference such as Keys "
       "or the Russian topic, and Enter to follow it.\n\n";
   EXPECT_EQ(start.paragraphs,
-            (std::vector<HelpParagraph>{
-                {first, true}, {" Esc      close the window\n F1       help\n", false}}));
+            (std::vector<HelpParagraph>{{first, true},
+                                        {" Esc      close the window\n F1       help\n", false}}));
   const std::string text = start.Text();
   ASSERT_EQ(start.cross_refs.size(), 2u);
   EXPECT_EQ(start.cross_refs[0].topic, 11);  // ".topic Keys" follows 10
@@ -95,21 +95,26 @@ TEST(HelpCompiler, LaysOutParagraphsBlankLinesAndEscapesAsWritten) {
     std::vector<HelpParagraph> expected;
   };
   const std::vector<Case> cases = {
-      {"lines of a paragraph join with one space", ".topic A\none\ntwo  \nthree\n",
+      {"lines of a paragraph join with one space",
+       ".topic A\none\ntwo  \nthree\n",
        {{"one two three\n", true}}},
       {"blank lines stay, those before and after the text go",
        ".topic A\n\n\none\n\n\ntwo\n\n\n.topic B = 5\nx\n",
        {{"one\n\n\n", true}, {"two\n", true}}},
-      {"lines starting with a blank are kept one by one", ".topic A\nwrapped\n  kept\n  too\nmore\n",
+      {"lines starting with a blank are kept one by one",
+       ".topic A\nwrapped\n  kept\n  too\nmore\n",
        {{"wrapped\n", true}, {"  kept\n  too\n", false}, {"more\n", true}}},
-      {"tabs go to stops of eight columns", ".topic A\n\tx\tyz\n", {{"        x       yz\n", false}}},
-      {"double braces, a lone closing brace and a leading dot", ".topic A\n{{a} b\n..dot\n",
+      {"tabs go to stops of eight columns",
+       ".topic A\n\tx\tyz\n",
+       {{"        x       yz\n", false}}},
+      {"double braces, a lone closing brace and a leading dot",
+       ".topic A\n{{a} b\n..dot\n",
        {{"{a} b .dot\n", true}}},
       {"comments, CR LF, a byte order mark and no final line break",
-       "\xEF\xBB\xBF.# note\r\n.topic A\r\none\r\n.# another\r\ntwo", {{"one two\n", true}}},
+       "\xEF\xBB\xBF.# note\r\n.topic A\r\none\r\n.# another\r\ntwo",
+       {{"one two\n", true}}},
       {"a heart stands for byte 3, which centres", ".topic A\n♥Title\n", {{"\x03Title\n", true}}},
-      {"Russian text in code page 866", ".topic A\nОкно\n",
-       {{std::string("Окно\n"_cp), true}}},
+      {"Russian text in code page 866", ".topic A\nОкно\n", {{std::string("Окно\n"_cp), true}}},
   };
   for (const Case& c : cases) {
     const auto topics = CompileAndRead(c.source);
@@ -132,8 +137,7 @@ TEST(HelpCompiler, ResolvesReferencesByNameOrByTheirTextWhateverTheCase) {
       "z\n");
   const HelpTopic& index = topics.at(3);
   EXPECT_EQ(index.Text(), std::string("See keys and the end.\n Меню here\n"_cp));
-  EXPECT_EQ(index.cross_refs,
-            (std::vector<HelpCrossRef>{{7, 4, 4}, {8, 13, 7}, {200, 23, 4}}));
+  EXPECT_EQ(index.cross_refs, (std::vector<HelpCrossRef>{{7, 4, 4}, {8, 13, 7}, {200, 23, 4}}));
   EXPECT_TRUE(topics.contains(8));
 }
 
@@ -223,8 +227,9 @@ TEST(HelpCommand, ASourceErrorNamesFileAndLineAndLeavesTheOldFile) {
   WriteFile(output, "old");
   const Outcome run = Help({"help", source, "-o", output});
   EXPECT_EQ(run.code, kExitFailure);
-  EXPECT_EQ(run.err, source + ":2: no topic named \"B\" (a reference {text:Name} names another "
-                              "topic)\n");
+  EXPECT_EQ(run.err, source +
+                         ":2: no topic named \"B\" (a reference {text:Name} names another "
+                         "topic)\n");
   EXPECT_EQ(ReadFile(output), "old");
 
   const Outcome missing = Help({"help", (dir / "none.hsrc").string(), "-o", output});

@@ -1,6 +1,8 @@
 // Small helpers the vantres tests share: fixture bytes and scratch files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +12,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/streams/memory_stream.h"
 #include "tools/vantres/dump.h"
@@ -53,9 +53,7 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
 inline std::string U16(unsigned v) {
   return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }
-inline std::string U32(unsigned v) {
-  return U16(v & 0xFFFF) + U16(v >> 16);
-}
+inline std::string U32(unsigned v) { return U16(v & 0xFFFF) + U16(v >> 16); }
 inline std::string PString(std::string_view text) {
   return static_cast<char>(text.size()) + std::string(text);
 }

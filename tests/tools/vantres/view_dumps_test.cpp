@@ -133,9 +133,7 @@ TEST(ViewDumps, NeverReadPastTheBytesOfADamagedView) {
 }
 
 // The view fields of a menu view (22 bytes) after its type id.
-std::string MenuHead() {
-  return testing::U16(40) + std::string(22, '\0');
-}
+std::string MenuHead() { return testing::U16(40) + std::string(22, '\0'); }
 
 TEST(ViewDumps, ReportDamagedMenusTreesAndCardsAsCorrupt) {
   struct Case {

@@ -1,5 +1,7 @@
 // The menu builder: which items it rewrites from NameCol.col, what it keeps, and the files it
 // leaves behind when something is wrong.
+#include "tools/vekodra/vekodra.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,7 +15,6 @@
 #include "platform/streams/file_stream.h"
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_collection.h"
-#include "tools/vekodra/vekodra.h"
 
 namespace vekodra {
 namespace {
@@ -109,7 +110,10 @@ TEST_F(VekodraFileTest, RebuildsMorvalenMnuAndKeepsItsOtherResourcesAndType741) 
     items.push_back(ui::MenuItem::Command("~T~opic", 10000));
     cards::MenuBar741 bar(ui::Rect(0, 0, 80, 1), Menu(std::move(items)));
     ASSERT_TRUE(file->Put("Menu", bar).ok());
-    ASSERT_TRUE(file->PutRaw("Other", std::string("\x34\x12" "abc", 5)).ok());
+    ASSERT_TRUE(file->PutRaw("Other", std::string("\x34\x12"
+                                                  "abc",
+                                                  5))
+                    .ok());
     ASSERT_TRUE(file->Close().ok());
   }
   std::string out, err;
@@ -127,7 +131,9 @@ TEST_F(VekodraFileTest, RebuildsMorvalenMnuAndKeepsItsOtherResourcesAndType741) 
                                               streams::FileMode::kRead, &status);
   std::string raw;
   ASSERT_TRUE(file->ReadRaw("Other", &raw).ok());
-  EXPECT_EQ(raw, std::string("\x34\x12" "abc", 5));
+  EXPECT_EQ(raw, std::string("\x34\x12"
+                             "abc",
+                             5));
 }
 
 TEST_F(VekodraFileTest, WithoutNameColItFailsAndLeavesTheMenuAlone) {

@@ -1,11 +1,12 @@
 // Headless behaviour of radio buttons, check boxes and multi-state check boxes in a dialog.
+#include "platform/ui/cluster.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "platform/streams/cp866.h"
 #include "platform/ui/button.h"
-#include "platform/ui/cluster.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
@@ -53,10 +54,12 @@ TEST(RadioButtons, KeysAndMouseChooseOneItem) {
   } cases[] = {
       {"nothing pressed", [](TestScreen&) {}, 0},
       {"Down moves and chooses", [](TestScreen& s) { s.PushKey(kKeyDown); }, 1},
-      {"Down wraps around", [](TestScreen& s) {
+      {"Down wraps around",
+       [](TestScreen& s) {
          s.PushKey(kKeyDown);
          s.PushKey(kKeyDown);
-       }, 0},
+       },
+       0},
       {"Up wraps to the last", [](TestScreen& s) { s.PushKey(kKeyUp); }, 1},
       {"Alt+Cyrillic hot key (on the C key)", [](TestScreen& s) { s.PushKey(kKeyAltC); }, 1},
       {"plain hot key letter", [](TestScreen& s) { s.PushText("с"); }, 1},
@@ -117,10 +120,10 @@ TEST(CheckBoxes, SpaceAndClicksToggleBits) {
   ClusterDialog d;
   auto* boxes = d.Add(std::make_unique<CheckBoxes>(
       Rect(2, 2, 20, 5), std::vector<std::string>{"~A~lpha", "~B~eta", "~G~amma"}));
-  d.screen.PushText(" ");          // toggles Alpha
-  d.screen.PushKey(kKeyDown);      // moves to Beta without toggling
-  d.screen.PushKey(kKeyAltG);      // toggles Gamma
-  d.screen.Click(12 + 3, 4 + 2);   // toggles Alpha back
+  d.screen.PushText(" ");         // toggles Alpha
+  d.screen.PushKey(kKeyDown);     // moves to Beta without toggling
+  d.screen.PushKey(kKeyAltG);     // toggles Gamma
+  d.screen.Click(12 + 3, 4 + 2);  // toggles Alpha back
   d.screen.PushKey(kKeyEnter);
   d.Run();
   EXPECT_EQ(boxes->value(), 0x4u);

@@ -39,8 +39,7 @@ class DialogControls : public ::testing::Test {
         std::make_unique<InputLine>(Rect(2, 2, 14, 3), max_length, std::move(v)));
   }
   Button* AddOk() {
-    return dialog_->Insert(
-        std::make_unique<Button>(Rect(2, 8, 12, 10), "O~K~", kCmOK, kBfDefault));
+    return dialog_->Insert(std::make_unique<Button>(Rect(2, 8, 12, 10), "O~K~", kCmOK, kBfDefault));
   }
   std::uint16_t Run(View* focus) {
     if (focus != nullptr) dialog_->SetCurrent(focus);
@@ -124,7 +123,9 @@ TEST_F(DialogControls, LongTextScrollsAndShowsArrowsAtTheEdges) {
     screen_.PushKey(kKeyEsc);
   });
   Run(input);
-  EXPECT_EQ(at_end, "\x11" "789abcdef  ");
+  EXPECT_EQ(at_end,
+            "\x11"
+            "789abcdef  ");
   EXPECT_EQ(at_home, " 0123456789\x10");
 }
 
@@ -149,8 +150,7 @@ TEST_F(DialogControls, RangeErrorOnOkShowsTheErrorBoxAndKeepsTheDialogOpen) {
   });
   EXPECT_EQ(Run(input), kCmOK);
   EXPECT_TRUE(saw_box);
-  EXPECT_NE(message_row.find("Value not in the range 8 to 256"), std::string::npos)
-      << message_row;
+  EXPECT_NE(message_row.find("Value not in the range 8 to 256"), std::string::npos) << message_row;
   EXPECT_EQ(input->text(), "16");
 }
 
@@ -190,8 +190,8 @@ TEST_F(DialogControls, ButtonsFireByClickHotKeyAndSpace) {
     TestScreen screen(80, 25);
     ScriptedProgram program(screen);
     Dialog dialog(Rect(10, 4, 50, 16), "Test");
-    auto* ok = dialog.Insert(
-        std::make_unique<Button>(Rect(2, 8, 12, 10), "O~K~", kCmOK, kBfDefault));
+    auto* ok =
+        dialog.Insert(std::make_unique<Button>(Rect(2, 8, 12, 10), "O~K~", kCmOK, kBfDefault));
     dialog.Insert(std::make_unique<Button>(Rect(14, 8, 26, 10), "~G~o", kCmCancel, kBfNormal));
     dialog.SetCurrent(ok);
     c.act(screen);
@@ -373,10 +373,9 @@ TEST(MessageBox, ReturnsTheCommandOfTheButtonPressed) {
     std::function<void(TestScreen&)> act;
     std::uint16_t result;
   } cases[] = {
-      {kMfConfirmation | kMfYesButton | kMfNoButton,
-       [](TestScreen& s) { s.PushKey(kKeyEnter); }, kCmYes},
-      {kMfConfirmation | kMfYesButton | kMfNoButton, [](TestScreen& s) { s.PushText("n"); },
-       kCmNo},
+      {kMfConfirmation | kMfYesButton | kMfNoButton, [](TestScreen& s) { s.PushKey(kKeyEnter); },
+       kCmYes},
+      {kMfConfirmation | kMfYesButton | kMfNoButton, [](TestScreen& s) { s.PushText("n"); }, kCmNo},
       {kMfWarning | kMfOKButton | kMfCancelButton, [](TestScreen& s) { s.PushKey(kKeyEsc); },
        kCmCancel},
       {kMfInformation | kMfOKButton, [](TestScreen& s) { s.PushKey(kKeyAltK); }, kCmOK},

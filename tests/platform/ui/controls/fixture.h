@@ -1,12 +1,12 @@
 // Stored fixtures of the control tests and a registry that knows every framework type.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/streams/collection_types.h"
 #include "platform/streams/memory_stream.h"

@@ -1,8 +1,7 @@
-#include "platform/ui/menu.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/streams/memory_stream.h"
+#include "platform/ui/menu.h"
 #include "tests/platform/ui/controls/fixture.h"
 
 namespace ui {

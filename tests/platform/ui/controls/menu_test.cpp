@@ -155,7 +155,7 @@ TEST_F(MenuTest, OpenBoxIsDrawnUnderItsTitleWithParametersAndSeparator) {
 }
 
 TEST_F(MenuTest, MouseClickOnATitleOpensItAndOnAnItemChoosesIt) {
-  screen_.Click(8, 0);  // "Help"
+  screen_.Click(8, 0);                          // "Help"
   program_.Then([&] { screen_.Click(9, 2); });  // "About" in the box below
   program_.RunScript();
   EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{kCmAbout});

@@ -37,12 +37,11 @@ struct OptionsDialog {
     tables = Number(d, Rect(52, 5, 58, 6), 2, 1, 64, Rect(24, 5, 50, 6),
                     "~О~ткрытых таблиц (1 - 64)"_cp);
     path = d.Insert(std::make_unique<InputLine>(Rect(3, 14, 58, 15), 72));
-    d.Insert(std::make_unique<Label>(Rect(2, 13, 50, 14),
-                                     std::string("~П~уть к директории, содержащую сетевой файл"_cp),
-                                     path));
+    d.Insert(std::make_unique<Label>(
+        Rect(2, 13, 50, 14), std::string("~П~уть к директории, содержащую сетевой файл"_cp), path));
     d.Insert(std::make_unique<Button>(Rect(5, 18, 30, 20), "~O~k", kCmOK, kBfDefault));
-    d.Insert(std::make_unique<Button>(Rect(30, 18, 55, 20), std::string("~О~тменить"_cp),
-                                      kCmCancel, kBfNormal));
+    d.Insert(std::make_unique<Button>(Rect(30, 18, 55, 20), std::string("~О~тменить"_cp), kCmCancel,
+                                      kBfNormal));
     buffer->SetText("16");
     tables->SetText("10");
     path->SetText("C:\\NET");
@@ -51,8 +50,8 @@ struct OptionsDialog {
 
   static InputLine* Number(Dialog& d, Rect bounds, int digits, int min, int max, Rect label,
                            std::string_view text) {
-    auto* line = d.Insert(std::make_unique<InputLine>(bounds, digits,
-                                                      std::make_unique<RangeValidator>(min, max)));
+    auto* line = d.Insert(
+        std::make_unique<InputLine>(bounds, digits, std::make_unique<RangeValidator>(min, max)));
     d.Insert(std::make_unique<Label>(label, std::string(text), line));
     return line;
   }

@@ -1,4 +1,6 @@
 // Headless behaviour of scroll bars and the scroller that follows them.
+#include "platform/ui/scroll_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/screen/test_screen.h"
-#include "platform/ui/scroll_bar.h"
 #include "platform/ui/scroller.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
@@ -53,18 +54,22 @@ TEST(ScrollBar, MousePartsStepTheValueAndTheScrollerFollows) {
     int value;
   } cases[] = {
       {"down arrow", [](TestScreen& s) { s.Click(40, 12); }, 1},
-      {"down arrow held repeats", [](TestScreen& s) {
+      {"down arrow held repeats",
+       [](TestScreen& s) {
          s.Press(40, 12);
          s.Auto(40, 12);
          s.Auto(40, 12);
          s.Release(40, 12);
-       }, 3},
+       },
+       3},
       {"page area below the thumb", [](TestScreen& s) { s.Click(40, 8); }, 9},
-      {"thumb dragged to the bottom", [](TestScreen& s) {
+      {"thumb dragged to the bottom",
+       [](TestScreen& s) {
          s.Press(40, 4);
          s.Drag(40, 11);
          s.Release(40, 11);
-       }, 90},
+       },
+       90},
   };
   for (const Case& c : cases) {
     BarDialog d;
@@ -95,8 +100,8 @@ TEST(ScrollBar, KeysMoveAVerticalBar) {
   struct Case {
     KeyCode key;
     int value;
-  } cases[] = {{kKeyDown, 6}, {kKeyUp, 5}, {kKeyPgDn, 9}, {kKeyPgUp, 5},
-               {kKeyCtrlPgDn, 20}, {kKeyCtrlPgUp, 0}};
+  } cases[] = {{kKeyDown, 6}, {kKeyUp, 5},        {kKeyPgDn, 9},
+               {kKeyPgUp, 5}, {kKeyCtrlPgDn, 20}, {kKeyCtrlPgUp, 0}};
   for (const Case& c : cases) {
     Event e = Event::Key(c.key);
     bar.HandleEvent(e);

@@ -9,10 +9,10 @@
 #include "platform/ui/core_types.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/history.h"
-#include "platform/ui/screen/test_screen.h"
 #include "platform/ui/input_line.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/menu_box.h"
+#include "platform/ui/screen/test_screen.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/scroller.h"
 #include "platform/ui/static_text.h"
@@ -49,10 +49,10 @@ class StoredControls : public ::testing::Test {
 };
 
 TEST_F(StoredControls, EveryFixtureStoresBackByteForByte) {
-  const char* names[] = {"button",        "static-text",       "param-text",  "label",
-                         "input-line",    "input-line-range",  "cluster",     "radio-buttons",
-                         "check-boxes",   "multi-check-boxes", "scroll-bar",  "scroller",
-                         "history",       "status-line",       "menu-bar",    "menu-box",
+  const char* names[] = {"button",      "static-text",       "param-text", "label",
+                         "input-line",  "input-line-range",  "cluster",    "radio-buttons",
+                         "check-boxes", "multi-check-boxes", "scroll-bar", "scroller",
+                         "history",     "status-line",       "menu-bar",   "menu-box",
                          "menu-popup"};
   for (const char* name : names) {
     std::unique_ptr<View> view = Load<View>(name);
@@ -76,8 +76,8 @@ TEST_F(StoredControls, ControlsBuiltInCodeStoreLikeTheClassicFixtures) {
   def.min = 0x0102;
   def.max = 0x0304;
   def.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
-  auto radio = std::make_unique<RadioButtons>(Rect(0, 0, 20, 2),
-                                              std::vector<std::string>{"~O~ne", "~T~wo"});
+  auto radio =
+      std::make_unique<RadioButtons>(Rect(0, 0, 20, 2), std::vector<std::string>{"~O~ne", "~T~wo"});
   radio->SetValue(1);
   auto checks = std::make_unique<CheckBoxes>(Rect(0, 0, 20, 3),
                                              std::vector<std::string>{"~A~", "~B~", "~C~"});
@@ -89,19 +89,21 @@ TEST_F(StoredControls, ControlsBuiltInCodeStoreLikeTheClassicFixtures) {
     std::unique_ptr<View> view;
   };
   Case cases[] = {
-      {"button", std::make_unique<Button>(Rect(0, 0, 12, 2), "~B~utton", kCmOK,
-                                          kBfDefault | kBfBroadcast)},
-      {"static-text", std::make_unique<StaticText>(Rect(0, 0, 20, 1), "\x03" "Centre")},
+      {"button",
+       std::make_unique<Button>(Rect(0, 0, 12, 2), "~B~utton", kCmOK, kBfDefault | kBfBroadcast)},
+      {"static-text", std::make_unique<StaticText>(Rect(0, 0, 20, 1),
+                                                   "\x03"
+                                                   "Centre")},
       {"param-text", std::make_unique<ParamText>(Rect(0, 0, 20, 1), "Value %d", 1)},
       {"label", std::make_unique<Label>(Rect(0, 0, 20, 1), "~L~abel", nullptr)},
-      {"input-line-range", std::make_unique<InputLine>(Rect(0, 0, 20, 1), 8,
-                                                       std::make_unique<RangeValidator>(8, 256))},
+      {"input-line-range",
+       std::make_unique<InputLine>(Rect(0, 0, 20, 1), 8, std::make_unique<RangeValidator>(8, 256))},
       {"radio-buttons", std::move(radio)},
       {"check-boxes", std::move(checks)},
       {"scroll-bar", std::move(bar)},
       {"history", std::make_unique<History>(Rect(0, 0, 3, 1), nullptr, 7)},
-      {"status-line", std::make_unique<StatusLine>(Rect(0, 24, 80, 25),
-                                                   std::vector<StatusDef>{def})},
+      {"status-line",
+       std::make_unique<StatusLine>(Rect(0, 24, 80, 25), std::vector<StatusDef>{def})},
       {"menu-bar", std::make_unique<MenuBar>(Rect(0, 0, 80, 1), menu())},
   };
   for (Case& c : cases) {
@@ -110,8 +112,8 @@ TEST_F(StoredControls, ControlsBuiltInCodeStoreLikeTheClassicFixtures) {
 }
 
 TEST_F(StoredControls, RegistersEachIdOnceAndRefusesASecondRegistration) {
-  for (std::uint16_t id : {3, 4, 11, 12, 13, 14, 15, 17, 18, 19, 20, 27, 40, 41, 42, 43, 80, 81,
-                           82, 83}) {
+  for (std::uint16_t id :
+       {3, 4, 11, 12, 13, 14, 15, 17, 18, 19, 20, 27, 40, 41, 42, 43, 80, 81, 82, 83}) {
     EXPECT_TRUE(registry_.Contains(id)) << id;
   }
   EXPECT_EQ(RegisterControlTypes(registry_).code(), streams::StatusCode::kDuplicateType);
@@ -130,7 +132,9 @@ TEST_F(StoredControls, ButtonLoadsTitleCommandAndFlags) {
 TEST_F(StoredControls, TextsLoadTheirTextAsStored) {
   auto s = Load<StaticText>("static-text");
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->text(), "\x03" "Centre");
+  EXPECT_EQ(s->text(),
+            "\x03"
+            "Centre");
   auto p = Load<ParamText>("param-text");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->text(), "Value %d");
@@ -273,10 +277,11 @@ TEST_F(StoredControls, DamagedFieldsNeverCrashLoadingOrDrawing) {
   ui::testing::ScriptedProgram program(screen);
   Dialog dialog(Rect(0, 0, 60, 20), "Damage");
   program.Insert(std::unique_ptr<View>(&dialog));
-  const char* names[] = {"button", "static-text", "param-text", "label", "input-line",
-                         "input-line-range", "cluster", "radio-buttons", "check-boxes",
-                         "multi-check-boxes", "scroll-bar", "scroller", "history", "status-line",
-                         "menu-bar", "menu-box", "menu-popup"};
+  const char* names[] = {"button",      "static-text",       "param-text", "label",
+                         "input-line",  "input-line-range",  "cluster",    "radio-buttons",
+                         "check-boxes", "multi-check-boxes", "scroll-bar", "scroller",
+                         "history",     "status-line",       "menu-bar",   "menu-box",
+                         "menu-popup"};
   constexpr std::size_t kControlFields = 2 + 22;  // the view's own fields are not ours to damage
   for (const char* name : names) {
     const std::string good = ReadFixture(name);

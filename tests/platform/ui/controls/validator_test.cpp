@@ -73,8 +73,8 @@ TEST_F(ValidatorStoredForm, StringLookupLoadsItsListAndStoresTheSameBytes) {
 }
 
 TEST_F(ValidatorStoredForm, TruncatedRecordsFailWithoutAnObject) {
-  for (const char* name : {"filter-validator", "range-validator", "pxpicture-validator",
-                           "string-lookup-validator"}) {
+  for (const char* name :
+       {"filter-validator", "range-validator", "pxpicture-validator", "string-lookup-validator"}) {
     std::string bytes = ReadFixture(name);
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
       streams::MemoryStream in(bytes.substr(0, cut));
@@ -96,11 +96,21 @@ TEST(RangeValidator, AcceptsOnlyWholeNumbersWithinItsLimits) {
     const char* text;
     bool valid;
   } cases[] = {
-      {8, 256, "8", true},       {8, 256, "256", true},     {8, 256, "7", false},
-      {8, 256, "257", false},    {8, 256, "300", false},    {8, 256, "+16", true},
-      {8, 256, "", false},       {8, 256, "+", false},      {8, 256, "1+2", false},
-      {8, 256, "-8", false},     {8, 256, "008", true},     {-5, 5, "-5", true},
-      {-5, 5, "-6", false},      {-5, 5, "--1", false},     {1, 64, "99999999999999", false},
+      {8, 256, "8", true},
+      {8, 256, "256", true},
+      {8, 256, "7", false},
+      {8, 256, "257", false},
+      {8, 256, "300", false},
+      {8, 256, "+16", true},
+      {8, 256, "", false},
+      {8, 256, "+", false},
+      {8, 256, "1+2", false},
+      {8, 256, "-8", false},
+      {8, 256, "008", true},
+      {-5, 5, "-5", true},
+      {-5, 5, "-6", false},
+      {-5, 5, "--1", false},
+      {1, 64, "99999999999999", false},
       {-2147483647 - 1, 2147483647, "-2147483648", true},
       {-2147483647 - 1, 2147483647, "2147483648", false},
   };

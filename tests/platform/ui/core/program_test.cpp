@@ -172,7 +172,8 @@ TEST(Program, PicksTheApplicationPaletteOfTheScreenMode) {
   // A dialog's static text (dialog entry 6) is entry 37 of the application palette.
   TestScreen screen(10, 3, ScreenMode::kBlackWhite);
   Program program(screen);
-  Dialog* d = static_cast<Dialog*>(program.InsertWindow(std::make_unique<Dialog>(Rect(0, 0, 8, 3), "")));
+  Dialog* d =
+      static_cast<Dialog*>(program.InsertWindow(std::make_unique<Dialog>(Rect(0, 0, 8, 3), "")));
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->MapColor(6), DefaultAppPalette(ScreenMode::kBlackWhite)[36]);
 }
@@ -242,9 +243,7 @@ TEST(Program, EventsPutBackComeBeforeNewInputInTheOrderTheyWerePut) {
     program.PutEvent(Event::Command(200));
     program.PutEvent(Event::Command(201));
   });
-  program.Then([&] {
-    EXPECT_EQ(seen, (std::vector<std::uint16_t>{200, 201, kKeyF1}));
-  });
+  program.Then([&] { EXPECT_EQ(seen, (std::vector<std::uint16_t>{200, 201, kKeyF1})); });
   program.RunScript();
 }
 

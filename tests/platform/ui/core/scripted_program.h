@@ -1,10 +1,11 @@
 // A program for headless tests: each step runs when the loop has handled every queued input and
-// goes idle, so a step can read the screen (flushed just before it) and queue the next keys. When the steps run out, the
-// program cancels whatever dialog is open and quits, so a test that forgot to finish cannot hang.
+// goes idle, so a step can read the screen (flushed just before it) and queue the next keys. When
+// the steps run out, the program cancels whatever dialog is open and quits, so a test that forgot
+// to finish cannot hang.
 #pragma once
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>

@@ -54,9 +54,9 @@ class StoredForms : public ::testing::Test {
 };
 
 TEST_F(StoredForms, EverySampleStoresBackToTheSameBytes) {
-  for (const char* name : {"view.obj", "view-state.obj", "frame.obj", "group0.obj", "group1.obj",
-                           "group2.obj", "group3.obj", "window.obj", "dialog.obj",
-                           "back-ground.obj", "desk-top.obj"}) {
+  for (const char* name :
+       {"view.obj", "view-state.obj", "frame.obj", "group0.obj", "group1.obj", "group2.obj",
+        "group3.obj", "window.obj", "dialog.obj", "back-ground.obj", "desk-top.obj"}) {
     std::string bytes = ReadSample(name);
     streams::Status status;
     std::unique_ptr<View> v = Load(bytes, &status);
@@ -161,8 +161,8 @@ TEST_F(StoredForms, PeerReferencesResolveForwardAndBackwardAfterTheGroupLoads) {
   auto* target = g.Insert(std::make_unique<View>(Rect(0, 0, 1, 1)));
   auto* back = g.Insert(std::make_unique<Linked>(Rect(1, 0, 2, 1)));
   auto* front = g.Insert(std::make_unique<Linked>(Rect(2, 0, 3, 1)));
-  back->link = front;   // a reference to a view stored before it
-  front->link = target; // a reference to a view stored after it
+  back->link = front;    // a reference to a view stored before it
+  front->link = target;  // a reference to a view stored after it
   std::string bytes = Store(g);
 
   std::unique_ptr<View> v = Load(bytes);
@@ -206,9 +206,7 @@ TEST_F(StoredForms, DamagedGroupsFailWithoutAnObject) {
   }
 }
 
-TEST_F(StoredForms, RegisteringTwiceIsRefused) {
-  EXPECT_FALSE(RegisterCoreTypes(registry_).ok());
-}
+TEST_F(StoredForms, RegisteringTwiceIsRefused) { EXPECT_FALSE(RegisterCoreTypes(registry_).ok()); }
 
 }  // namespace
 }  // namespace ui

@@ -37,19 +37,19 @@ TEST(View, MapColorGoesThroughEachOwnersPalette) {
   // The root plays the application: its entries are attributes.
   PaletteGroup root(Rect(0, 0, 80, 25), "\x11\x22\x33\x44");
   auto* middle = root.Insert(std::make_unique<PaletteGroup>(Rect(0, 0, 10, 10), "\x04\x03"));
-  auto* leaf = middle->Insert(std::make_unique<PaletteView>(Rect(0, 0, 1, 1), std::string("\x02\x01\x05", 3)));
+  auto* leaf = middle->Insert(
+      std::make_unique<PaletteView>(Rect(0, 0, 1, 1), std::string("\x02\x01\x05", 3)));
   auto* plain = middle->Insert(std::make_unique<View>(Rect(0, 0, 1, 1)));
   struct Case {
     const View* view;
     std::uint8_t index;
     std::uint8_t attr;
   } cases[] = {
-      {leaf, 1, 0x33},        // leaf 1 -> middle 2 -> root 3
-      {leaf, 2, 0x44},        // leaf 2 -> middle 1 -> root 4
-      {leaf, 3, kErrorAttr},  // middle has no entry 5
-      {leaf, 4, kErrorAttr},  // past the leaf's palette
-      {leaf, 0, kErrorAttr},
-      {plain, 2, 0x33},       // no palette: the index passes through
+      {leaf, 1, 0x33},                          // leaf 1 -> middle 2 -> root 3
+      {leaf, 2, 0x44},                          // leaf 2 -> middle 1 -> root 4
+      {leaf, 3, kErrorAttr},                    // middle has no entry 5
+      {leaf, 4, kErrorAttr},                    // past the leaf's palette
+      {leaf, 0, kErrorAttr}, {plain, 2, 0x33},  // no palette: the index passes through
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.view->MapColor(c.index), c.attr) << "index " << int(c.index);

@@ -9,8 +9,8 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
-#include "platform/ui/scroll_bar.h"
 #include "platform/ui/screen/test_screen.h"
+#include "platform/ui/scroll_bar.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
 namespace ui {
@@ -200,7 +200,7 @@ TEST_F(WindowTest, TheWindowUnderAModalDialogLooksInactiveUntilTheDialogEnds) {
   Dialog d(Rect(10, 2, 30, 7), "D");
   program.Then([&] {
     EXPECT_FALSE(w->GetState(kSfActive));
-    EXPECT_EQ(screen.TextCp866(0)[0], '\xDA');  // single line: passive
+    EXPECT_EQ(screen.TextCp866(0)[0], '\xDA');   // single line: passive
     EXPECT_EQ(screen.TextCp866(2)[10], '\xC9');  // the dialog is the active one
     screen.PushKey(kKeyEsc);
   });

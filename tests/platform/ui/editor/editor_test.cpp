@@ -100,7 +100,7 @@ TEST_F(EditorTest, TabsTakeColumnsUpToTheNextStopAndVerticalMovesKeepTheColumn) 
   EXPECT_EQ(editor.cur_pos(), (Point{8, 0}));
   Press(kKeyDown);
   EXPECT_EQ(editor.cur_ptr(), 5u + 8u);  // the second line starts at 5
-  editor.SetCurPtr(5 + 5, false);  // column 5 lies inside the tab's blanks
+  editor.SetCurPtr(5 + 5, false);        // column 5 lies inside the tab's blanks
   Press(kKeyUp);
   EXPECT_EQ(editor.cur_ptr(), 1u);
   EXPECT_EQ(editor.limit(), (Point{11, 2}));
@@ -340,10 +340,10 @@ TEST_F(ClipboardTest, ClipboardKeysAndCommandsDoTheSame) {
     const char* clip_after;
   };
   const Case cases[] = {
-      {true, kKeyCtrlIns, "abc", "b"},   {true, kKeyShiftDel, "ac", "b"},
-      {true, kKeyShiftIns, "aQc", "Q"},  {true, kKeyCtrlDel, "ac", "Q"},
-      {false, kCmCopy, "abc", "b"},      {false, kCmCut, "ac", "b"},
-      {false, kCmPaste, "aQc", "Q"},     {false, kCmClear, "ac", "Q"},
+      {true, kKeyCtrlIns, "abc", "b"},  {true, kKeyShiftDel, "ac", "b"},
+      {true, kKeyShiftIns, "aQc", "Q"}, {true, kKeyCtrlDel, "ac", "Q"},
+      {false, kCmCopy, "abc", "b"},     {false, kCmCut, "ac", "b"},
+      {false, kCmPaste, "aQc", "Q"},    {false, kCmClear, "ac", "Q"},
   };
   for (const Case& c : cases) {
     Set(clip, "Q");
@@ -362,7 +362,7 @@ TEST_F(ClipboardTest, ClipboardKeysAndCommandsDoTheSame) {
 
 TEST_F(ClipboardTest, NothingMovesWithoutASelectionAClipboardOrRoom) {
   Set("hello");
-  EXPECT_FALSE(editor.ClipCopy());  // no selection
+  EXPECT_FALSE(editor.ClipCopy());   // no selection
   EXPECT_FALSE(editor.ClipPaste());  // the clipboard has no selection
   Set(clip, "hello");
   clip.SetSelect(0, 5, false);

@@ -58,8 +58,12 @@ TEST_F(EditorWindowTest, TheActiveWindowShowsTitleTextIndicatorAndBars) {
   program.Then([&] { screen.PushText("ab\ncdef"); });
   program.Then([&] {
     EXPECT_EQ(screen.Text(0), "╔═[■]════ notes.txt ═══1═[↑]═╗░░░░░░░░░░");
-    EXPECT_EQ(Row(1).substr(0, 3), "\xBA" "ab");
-    EXPECT_EQ(Row(2).substr(0, 5), "\xBA" "cdef");
+    EXPECT_EQ(Row(1).substr(0, 3),
+              "\xBA"
+              "ab");
+    EXPECT_EQ(Row(2).substr(0, 5),
+              "\xBA"
+              "cdef");
     // The modified mark, then line 2 and column 5 with the colon in a fixed place.
     EXPECT_EQ(screen.Text(7), "╚═*════ 2:5 ══════◄▓▓▓▓▓▓▓▓►─┘░░░░░░░░░░");
     EXPECT_EQ(screen.Text(1).substr(0, 3 + 28 * 1 + 3), "║ab" + std::string(26, ' ') + "▲");
@@ -72,11 +76,12 @@ TEST_F(EditorWindowTest, TheActiveWindowShowsTitleTextIndicatorAndBars) {
     program.InsertWindow(std::make_unique<Window>(Rect(20, 9, 40, 12), "other", 2));
   });
   program.Then([&] {
-    EXPECT_EQ(screen.Text(7).substr(0, 30 * 3), "└" + [] {
-      std::string s;
-      for (int i = 0; i < 28; ++i) s += "─";
-      return s;
-    }() + "┘");
+    EXPECT_EQ(
+        screen.Text(7).substr(0, 30 * 3), "└" + [] {
+          std::string s;
+          for (int i = 0; i < 28; ++i) s += "─";
+          return s;
+        }() + "┘");
     EXPECT_EQ(Row(1)[29], '\xB3');
   });
   program.RunScript();
@@ -88,7 +93,8 @@ TEST_F(EditorWindowTest, TitlesNameTheFileOrSayUntitledOrClipboard) {
   EXPECT_EQ(plain->GetTitle(40), "Untitled");
   EXPECT_EQ(clip_window->GetTitle(40), "Clipboard");
   EXPECT_EQ(clip_window->GetTitle(4), "Clip");
-  EXPECT_EQ(AddWindow(Rect(0, 0, 30, 8), std::string("Статья.txt"_cp))->GetTitle(40), "Статья.txt"_cp);
+  EXPECT_EQ(AddWindow(Rect(0, 0, 30, 8), std::string("Статья.txt"_cp))->GetTitle(40),
+            "Статья.txt"_cp);
 }
 
 TEST_F(EditorWindowTest, TheHiddenClipboardWindowShowsWhatWasCopiedAndCloseOnlyHidesIt) {

@@ -22,11 +22,10 @@ const std::string kBackText = "Back to the start.";
 
 // Topic 2 with two paragraphs and two references, topic 5 with one, an index of 6 entries.
 std::string SampleImage() {
-  return HelpImage(
-      {{2, TopicRecord({Paragraph(kOpenText, 1), Paragraph(kKeysText, 0)},
-                       {Ref(5, 7, 5), Ref(0, 20, 5)})},
-       {5, TopicRecord({Paragraph(kBackText, 1)}, {Ref(2, 12, 5)})}},
-      6);
+  return HelpImage({{2, TopicRecord({Paragraph(kOpenText, 1), Paragraph(kKeysText, 0)},
+                                    {Ref(5, 7, 5), Ref(0, 20, 5)})},
+                    {5, TopicRecord({Paragraph(kBackText, 1)}, {Ref(2, 12, 5)})}},
+                   6);
 }
 
 HelpTopic SampleTopic2() {
@@ -209,8 +208,8 @@ TEST(HelpFile, ADamagedTopicGivesAStatusAndLeavesTheOtherTopicsReadable) {
   wrong_id.replace(0, 2, U16(10001));
   const std::vector<Case> cases = {
       {"record id of the index", wrong_id, StatusCode::kCorrupt},
-      {"paragraph longer than the file",
-       TopicRecord({U16(40000) + U8(1) + "abc"}, {}), StatusCode::kTruncated},
+      {"paragraph longer than the file", TopicRecord({U16(40000) + U8(1) + "abc"}, {}),
+       StatusCode::kTruncated},
       {"paragraph count too large", U16(10000) + U16(30000) + Paragraph("abc", 1),
        StatusCode::kBadLength},
       {"wrap flag 2", TopicRecord({Paragraph("abc", 2)}, {}), StatusCode::kCorrupt},
@@ -221,8 +220,7 @@ TEST(HelpFile, ADamagedTopicGivesAStatusAndLeavesTheOtherTopicsReadable) {
        StatusCode::kCorrupt},
       {"reference offset far away", TopicRecord({Paragraph("abc", 1)}, {Ref(1, 65535, 255)}),
        StatusCode::kCorrupt},
-      {"empty reference", TopicRecord({Paragraph("abc", 1)}, {Ref(1, 0, 0)}),
-       StatusCode::kCorrupt},
+      {"empty reference", TopicRecord({Paragraph("abc", 1)}, {Ref(1, 0, 0)}), StatusCode::kCorrupt},
   };
   const std::string good = TopicRecord({Paragraph("fine", 0)}, {});
   for (const Case& c : cases) {

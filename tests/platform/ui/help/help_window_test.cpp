@@ -43,8 +43,8 @@ HelpTopic MakeTopic(std::vector<HelpParagraph> paragraphs, const std::vector<Lin
   for (const Link& link : links) {
     const std::size_t at = text.find(link.text);
     EXPECT_NE(at, std::string::npos) << link.text;
-    topic.cross_refs.push_back({link.topic, static_cast<std::uint16_t>(at),
-                                static_cast<std::uint8_t>(link.text.size())});
+    topic.cross_refs.push_back(
+        {link.topic, static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(link.text.size())});
   }
   return topic;
 }
@@ -59,10 +59,10 @@ std::unique_ptr<HelpFile> SampleFile() {
                                                {" Esc    close\n F1     help\n", false}},
                                               {{"Keys", kKeys}, {"Long", kLong}}))
                   .ok());
-  EXPECT_TRUE(
-      writer.AddTopic(kKeys, MakeTopic({{"Tab selects. Back to the start.", true}},
-                                       {{"start", kStart}}))
-          .ok());
+  EXPECT_TRUE(writer
+                  .AddTopic(kKeys, MakeTopic({{"Tab selects. Back to the start.", true}},
+                                             {{"start", kStart}}))
+                  .ok());
   std::string lines;
   for (int i = 1; i <= 40; ++i) lines += " Line " + std::to_string(i) + "\n";
   lines += " Up to the start\n";
@@ -76,9 +76,7 @@ std::unique_ptr<HelpFile> SampleFile() {
 
 class HelpWindowTest : public ::testing::Test {
  protected:
-  void Open(std::uint16_t context) {
-    window = std::make_unique<HelpWindow>(*file, context);
-  }
+  void Open(std::uint16_t context) { window = std::make_unique<HelpWindow>(*file, context); }
   // The window runs modally; the steps queued with program.Then run while it is open.
   std::uint16_t Run() {
     program.Then([] {});  // the last step's keys are handled before the script ends
@@ -129,8 +127,7 @@ TEST_F(HelpWindowTest, OpensAtTheContextTitledHelpWithWrappedAndUnwrappedParagra
     EXPECT_EQ(ViewerAttr(0, 0), kNormalAttr);
     EXPECT_EQ(ViewerAttr(40, 6), kNormalAttr);
     // The active frame draws in entry 65.
-    EXPECT_EQ(screen.CellAt(window->MakeGlobal({0, 0}).x, window->MakeGlobal({0, 0}).y).attr,
-              0x39);
+    EXPECT_EQ(screen.CellAt(window->MakeGlobal({0, 0}).x, window->MakeGlobal({0, 0}).y).attr, 0x39);
     screen.PushKey(kKeyEsc);
   });
   EXPECT_EQ(Run(), kCmCancel);

@@ -71,12 +71,12 @@ TEST(InputParser, TurnsTypedTextIntoKeysWithScanCodes) {
       {"ё", {0x29F1}},
       {"№", {0x00FC}},  // in code page 866, on no key
       {"╔", {0x00C9}},
-      {"€", {}},        // not in code page 866: dropped
+      {"€", {}},  // not in code page 866: dropped
       {"😀", {}},
-      {"☺", {}},        // a control byte's glyph is not text
+      {"☺", {}},  // a control byte's glyph is not text
       {"a€b", {0x1E61, 0x3062}},
-      {"\xFF", {}},     // not UTF-8
-      {"\xC3", {}},     // half a character, then silence
+      {"\xFF", {}},            // not UTF-8
+      {"\xC3", {}},            // half a character, then silence
       {"\xD0\x41", {0x1E41}},  // a broken lead byte loses nothing after it
   };
   for (const KeyCase& c : cases) ExpectKeys(c);
@@ -104,7 +104,10 @@ TEST(InputParser, TurnsEscapePrefixesIntoAltKeys) {
       {"\x1bx", {kKeyAltX}, kAlt},
       {"\x1bX", {kKeyAltX}, kAlt},
       {"\x1bч", {kKeyAltX}, kAlt},  // Alt+X with the Russian layout on
-      {"\x1b" "1", {kKeyAlt1}, kAlt},
+      {"\x1b"
+       "1",
+       {kKeyAlt1},
+       kAlt},
       {"\x1b-", {kKeyAltMinus}, kAlt},
       {"\x1b ", {kKeyAltSpace}, kAlt},
       {"\x1b\x7F", {kKeyAltBack}, kAlt},
@@ -121,19 +124,32 @@ TEST(InputParser, TurnsEscapePrefixesIntoAltKeys) {
 
 TEST(InputParser, TurnsTerminalSequencesIntoClassicKeys) {
   const KeyCase cases[] = {
-      {"\x1b[A", {kKeyUp}},          {"\x1bOA", {kKeyUp}},
-      {"\x1b[B", {kKeyDown}},        {"\x1b[C", {kKeyRight}},
-      {"\x1b[D", {kKeyLeft}},        {"\x1b[H", {kKeyHome}},
-      {"\x1b[F", {kKeyEnd}},         {"\x1bOH", {kKeyHome}},
-      {"\x1b[1~", {kKeyHome}},       {"\x1b[4~", {kKeyEnd}},
-      {"\x1b[7~", {kKeyHome}},       {"\x1b[8~", {kKeyEnd}},
-      {"\x1b[2~", {kKeyIns}},        {"\x1b[3~", {kKeyDel}},
-      {"\x1b[5~", {kKeyPgUp}},       {"\x1b[6~", {kKeyPgDn}},
-      {"\x1bOP", {kKeyF1}},          {"\x1bOS", {kKeyF4}},
-      {"\x1b[11~", {kKeyF1}},        {"\x1b[15~", {kKeyF5}},
-      {"\x1b[17~", {kKeyF6}},        {"\x1b[21~", {kKeyF10}},
-      {"\x1b[23~", {kKeyF11}},       {"\x1b[24~", {kKeyF12}},
-      {"\x1b[[A", {kKeyF1}},         {"\x1b[[E", {kKeyF5}},
+      {"\x1b[A", {kKeyUp}},
+      {"\x1bOA", {kKeyUp}},
+      {"\x1b[B", {kKeyDown}},
+      {"\x1b[C", {kKeyRight}},
+      {"\x1b[D", {kKeyLeft}},
+      {"\x1b[H", {kKeyHome}},
+      {"\x1b[F", {kKeyEnd}},
+      {"\x1bOH", {kKeyHome}},
+      {"\x1b[1~", {kKeyHome}},
+      {"\x1b[4~", {kKeyEnd}},
+      {"\x1b[7~", {kKeyHome}},
+      {"\x1b[8~", {kKeyEnd}},
+      {"\x1b[2~", {kKeyIns}},
+      {"\x1b[3~", {kKeyDel}},
+      {"\x1b[5~", {kKeyPgUp}},
+      {"\x1b[6~", {kKeyPgDn}},
+      {"\x1bOP", {kKeyF1}},
+      {"\x1bOS", {kKeyF4}},
+      {"\x1b[11~", {kKeyF1}},
+      {"\x1b[15~", {kKeyF5}},
+      {"\x1b[17~", {kKeyF6}},
+      {"\x1b[21~", {kKeyF10}},
+      {"\x1b[23~", {kKeyF11}},
+      {"\x1b[24~", {kKeyF12}},
+      {"\x1b[[A", {kKeyF1}},
+      {"\x1b[[E", {kKeyF5}},
       {"\x1b[Z", {kKeyShiftTab}, kShiftLeft},
       {"\x1b[1;2A", {kKeyUp}, kShiftLeft},
       {"\x1b[1;5D", {kKeyCtrlLeft}, kCtrl},
@@ -162,24 +178,32 @@ TEST(InputParser, TurnsTerminalSequencesIntoClassicKeys) {
 
 TEST(InputParser, TellsTheApplicationKeypadFromTheMainKeyboard) {
   const KeyCase cases[] = {
-      {"\x1bOk", {kKeyGrayPlus}},   {"\x1bOm", {kKeyGrayMinus}}, {"\x1bOj", {kKeyGrayStar}},
-      {"\x1bOM", {kKeyEnter}},      {"\x1bOp", {0x5230}},        {"\x1bOq", {0x4F31}},
-      {"\x1bOy", {0x4939}},         {"\x1bOn", {0x532E}},        {"+-", {0x0D2B, 0x0C2D}},
+      {"\x1bOk", {kKeyGrayPlus}}, {"\x1bOm", {kKeyGrayMinus}}, {"\x1bOj", {kKeyGrayStar}},
+      {"\x1bOM", {kKeyEnter}},    {"\x1bOp", {0x5230}},        {"\x1bOq", {0x4F31}},
+      {"\x1bOy", {0x4939}},       {"\x1bOn", {0x532E}},        {"+-", {0x0D2B, 0x0C2D}},
   };
   for (const KeyCase& c : cases) ExpectKeys(c);
 }
 
 TEST(InputParser, DropsUnknownAndBrokenSequencesWithoutLosingWhatFollows) {
   const KeyCase cases[] = {
-      {"\x1b[99~a", {0x1E61}},          // no such key
-      {"\x1b[?1;2c" "a", {0x1E61}},     // a device attributes answer
-      {"\x1b[I\x1b[O", {}},             // focus reports
-      {"\x1b[1;2$x" "a", {0x1E61}},     // intermediate bytes
-      {"\x1b[12\x01", {kKeyCtrlA}, kCtrl},  // a control byte cuts the sequence short
+      {"\x1b[99~a", {0x1E61}},  // no such key
+      {"\x1b[?1;2c"
+       "a",
+       {0x1E61}},            // a device attributes answer
+      {"\x1b[I\x1b[O", {}},  // focus reports
+      {"\x1b[1;2$x"
+       "a",
+       {0x1E61}},                                 // intermediate bytes
+      {"\x1b[12\x01", {kKeyCtrlA}, kCtrl},        // a control byte cuts the sequence short
       {"\x1b[99999999999999999999~a", {0x1E61}},  // no number overflows
-      {"\x1bOz" "a", {0x1E61}},
-      {"\x1b[[Z" "a", {0x1E61}},
-      {"\x1b[1;", {}},                  // cut short, then silence
+      {"\x1bOz"
+       "a",
+       {0x1E61}},
+      {"\x1b[[Z"
+       "a",
+       {0x1E61}},
+      {"\x1b[1;", {}},  // cut short, then silence
   };
   for (const KeyCase& c : cases) ExpectKeys(c);
 }
@@ -303,7 +327,9 @@ TEST(InputParser, TypesABracketedPasteAsPlainText) {
   const KeyCase cases[] = {
       {"\x1b[200~ab\x1b[201~", {0x1E61, 0x3062}},
       // Escape sequences and control bytes in the pasted text do nothing.
-      {"\x1b[200~a\x1b[A\x03" "b\x1b[201~", {0x1E61, 0x1A5B, 0x1E41, 0x3062}},
+      {"\x1b[200~a\x1b[A\x03"
+       "b\x1b[201~",
+       {0x1E61, 0x1A5B, 0x1E41, 0x3062}},
       {"\x1b[200~a\r\nb\nc\rd\x1b[201~",
        {0x1E61, kKeyEnter, 0x3062, kKeyEnter, 0x2E63, kKeyEnter, 0x2064}},
       {"\x1b[200~й\t€\x1b[201~\x1b[A", {0x10A9, kKeyTab, kKeyUp}},

@@ -39,7 +39,9 @@ TEST(MouseClicks, MarksASecondQuickPressAtTheSameCellAsADoubleClick) {
       {"another cell", {{0, 5, kButtonLeft, false}, {100, 6, kButtonLeft, false}}},
       {"another button", {{0, 5, kButtonLeft, false}, {100, 5, kButtonRight, false}}},
       {"third press starts anew",
-       {{0, 5, kButtonLeft, false}, {100, 5, kButtonLeft, true}, {200, 5, kButtonLeft, false},
+       {{0, 5, kButtonLeft, false},
+        {100, 5, kButtonLeft, true},
+        {200, 5, kButtonLeft, false},
         {300, 5, kButtonLeft, true}}},
   };
   for (const Case& c : cases) {

@@ -34,8 +34,9 @@ TEST_F(OutputEncoderTest, FirstFrameSendsEveryCellWithItsColours) {
   Set(1, 0, 'B', 0x1E);
   Set(2, 0, 'C', 0x4F);  // white on red
   Set(3, 0, 'D', 0xF0);  // black on bright white
-  EXPECT_EQ(Encode(), "\\e[?25l\\e[1;1H\\e[93;44mAB\\e[97;41mC\\e[30;107mD"
-                      "\\e[2;1H\\e[37;40m    ");
+  EXPECT_EQ(Encode(),
+            "\\e[?25l\\e[1;1H\\e[93;44mAB\\e[97;41mC\\e[30;107mD"
+            "\\e[2;1H\\e[37;40m    ");
   EXPECT_EQ(sent_, 8);
 }
 
@@ -108,9 +109,9 @@ TEST_F(OutputEncoderTest, WithoutColoursUsesBoldReverseAndUnderline) {
     const char* sgr;
   };
   const Case cases[] = {
-      {ScreenMode::kBlackWhite, 0x07, "\\e[0m"},   {ScreenMode::kBlackWhite, 0x0F, "\\e[0;1m"},
-      {ScreenMode::kBlackWhite, 0x70, "\\e[0;7m"}, {ScreenMode::kBlackWhite, 0x7F, "\\e[0;1;7m"},
-      {ScreenMode::kBlackWhite, 0x01, "\\e[0m"},   {ScreenMode::kMonochrome, 0x01, "\\e[0;4m"},
+      {ScreenMode::kBlackWhite, 0x07, "\\e[0m"},     {ScreenMode::kBlackWhite, 0x0F, "\\e[0;1m"},
+      {ScreenMode::kBlackWhite, 0x70, "\\e[0;7m"},   {ScreenMode::kBlackWhite, 0x7F, "\\e[0;1;7m"},
+      {ScreenMode::kBlackWhite, 0x01, "\\e[0m"},     {ScreenMode::kMonochrome, 0x01, "\\e[0;4m"},
       {ScreenMode::kMonochrome, 0x09, "\\e[0;1;4m"},
   };
   for (const Case& c : cases) {

@@ -28,8 +28,8 @@ TEST(TerminalScreen, ChoosesTheScreenModeFromTheEnvironment) {
       {"linux-m", nullptr, nullptr, ScreenMode::kMonochrome},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.term ? c.term : "(no TERM)") << " NO_COLOR="
-                                    << (c.no_color ? c.no_color : "(unset)"));
+    SCOPED_TRACE(testing::Message() << (c.term ? c.term : "(no TERM)")
+                                    << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)"));
     EXPECT_EQ(DetectScreenMode(c.term, c.no_color, c.colorterm), c.mode);
   }
 }

@@ -19,7 +19,8 @@ std::string Shell(const std::string& command) {
   if (!pipe) return output;
   std::array<char, 4096> buffer;
   std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) output.append(buffer.data(), n);
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+    output.append(buffer.data(), n);
   return output;
 }
 
@@ -33,8 +34,7 @@ class TerminalSmokeTest : public ::testing::Test {
     tmux_ = "tmux -f /dev/null -S " + dir_ + "/socket ";
     // A shell around the probe tells how it ended and keeps the pane open for inspection.
     const std::string start = tmux_ + "new-session -d -x 80 -y 25 -e TERM=tmux-256color \"sh -c '" +
-                              std::string(VANTARO_TERMINAL_PROBE) +
-                              "; echo exit=\\$?; sleep 60'\"";
+                              std::string(VANTARO_TERMINAL_PROBE) + "; echo exit=\\$?; sleep 60'\"";
     ASSERT_EQ(system(start.c_str()), 0);
     // Everything the probe writes from here on, to check how it leaves the terminal.
     Shell(tmux_ + "pipe-pane -o 'cat >> " + dir_ + "/output'");
@@ -133,10 +133,12 @@ TEST_F(TerminalSmokeTest, DeliversKeysAsTheirClassicCodes) {
     const char* row;
   };
   const Case cases[] = {
-      {"F1", "key 3b00"},   {"F12", "key 8600"}, {"Up", "key 4800"},
-      {"C-Left", "key 7300 shift 04"},           {"IC", "key 5200"},
-      {"DC", "key 5300"},   {"BTab", "key 0f00"}, {"M-x", "key 2d00"},
-      {"KP+", "key 4e2b"},  {"+", "key 0d2b"},   {"Enter", "key 1c0d"},
+      {"F1", "key 3b00"},    {"F12", "key 8600"},
+      {"Up", "key 4800"},    {"C-Left", "key 7300 shift 04"},
+      {"IC", "key 5200"},    {"DC", "key 5300"},
+      {"BTab", "key 0f00"},  {"M-x", "key 2d00"},
+      {"KP+", "key 4e2b"},   {"+", "key 0d2b"},
+      {"Enter", "key 1c0d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -108,8 +108,8 @@ TEST(TestScreen, TypesTextAsTheKeysThatTypeIt) {
     codes.push_back(e.key_code);
   }
   // € is not in code page 866 and the control character is not text: both are dropped.
-  EXPECT_EQ(codes, (std::vector<KeyCode>{0x1E61, 0x1051, 0x10A9, 0x0231, kKeyEnter, kKeyTab,
-                                         0x29F1}));
+  EXPECT_EQ(codes,
+            (std::vector<KeyCode>{0x1E61, 0x1051, 0x10A9, 0x0231, kKeyEnter, kKeyTab, 0x29F1}));
   screen.PushTextCp866("Ч"_cp);
   ASSERT_EQ(screen.PendingEvents(), 1u);
   InputEvent event;
