@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/store_bench_support.h"
-#include "store/topic_card_set.h"
+#include "model/topic_card_set.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ int main() {
   tables::Cursor& carts = *both->carts;
   sqlite3* plain = both->plain;
 
-  store::TopicCardSet set(carts, kTopic);
+  model::TopicCardSet set(carts, kTopic);
   std::size_t loaded = 0;
   std::size_t expected = 0;
   const double engine_seconds = Best(7, [&] { loaded = set.LoadCards()->size(); });

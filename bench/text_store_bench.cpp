@@ -17,9 +17,9 @@
 
 #include "bench/store_bench_support.h"
 #include "common/engine_settings.h"
+#include "model/lines_collection.h"
+#include "model/text_store.h"
 #include "platform/streams/memory_stream.h"
-#include "store/lines_collection.h"
-#include "store/text_store.h"
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
@@ -40,7 +40,7 @@ void MakeStore(const std::string& dir, int articles) {
   std::string file;
   MakeDatabase(dir, "INSERT INTO texts VALUES (?1, ?2, ?3, ?4, 'title')", [&](sqlite3_stmt* st) {
     for (int article = 1; article <= articles; ++article) {
-      store::LinesCollection lines;
+      model::LinesCollection lines;
       Check(lines.Insert(FirstLine(article)).ok(), "line");
       for (int i = 0; i < 5; ++i) {
         Check(lines.Insert(std::string(40 + (article + i) % 20, 'a' + i)).ok(), "line");
@@ -51,10 +51,10 @@ void MakeStore(const std::string& dir, int articles) {
       sqlite3_bind_int(st, 1, article);
       sqlite3_bind_int(st, 2, static_cast<int>(file.size()));
       sqlite3_bind_int(st, 3, size);
-      sqlite3_bind_int(st, 4, size + store::kSpareRoom);
+      sqlite3_bind_int(st, 4, size + model::kSpareRoom);
       StepInsert(st);
       file += out.data();
-      file.append(store::kSpareRoom, store::kSpareByte);
+      file.append(model::kSpareRoom, model::kSpareByte);
     }
   });
   FILE* f = std::fopen((dir + "/texts.res").c_str(), "wb");
@@ -78,7 +78,7 @@ class OpenStore {
     for (int& article : chosen) article = pick_(random_);
     const auto start = Clock::now();
     for (int article : chosen) {
-      const auto lines = store::LoadText(article, texts_.get(), store_file_);
+      const auto lines = model::LoadText(article, texts_.get(), store_file_);
       Check(lines && lines->size() == 6 && (*lines)[0] == FirstLine(article), "load");
     }
     return Seconds(start) * 1e6 / kLoads;

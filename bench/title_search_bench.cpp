@@ -16,12 +16,12 @@
 #include <string>
 
 #include "bench/store_bench_support.h"
-#include "cards/search_folding.h"
+#include "model/search_folding.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/program.h"
 #include "platform/ui/screen/test_screen.h"
 #include "shell/article_search.h"
-#include "store/message_boxes.h"
+#include "widgets/message_boxes.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ std::size_t PlainSearch(sqlite3* db, const std::string& folded_text) {
         std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
     folded.resize(title.size());
     std::transform(title.begin(), title.end(), folded.begin(), [](char c) {
-      return static_cast<char>(cards::FoldCharForSearch(static_cast<std::uint8_t>(c)));
+      return static_cast<char>(model::FoldCharForSearch(static_cast<std::uint8_t>(c)));
     });
     if (folded.find(folded_text) == std::string::npos || sqlite3_column_int(st, 0) < 0) continue;
     hits.push_back(title);
@@ -97,7 +97,7 @@ int main() {
   double plain_seconds = 1e9;
   for (int round = 0; round < 5; ++round) {
     search_seconds = std::min(search_seconds, Best(1, [&] {
-                                store::WindowProgress progress;
+                                widgets::WindowProgress progress;
                                 found = shell::SearchCards(carts, text, progress)->size();
                               }));
     plain_seconds = std::min(plain_seconds, Best(1, [&] { expected = PlainSearch(plain, text); }));

@@ -17,13 +17,37 @@ function(set_options target)
   endif()
 endfunction()
 
-# A library of one folder: vantaro_add_library(NAME SOURCES ... [DEPS ...])
+# The include root of one folder: a directory in the build tree that holds nothing but a link
+# named like the folder's path (include/NAME/model -> the source folder model/). A target sees
+# the headers of the folders it links and of no other, so a header of a higher layer included
+# from a lower one does not compile.
+function(vantaro_include_root out name folder_dir)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${folder_dir})
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${rel})
+    file(CREATE_LINK ${folder_dir} ${root}/${rel} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# A library of one folder: vantaro_add_library(NAME SOURCES ... [DEPS ...]). DEPS are exactly the
+# libraries whose headers the folder includes; they are public, as the folder's headers include
+# theirs.
 function(vantaro_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  vantaro_include_root(root ${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_options(${name})
+endfunction()
+
+# The include root of the test helpers (tests/...), for tests, fuzz targets and benchmarks.
+function(vantaro_use_test_helpers target)
+  vantaro_include_root(root vantaro_tests ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
 # A test binary: vantaro_add_test(NAME SOURCES ... [DEPS ...]); each case shows in ctest.
@@ -32,6 +56,7 @@ function(vantaro_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VANTARO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  vantaro_use_test_helpers(${name})
   set_options(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

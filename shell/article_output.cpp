@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "model/article_names.h"
 #include "platform/os/charset.h"
 #include "platform/os/paths.h"
 #include "platform/os/printer.h"
@@ -18,8 +19,7 @@
 #include "shell/article_search.h"
 #include "shell/program_strings.h"
 #include "shell/shell_application.h"
-#include "store/article_names.h"
-#include "store/message_boxes.h"
+#include "widgets/message_boxes.h"
 
 namespace shell {
 
@@ -84,7 +84,7 @@ void PrintLines(ShellApplication& app, const std::vector<std::string>& lines) {
 void WriteToFile(ShellApplication& app, const std::vector<std::string>& lines,
                  std::int32_t article_no) {
   std::string name =
-      WorkingDirectoryText() + store::FileOfArticleNo(app.cursor(Table::kNumfile), article_no);
+      WorkingDirectoryText() + model::FileOfArticleNo(app.cursor(Table::kNumfile), article_no);
   if (name.size() > static_cast<std::size_t>(kOutputFileNameMax)) name.resize(kOutputFileNameMax);
   if (ui::InputBox("", "~В~ведите полное имя файла:"_cp, name, kOutputFileNameMax) != ui::kCmOK) {
     return;
@@ -101,8 +101,8 @@ void WriteToFile(ShellApplication& app, const std::vector<std::string>& lines,
 
 }  // namespace
 
-const store::Reporter& BoxReporter() {
-  static const store::Reporter reporter = store::MessageBoxReporter();
+const model::Reporter& BoxReporter() {
+  static const model::Reporter reporter = widgets::MessageBoxReporter();
   return reporter;
 }
 

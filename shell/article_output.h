@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/reporter.h"
 #include "platform/ui/dialog.h"
-#include "store/reporter.h"
 #include "tables/cursor.h"
 #include "viewer/article_text.h"
 #include "viewer/store_text_source.h"
@@ -27,9 +27,9 @@ class ShellApplication;
 
 inline constexpr int kOutputFileNameMax = 79;
 
-// The program's message boxes for the card and text layers (store::MessageBoxReporter), made
+// The program's message boxes for the card and text layers (widgets::MessageBoxReporter), made
 // once, for the objects that borrow a reporter.
-const store::Reporter& BoxReporter();
+const model::Reporter& BoxReporter();
 
 // The native path of "texts.res" under `texts_path` (a DOS or native directory, as the texts
 // path of "morvalen.env"; empty: the program's directory), found under another letter case too.

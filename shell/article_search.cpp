@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "cards/search_folding.h"
+#include "browse/card_title_list.h"
+#include "model/search_folding.h"
 #include "platform/os/paths.h"
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
@@ -21,9 +22,8 @@
 #include "shell/program_strings.h"
 #include "shell/shell_application.h"
 #include "shell/small_operations.h"
-#include "shell/topic_list.h"
-#include "store/card_title_list.h"
-#include "store/message_boxes.h"
+#include "shell/topic_card_lists.h"
+#include "widgets/message_boxes.h"
 
 namespace shell {
 
@@ -47,18 +47,18 @@ constexpr int kResultDelta = 1;
 void FoldInto(std::string_view text, std::string* out) {
   out->resize(text.size());
   std::transform(text.begin(), text.end(), out->begin(), [](char c) {
-    return static_cast<char>(cards::FoldCharForSearch(static_cast<std::uint8_t>(c)));
+    return static_cast<char>(model::FoldCharForSearch(static_cast<std::uint8_t>(c)));
   });
 }
 
 void ShowError(std::string_view text) { ui::MessageBox(text, ui::kMfError | ui::kMfCancelButton); }
 
 // The live card of the cursor's row, topic cleared; null when the row cannot be read again.
-std::unique_ptr<cards::CardRecord> ResultCard(tables::Cursor& carts, std::int16_t topic,
-                                              const store::Reporter& reporter) {
-  store::TopicCardSet set(carts, topic, reporter);
+std::unique_ptr<model::CardRecord> ResultCard(tables::Cursor& carts, std::int16_t topic,
+                                              const model::Reporter& reporter) {
+  model::TopicCardSet set(carts, topic, reporter);
   bool withdrawn = false;
-  std::unique_ptr<cards::CardRecord> card = set.ReadCard(topic, &withdrawn);
+  std::unique_ptr<model::CardRecord> card = set.ReadCard(topic, &withdrawn);
   if (card == nullptr || withdrawn) return nullptr;
   card->SetTopic(0);
   return card;
@@ -74,21 +74,21 @@ bool CardListDialogRunning(ShellApplication& app) {
 
 }  // namespace
 
-std::unique_ptr<store::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
-                                             store::Progress& progress,
-                                             const store::Reporter& reporter) {
-  auto list = std::make_unique<store::CardList>(kResultLimit, kResultDelta, &carts);
+std::unique_ptr<model::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
+                                             model::Progress& progress,
+                                             const model::Reporter& reporter) {
+  auto list = std::make_unique<model::CardList>(kResultLimit, kResultDelta, &carts);
   list->set_duplicates(false);
   if (text.empty()) return list;
-  const std::string folded_text = cards::FoldForSearch(text);
+  const std::string folded_text = model::FoldForSearch(text);
 
-  store::TopicCardSet all_topics(carts, 0, reporter);
+  model::TopicCardSet all_topics(carts, 0, reporter);
   progress.Start("Поиск..."_cp, all_topics.RowCount());
 
   // The hits are collected in table order and sorted once at the end: the first card met with a
   // title is the one kept, as inserting each into the sorted list would keep it, without moving
   // half the list for every hit.
-  std::vector<std::unique_ptr<cards::CardRecord>> hits;
+  std::vector<std::unique_ptr<model::CardRecord>> hits;
   std::unordered_set<std::string> titles;
   bool full = false;
   std::string title;
@@ -117,12 +117,12 @@ std::unique_ptr<store::CardList> SearchCards(tables::Cursor& carts, std::string_
       continue;
     }
     if (record.GetInt16(kCartsTopic, &topic, &blank) != code::kOk) continue;
-    std::unique_ptr<cards::CardRecord> card = ResultCard(carts, topic, reporter);
+    std::unique_ptr<model::CardRecord> card = ResultCard(carts, topic, reporter);
     if (card == nullptr) continue;
     titles.insert(title);
     hits.push_back(std::move(card));
   }
-  if (rc != code::kEndOfTable) (void)store::ShowEngineError(carts, rc);
+  if (rc != code::kEndOfTable) (void)model::ShowEngineError(carts, rc);
 
   std::vector<std::pair<std::string_view, std::size_t>> order;
   order.reserve(hits.size());
@@ -131,10 +131,10 @@ std::unique_ptr<store::CardList> SearchCards(tables::Cursor& carts, std::string_
     return streams::CompareBytes(a.first, b.first) < 0;
   });
   for (const auto& entry : order) {
-    const store::CardList::InsertResult inserted = list->Insert(hits[entry.second]);
+    const model::CardList::InsertResult inserted = list->Insert(hits[entry.second]);
     if (!inserted.status.ok()) full = true;
   }
-  if (full) reporter.Warning(store::kListLimitWarning);
+  if (full) reporter.Warning(model::kListLimitWarning);
   progress.Finish();
   return list;
 }
@@ -152,7 +152,7 @@ os::MappedPath InWorkingDirectory(std::string_view name) {
   return mapped;
 }
 
-streams::Status SaveSearchResults(const store::CardList& list, const std::string& native_path) {
+streams::Status SaveSearchResults(const model::CardList& list, const std::string& native_path) {
   const std::string temp = native_path + ".new";
   streams::FileStream out(temp, streams::FileMode::kCreate);
   if (out.ok()) out.WriteObject(list);
@@ -164,13 +164,13 @@ streams::Status SaveSearchResults(const store::CardList& list, const std::string
   return status;
 }
 
-std::unique_ptr<store::CardList> ReadSearchResults(const std::string& native_path,
+std::unique_ptr<model::CardList> ReadSearchResults(const std::string& native_path,
                                                    const streams::TypeRegistry& registry,
                                                    streams::Status* status) {
   streams::FileStream in(native_path, streams::FileMode::kRead);
   in.set_registry(registry);
-  std::unique_ptr<store::CardList> list;
-  if (in.ok()) list = in.ReadObjectAs<store::CardList>();
+  std::unique_ptr<model::CardList> list;
+  if (in.ok()) list = in.ReadObjectAs<model::CardList>();
   if (list == nullptr && in.ok())
     in.SetError(streams::Status::Corrupt(native_path + " holds no card list"));
   if (status != nullptr) *status = in.status();
@@ -178,37 +178,37 @@ std::unique_ptr<store::CardList> ReadSearchResults(const std::string& native_pat
   return list;
 }
 
-std::unique_ptr<store::CardListDialog> BuildCardListDialog(ShellApplication& app,
-                                                           store::CardList* list,
-                                                           std::string_view key,
-                                                           store::TopicCardSet* card_set,
-                                                           int index) {
+std::unique_ptr<browse::CardListDialog> BuildCardListDialog(ShellApplication& app,
+                                                            model::CardList* list,
+                                                            std::string_view key,
+                                                            model::TopicCardSet* card_set,
+                                                            int index) {
   const std::filesystem::path file =
       os::FindFileIgnoringCase(app.directory().string(), std::string(kResourceFileName));
   streams::Status status;
-  std::unique_ptr<store::CardListDialog> dialog =
-      LoadResource<store::CardListDialog>(file, key, app.registry(), &status);
+  std::unique_ptr<browse::CardListDialog> dialog =
+      LoadResource<browse::CardListDialog>(file, key, app.registry(), &status);
   if (dialog == nullptr) {
     ShowError("\x03" + std::string(kResourceFileName) + ": " + std::string(key) + "\r" +
               streams::Utf8ToCp866(status.ToString()));
     return nullptr;
   }
-  store::PrepareCardListDialog(*dialog, list, card_set, index, app.state().text_view_mode);
+  browse::PrepareCardListDialog(*dialog, list, card_set, index, app.state().text_view_mode);
   return dialog;
 }
 
-int FocusedCard(const store::CardListDialog& dialog) {
-  const store::CardTitleList* titles = dialog.title_list();
+int FocusedCard(const browse::CardListDialog& dialog) {
+  const browse::CardTitleList* titles = dialog.title_list();
   if (titles == nullptr || titles->card_list() == nullptr || titles->card_list()->empty()) return 0;
   return std::max(0, titles->focused());
 }
 
-void RunResultLoop(ShellApplication& app, store::CardList& list) {
+void RunResultLoop(ShellApplication& app, model::CardList& list) {
   int index = 0;
   std::int32_t chosen = 0;
   std::uint16_t ended = ui::kCmCancel;
   do {
-    std::unique_ptr<store::CardListDialog> dialog =
+    std::unique_ptr<browse::CardListDialog> dialog =
         BuildCardListDialog(app, &list, kCardListDialogKey, nullptr, index);
     if (dialog == nullptr) return;
     ended = app.ExecuteDialog(dialog.get());
@@ -241,9 +241,9 @@ bool SearchArticles(ShellApplication& app) {
       text.empty()) {
     return true;
   }
-  std::unique_ptr<store::CardList> results;
+  std::unique_ptr<model::CardList> results;
   {
-    store::WindowProgress progress;
+    widgets::WindowProgress progress;
     results = SearchCards(app.cursor(Table::kCarts), text, progress, BoxReporter());
   }
   if (results->empty()) {
@@ -265,7 +265,7 @@ bool SearchArticles(ShellApplication& app) {
 bool ShowPreviousResults(ShellApplication& app) {
   if (CardListDialogRunning(app)) return false;
   const os::MappedPath file = InWorkingDirectory(kSearchFileName);
-  std::unique_ptr<store::CardList> results;
+  std::unique_ptr<model::CardList> results;
   if (file.ok) results = ReadSearchResults(file.path, app.registry());
   if (results == nullptr) {
     ui::MessageBox(app.String(text::kNoPreviousResults), ui::kMfWarning | ui::kMfCancelButton);

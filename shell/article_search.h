@@ -2,7 +2,7 @@
 // list dialog.
 //
 // F3 asks for a text (kept in ProgramState::search_text), searches every card title of "carts"
-// for it after folding both (cards::FoldForSearch), keeps the hits in "search.col" in the working
+// for it after folding both (model::FoldForSearch), keeps the hits in "search.col" in the working
 // directory and shows them in the card list dialog "Di"; from there the user opens an article or
 // writes it to the printer or a file (article_output.h). F4 shows the list kept in "search.col"
 // again.
@@ -19,14 +19,14 @@
 #include <string>
 #include <string_view>
 
+#include "browse/card_list_dialog.h"
+#include "model/card_list.h"
+#include "model/progress.h"
+#include "model/reporter.h"
+#include "model/topic_card_set.h"
 #include "platform/os/paths.h"
 #include "platform/streams/status.h"
 #include "platform/streams/type_registry.h"
-#include "store/card_list.h"
-#include "store/card_list_dialog.h"
-#include "store/progress.h"
-#include "store/reporter.h"
-#include "store/topic_card_set.h"
 #include "tables/cursor.h"
 
 namespace shell {
@@ -52,11 +52,11 @@ inline constexpr std::uint16_t kEndList = 124;
 // Topic is 0, as a search result belongs to no topic. An empty text finds nothing. `progress`
 // gets the title "Поиск..." and the row count as its total, and one step per row. When the hits
 // pass the card list's limit, the first ones are kept and `reporter` warns once
-// (store::kListLimitWarning). A row that cannot be read ends the scan with the engine's error
+// (model::kListLimitWarning). A row that cannot be read ends the scan with the engine's error
 // shown; the hits so far are returned. Never null.
-std::unique_ptr<store::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
-                                             store::Progress& progress = store::NoProgress(),
-                                             const store::Reporter& reporter = store::NoReporter());
+std::unique_ptr<model::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
+                                             model::Progress& progress = model::NoProgress(),
+                                             const model::Reporter& reporter = model::NoReporter());
 
 // The working directory text (code page 866): the first line of "C:\Working.cfg", or "C:\".
 std::string WorkingDirectoryText();
@@ -66,31 +66,31 @@ os::MappedPath InWorkingDirectory(std::string_view name);
 // Writes `list` to the collection file `native_path`. The new contents replace the old ones
 // whole only once they are written (through a temporary file beside it), so a failed write keeps
 // the last results and no bytes of a longer old list are left behind.
-[[nodiscard]] streams::Status SaveSearchResults(const store::CardList& list,
+[[nodiscard]] streams::Status SaveSearchResults(const model::CardList& list,
                                                 const std::string& native_path);
 // Reads the card list stored in `native_path`. nullptr with *status (when given) telling why:
 // NotFound-like IoError when it cannot be opened, or what was wrong with its bytes.
-std::unique_ptr<store::CardList> ReadSearchResults(const std::string& native_path,
+std::unique_ptr<model::CardList> ReadSearchResults(const std::string& native_path,
                                                    const streams::TypeRegistry& registry,
                                                    streams::Status* status = nullptr);
 
 // Build card list dialog: loads the dialog `key` from the program's "Morvalen.stl" and readies it
 // for `list` (not owned; the list outlives the dialog) with `card_set` (null for search results)
-// and card `index` focused (store::PrepareCardListDialog). nullptr when the resource file or the
+// and card `index` focused (browse::PrepareCardListDialog). nullptr when the resource file or the
 // key cannot give a card list dialog; an error box has said so.
-std::unique_ptr<store::CardListDialog> BuildCardListDialog(ShellApplication& app,
-                                                           store::CardList* list,
-                                                           std::string_view key,
-                                                           store::TopicCardSet* card_set,
-                                                           int index);
+std::unique_ptr<browse::CardListDialog> BuildCardListDialog(ShellApplication& app,
+                                                            model::CardList* list,
+                                                            std::string_view key,
+                                                            model::TopicCardSet* card_set,
+                                                            int index);
 
 // The focused card of a dialog that has run: its title list's focused item, 0 without one.
-int FocusedCard(const store::CardListDialog& dialog);
+int FocusedCard(const browse::CardListDialog& dialog);
 
 // The result loop over `list` with the first card focused, then, when it ended with "open", the
 // article of the chosen card from "texts.res" of the program's directory (help context 121, no
 // list to return to).
-void RunResultLoop(ShellApplication& app, store::CardList& list);
+void RunResultLoop(ShellApplication& app, model::CardList& list);
 
 // F3. Does nothing (false) while a card list dialog is running; otherwise asks, searches, saves
 // and runs the result loop, and returns true: the key is consumed.

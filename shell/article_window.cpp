@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model/article_names.h"
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/desktop.h"
@@ -10,8 +11,7 @@
 #include "shell/article_output.h"
 #include "shell/config_paths.h"
 #include "shell/shell_application.h"
-#include "shell/topic_list.h"
-#include "store/article_names.h"
+#include "shell/topic_card_lists.h"
 #include "tables/database.h"
 #include "viewer/store_text_source.h"
 
@@ -164,7 +164,7 @@ void InstallArticleWindows(ShellApplication& app) {
   auto articles = std::make_shared<ProgramArticles>(app);
   ArticleWindowContext& context = articles->context;
   context.view.articleNoOfFile = [&app](std::string_view target) {
-    return store::ArticleNoOfFile(app.cursor(Table::kFilename), target);
+    return model::ArticleNoOfFile(app.cursor(Table::kFilename), target);
   };
   context.view.report = [&app](int number) {
     ui::MessageBox(app.String(number), ui::kMfError | ui::kMfOKButton);

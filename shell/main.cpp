@@ -16,7 +16,7 @@
 #include "shell/mover_hooks.h"
 #include "shell/registrations.h"
 #include "shell/shell_application.h"
-#include "shell/topic_list.h"
+#include "shell/topic_card_lists.h"
 
 namespace {
 

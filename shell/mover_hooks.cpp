@@ -3,13 +3,13 @@
 #include <memory>
 #include <utility>
 
+#include "model/text_store.h"
+#include "mover/duplicate_card_prompt.h"
+#include "mover/text_file_viewer.h"
 #include "platform/os/paths.h"
 #include "platform/ui/desktop.h"
-#include "shell/duplicate_card_prompt.h"
-#include "shell/text_file_viewer.h"
-#include "store/message_boxes.h"
-#include "store/text_store.h"
 #include "viewer/link_markup.h"
+#include "widgets/message_boxes.h"
 
 namespace shell {
 
@@ -17,14 +17,14 @@ namespace {
 
 constexpr char kTextStoreName[] = "texts.res";
 
-const store::Reporter& ProgramReporter() {
-  static const store::Reporter reporter = store::MessageBoxReporter();
+const model::Reporter& ProgramReporter() {
+  static const model::Reporter reporter = widgets::MessageBoxReporter();
   return reporter;
 }
 
 // One progress window at a time; it holds no state between loads.
-store::Progress& LoadProgress() {
-  static store::WindowProgress progress;
+model::Progress& LoadProgress() {
+  static widgets::WindowProgress progress;
   return progress;
 }
 
@@ -41,21 +41,21 @@ std::string TextStorePath(ShellApplication& app) {
 std::optional<std::vector<std::string>> ArticleLinesForViewer(ShellApplication& app,
                                                               std::int32_t article) {
   std::optional<std::vector<std::string>> lines =
-      store::LoadText(article, &app.cursor(Table::kTexts), TextStorePath(app), ProgramReporter());
+      model::LoadText(article, &app.cursor(Table::kTexts), TextStorePath(app), ProgramReporter());
   if (!lines) return std::nullopt;
   viewer::LinkIndex links;
   viewer::ParseLinkMarkup(*lines, links);
   return lines;
 }
 
-cards::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRegistry& registry) {
+mover::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRegistry& registry) {
   if (app.desktop() == nullptr) return nullptr;
-  if (ui::View* open = ui::Message(app.desktop(), ui::kEvBroadcast, cards::mover::kCmQuery)) {
+  if (ui::View* open = ui::Message(app.desktop(), ui::kEvBroadcast, mover::mover::kCmQuery)) {
     open->Select();
     app.state().current_mover_window = open;
-    return dynamic_cast<cards::MoverWindow*>(open);
+    return dynamic_cast<mover::MoverWindow*>(open);
   }
-  cards::MoverServices services;
+  mover::MoverServices services;
   services.carts = &app.cursor(Table::kCarts);
   services.topic_directory = app.directory();
   services.registry = &registry;
@@ -63,14 +63,14 @@ cards::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRe
   services.progress = &LoadProgress();
   services.program_string = [&app](int number) { return app.String(number); };
   services.ask_duplicate = [](std::string_view title, bool* ask) {
-    return AskAboutDuplicate(title, ask);
+    return mover::AskAboutDuplicate(title, ask);
   };
   services.make_text_viewer = [&app](const ui::Rect& bounds, ui::ScrollBar* h, ui::ScrollBar* v,
-                                     const cards::CardRecord& card) -> std::unique_ptr<ui::View> {
+                                     const model::CardRecord& card) -> std::unique_ptr<ui::View> {
     std::optional<std::vector<std::string>> lines = ArticleLinesForViewer(app, card.ArticleNo());
     if (!lines) return nullptr;
-    return std::make_unique<TextFileViewer>(bounds, h, v, std::string(card.Title()),
-                                            std::move(*lines));
+    return std::make_unique<mover::TextFileViewer>(bounds, h, v, std::string(card.Title()),
+                                                   std::move(*lines));
   };
   // The window may outlive the application's own members (the views go last at shut-down), so
   // it finds the application anew and finds none then.
@@ -79,7 +79,7 @@ cards::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRe
       running->state().current_mover_window = nullptr;
     }
   };
-  cards::MoverWindow* window = cards::MoverWindow::Open(*app.desktop(), std::move(services));
+  mover::MoverWindow* window = mover::MoverWindow::Open(*app.desktop(), std::move(services));
   app.state().current_mover_window = window;
   return window;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/mover_window.h"
+#include "mover/mover_window.h"
 #include "platform/streams/type_registry.h"
 #include "shell/shell_application.h"
 
@@ -19,7 +19,7 @@ namespace shell {
 // Opens the window over the desktop less one cell on every side, or brings forward the one that
 // is open already, and makes it the application's current Mover window until it is destroyed.
 // REQUIRES: app.Start() succeeded. Topic files load through `registry`.
-cards::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRegistry& registry =
+mover::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRegistry& registry =
                                                                streams::TypeRegistry::Default());
 
 // What the text viewer of the Mover shows for a card: its article's lines from "texts.res" (in

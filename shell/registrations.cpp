@@ -1,9 +1,8 @@
 #include "shell/registrations.h"
 
-#include "cards/card_fields_dialog.h"
-#include "cards/card_record.h"
-#include "cards/menu_bar_741.h"
-#include "cards/number_input_line.h"
+#include "browse/card_list_types.h"
+#include "browse/topic_outline.h"
+#include "model/card_record.h"
 #include "platform/streams/collection.h"
 #include "platform/streams/string_collection.h"
 #include "platform/streams/string_list.h"
@@ -12,8 +11,10 @@
 #include "platform/ui/editor_window.h"
 #include "platform/ui/list_types.h"
 #include "shell/hint_status_line.h"
-#include "store/registrations.h"
-#include "store/topic_outline.h"
+#include "widgets/card_fields_dialog.h"
+#include "widgets/number_input_line.h"
+#include "widgets/program_menu_bar.h"
+#include "widgets/registrations.h"
 
 namespace shell {
 
@@ -43,22 +44,22 @@ streams::Status RegisterRemainingCollections(streams::TypeRegistry& registry) {
 // The card layer's own types: the card 12001, the card fields dialog 2002 and the number input
 // line 2003.
 streams::Status RegisterCardTypes(streams::TypeRegistry& registry) {
-  streams::Status status = cards::RegisterCardRecord(registry);
-  if (status.ok()) status = cards::RegisterCardFieldsDialog(registry);
-  if (status.ok()) status = cards::RegisterNumberInputLine(registry);
+  streams::Status status = model::RegisterCardRecord(registry);
+  if (status.ok()) status = widgets::RegisterCardFieldsDialog(registry);
+  if (status.ok()) status = widgets::RegisterNumberInputLine(registry);
   return status;
 }
 
 constexpr Step kOrder[] = {
     ui::RegisterCoreTypes,
     ui::RegisterControlTypes,
-    cards::RegisterMenuBar741,
+    widgets::RegisterMenuBar741,
     RegisterHintStatusLine,
     RegisterStringList,
-    store::RegisterCardListTypes,
+    browse::RegisterCardListTypes,
     RegisterCardTypes,
-    store::RegisterSmallTypes,
-    store::RegisterTopicOutlineTypes,
+    widgets::RegisterSmallTypes,
+    browse::RegisterTopicOutlineTypes,
     // The help file's records are read by the help reader alone and are not registered.
     RegisterRemainingCollections,
     ui::RegisterListTypes,

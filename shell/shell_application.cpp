@@ -24,8 +24,8 @@
 #include "shell/hint_status_line.h"
 #include "shell/menu_resources.h"
 #include "shell/program_strings.h"
-#include "store/message_boxes.h"
-#include "store/wait_window.h"
+#include "widgets/message_boxes.h"
+#include "widgets/wait_window.h"
 
 namespace shell {
 
@@ -130,13 +130,13 @@ bool ShellApplication::Start() {
   if (started_) return exit_code_ == kExitNormal && exit_message_.empty();
   started_ = true;
   const ui::Rect screen = GetExtent();
-  free_memory_ = Insert(std::make_unique<cards::FreeMemoryView>(
+  free_memory_ = Insert(std::make_unique<widgets::FreeMemoryView>(
       ui::Rect(screen.b.x - kFreeMemoryWidth, screen.b.y - 1, screen.b.x, screen.b.y)));
 
   if (!OpenResources()) return false;
 
   // On the desktop, so that the error boxes of the following steps stand in front of it.
-  auto wait = std::make_unique<store::WaitWindow>(String(text::kWaitOpening));
+  auto wait = std::make_unique<widgets::WaitWindow>(String(text::kWaitOpening));
   ui::Group* host = desktop() != nullptr ? static_cast<ui::Group*>(desktop()) : this;
   ui::View* wait_window = host->Insert(std::move(wait));
   wait_window->DrawView();
@@ -191,7 +191,7 @@ bool ShellApplication::OpenTables() {
     return Fail(kExitNormal, "the table engine did not start: " + tables::ErrorReportText(rc) +
                                  (detail.empty() ? "" : " (" + detail + ")"));
   }
-  engine_->set_net_reporter(store::MessageBoxNetReporter());
+  engine_->set_net_reporter(widgets::MessageBoxNetReporter());
 
   rc = tables::Database::Open(*engine_, options_.directory.string(), &database_, &detail);
   if (rc != tables::code::kOk) {

@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 
-#include "cards/free_memory_view.h"
 #include "common/engine_settings.h"
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_list.h"
@@ -31,6 +30,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "widgets/free_memory_view.h"
 
 namespace shell {
 
@@ -96,7 +96,7 @@ struct HistoryPosition {
   bool at_last = true;
 };
 
-struct ArticleOpening;  // shell/topic_list.h
+struct ArticleOpening;  // shell/topic_card_lists.h
 
 // What later parts of the program plug into the dispatch. Each may stay unset.
 struct ShellHooks {
@@ -183,7 +183,7 @@ class ShellApplication : public ui::Program {
   tables::Database* database() const { return database_.get(); }
   // REQUIRES: Start succeeded.
   tables::Cursor& cursor(Table table) const { return *cursors_[static_cast<int>(table)]; }
-  cards::FreeMemoryView* free_memory_view() const { return free_memory_; }
+  widgets::FreeMemoryView* free_memory_view() const { return free_memory_; }
   // The registry the program's resources and collection files load through.
   const streams::TypeRegistry& registry() const;
 
@@ -219,7 +219,7 @@ class ShellApplication : public ui::Program {
   ShellOptions options_;
   const PictureBuffer& picture_;
   ProgramState state_;
-  cards::FreeMemoryView* free_memory_ = nullptr;  // a subview
+  widgets::FreeMemoryView* free_memory_ = nullptr;  // a subview
   bool started_ = false;
   int exit_code_ = 0;
   std::string exit_message_;

@@ -1,8 +1,8 @@
 #include "viewer/article_commands.h"
 
-#include "cards/reference_list.h"
-#include "store/article_names.h"
+#include "model/article_names.h"
 #include "viewer/link_target_dialog.h"
+#include "viewer/reference_list.h"
 
 namespace viewer {
 
@@ -10,20 +10,20 @@ void FillTableCommandServices(ArticleCommandServices& services, tables::Cursor* 
                               tables::Cursor* infto, tables::Cursor* texts, tables::Cursor* carts) {
   if (numfile != nullptr) {
     services.fileOfArticleNo = [numfile](ArticleNo article) {
-      return store::FileOfArticleNo(*numfile, article);
+      return model::FileOfArticleNo(*numfile, article);
     };
   }
   if (infto != nullptr) {
     services.addReference = [infto](ArticleNo referring, std::string_view title,
                                     ArticleNo referenced) {
-      (void)cards::AddReference(*infto, referring, title, referenced);
+      (void)model::AddReference(*infto, referring, title, referenced);
     };
     services.removeReference = [infto](ArticleNo referring, ArticleNo referenced) {
-      cards::RemoveReference(*infto, referring, referenced);
+      model::RemoveReference(*infto, referring, referenced);
     };
     if (texts != nullptr) {
       services.showReferrers = [infto, texts](ArticleNo article) {
-        cards::ShowReferrers(*infto, *texts, article);
+        viewer::ShowReferrers(*infto, *texts, article);
       };
     }
   }

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/reporter.h"
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
-#include "store/reporter.h"
 #include "tables/cursor.h"
 #include "viewer/text_source.h"
 
@@ -98,7 +98,7 @@ struct ArticleCommandServices {
   // is titled only when it is the view in front that answers query 3174; unset: that view.
   std::function<ui::View*()> currentArticleView;
   // Where the store's messages of the external editing go (its warning boxes).
-  store::Reporter storeReporter;
+  model::Reporter storeReporter;
 };
 
 // Fills fileOfArticleNo ("numfile"), the references ("infto", titles from "texts") and

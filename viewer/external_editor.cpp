@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/work_file.h"
 #include "platform/os/child_program.h"
-#include "store/work_file.h"
 #include "tables/net_locks.h"
 
 namespace viewer {
@@ -44,11 +44,11 @@ std::string WorkBackupName(ArticleNo articleNumber) {
 
 ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo articleNumber,
                                            std::string_view title, const ExternalEditorRun& run,
-                                           const store::Reporter& reporter,
+                                           const model::Reporter& reporter,
                                            const std::string& directory) {
   const std::string workFile = InDirectory(directory, WorkFileName(articleNumber));
   tables::Cursor* index = source.index();
-  if (store::ExportText(articleNumber, index, source.storeFile(), workFile, reporter) == 1) {
+  if (model::ExportText(articleNumber, index, source.storeFile(), workFile, reporter) == 1) {
     return {ExternalEditResult::kExportFailed, {}};
   }
   // The export left the cursor on the article's row. A row that another station holds is being
@@ -69,7 +69,7 @@ ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, Articl
   const os::ChildResult child = os::RunChild(run.program, {workFile}, run.suspend, run.resume);
   ExternalEditOutcome outcome;
   if (child.started) {
-    (void)store::ImportText(articleNumber, index, source.storeFile(), title, workFile, reporter);
+    (void)model::ImportText(articleNumber, index, source.storeFile(), title, workFile, reporter);
     outcome.result = ExternalEditResult::kEdited;
   } else {
     outcome.result = ExternalEditResult::kNotStarted;

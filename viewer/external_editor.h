@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/reporter.h"
+#include "model/reporter.h"
 #include "viewer/store_text_source.h"
 
 namespace viewer {
@@ -47,7 +47,7 @@ struct ExternalEditorRun {
 // store's own messages go to `reporter`; a refused lock to the engine's reporter.
 ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo articleNumber,
                                            std::string_view title, const ExternalEditorRun& run,
-                                           const store::Reporter& reporter,
+                                           const model::Reporter& reporter,
                                            const std::string& directory = "");
 
 }  // namespace viewer

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "cards/search_folding.h"
+#include "model/search_folding.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/button.h"
 #include "platform/ui/commands.h"
@@ -87,7 +87,7 @@ LinkTargetDialog::LinkTargetDialog(std::vector<LinkCandidate> candidates)
   for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = i;
   list_->SetRange(static_cast<int>(shown_.size()));
   folded_.reserve(candidates_.size());
-  for (const LinkCandidate& c : candidates_) folded_.push_back(cards::FoldForSearch(c.title));
+  for (const LinkCandidate& c : candidates_) folded_.push_back(model::FoldForSearch(c.title));
   SelectNext(true);
 }
 
@@ -105,7 +105,7 @@ std::vector<std::string> LinkTargetDialog::shownTitles() const {
 
 void LinkTargetDialog::Narrow() {
   searched_ = search_->text();
-  const std::string wanted = cards::FoldForSearch(searched_);
+  const std::string wanted = model::FoldForSearch(searched_);
   shown_.clear();
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
     if (folded_[i].find(wanted) != std::string::npos) {

@@ -5,7 +5,7 @@
 //
 // The list holds each article once (the title of its first card in key order), sorted by
 // title in byte order; withdrawn cards (a negative ArticleNo) and cards of article 0 are left
-// out. The search line folds as the card searches do (cards/search_folding.h) and keeps the
+// out. The search line folds as the card searches do (model/search_folding.h) and keeps the
 // titles that contain it anywhere. Enter, the OK button or a double click on a title picks the
 // focused one; Esc and Cancel pick nothing.
 #pragma once

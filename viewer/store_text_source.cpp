@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "cards/reference_list.h"
-#include "store/text_store.h"
+#include "model/text_store.h"
+#include "viewer/reference_list.h"
 
 namespace viewer {
 
@@ -26,20 +26,20 @@ os::MappedPath StoreFilePath(const std::string& directory, std::string_view text
 }
 
 StoreTextSource::StoreTextSource(tables::Cursor* index, std::string storeFile,
-                                 const store::Reporter& reporter)
+                                 const model::Reporter& reporter)
     : index_(index), storeFile_(std::move(storeFile)), reporter_(reporter) {}
 
 std::optional<std::vector<std::string>> StoreTextSource::LoadText(ArticleNo articleNumber) {
-  return store::LoadText(articleNumber, index_, storeFile_, reporter_);
+  return model::LoadText(articleNumber, index_, storeFile_, reporter_);
 }
 
 streams::Status StoreTextSource::SaveText(const std::vector<std::string>& lines,
                                           ArticleNo articleNumber, const std::string& title) {
-  return store::SaveText(lines, articleNumber, index_, storeFile_, title, reporter_);
+  return model::SaveText(lines, articleNumber, index_, storeFile_, title, reporter_);
 }
 
 std::string StoreTextSource::Title(ArticleNo articleNumber) {
-  return index_ == nullptr ? std::string() : cards::ArticleTitle(*index_, articleNumber);
+  return index_ == nullptr ? std::string() : model::ArticleTitle(*index_, articleNumber);
 }
 
 }  // namespace viewer

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/reporter.h"
 #include "platform/os/paths.h"
-#include "store/reporter.h"
 #include "tables/cursor.h"
 #include "viewer/text_source.h"
 
@@ -34,7 +34,7 @@ class StoreTextSource : public TextSource {
   // REQUIRES: `index` is null or a cursor with the "texts" layout ("texts" or "privtexts");
   // it and `reporter` outlive the source. `storeFile` is a native path.
   StoreTextSource(tables::Cursor* index, std::string storeFile,
-                  const store::Reporter& reporter = store::NoReporter());
+                  const model::Reporter& reporter = model::NoReporter());
 
   std::optional<std::vector<std::string>> LoadText(ArticleNo articleNumber) override;
   streams::Status SaveText(const std::vector<std::string>& lines, ArticleNo articleNumber,
@@ -48,7 +48,7 @@ class StoreTextSource : public TextSource {
  private:
   tables::Cursor* index_;  // not owned; null when the store has no index table
   std::string storeFile_;
-  const store::Reporter& reporter_;
+  const model::Reporter& reporter_;
 };
 
 }  // namespace viewer

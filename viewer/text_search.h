@@ -1,5 +1,5 @@
 // The text search of the article view: every occurrence of a text in the displayed lines, found
-// after case folding (cards/search_folding.h), so that a search for "p" also finds the Cyrillic
+// after case folding (model/search_folding.h), so that a search for "p" also finds the Cyrillic
 // "р" and "Р" that look alike.
 #pragma once
 

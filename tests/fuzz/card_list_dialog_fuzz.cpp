@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "browse/card_list_dialog.h"
+#include "browse/card_list_types.h"
 #include "platform/streams/collection_types.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/control_types.h"
@@ -15,8 +17,6 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/list_types.h"
-#include "store/card_list_dialog.h"
-#include "store/card_list_types.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/view_fuzz_support.h"
 
@@ -24,12 +24,12 @@ namespace {
 
 using namespace streams::literals;
 
-std::unique_ptr<store::CardList> SampleList() {
-  auto list = std::make_unique<store::CardList>(8, 8);
+std::unique_ptr<model::CardList> SampleList() {
+  auto list = std::make_unique<model::CardList>(8, 8);
   const std::string_view titles[] = {"Alpha", "Zebra", "Алгебра"_cp, "Геометрия"_cp, "Рекурсия"_cp};
   std::int32_t number = 1;
   for (std::string_view title : titles) {
-    auto card = cards::CardRecord::Create(1, number++);
+    auto card = model::CardRecord::Create(1, number++);
     card->SetTitle(title);
     if (!list->Insert(card).inserted) std::abort();
   }
@@ -41,15 +41,15 @@ std::unique_ptr<store::CardList> SampleList() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& registry = fuzz::RegistryOf<streams::RegisterCollectionTypes, ui::RegisterCoreTypes,
                                           ui::RegisterControlTypes, ui::RegisterListTypes,
-                                          store::RegisterCardListViewTypes>();
+                                          browse::RegisterCardListViewTypes>();
   std::unique_ptr<ui::View> view =
       fuzz::LoadAndStoreAgain<ui::View>(fuzz::Bytes(data, size), registry);
   if (view == nullptr) return 0;
-  auto* dialog = dynamic_cast<store::CardListDialog*>(view.get());
+  auto* dialog = dynamic_cast<browse::CardListDialog*>(view.get());
   if (dialog == nullptr || !fuzz::SmallEnoughToDraw(*dialog)) return 0;
   ui::Program& program = fuzz::HeadlessProgram();
-  std::unique_ptr<store::CardList> list = SampleList();
-  store::PrepareCardListDialog(*dialog, list.get(), nullptr, 3, store::kTextViewModeLinkMark);
+  std::unique_ptr<model::CardList> list = SampleList();
+  browse::PrepareCardListDialog(*dialog, list.get(), nullptr, 3, browse::kTextViewModeLinkMark);
   view.release();
   ui::View* placed = program.desktop()->Insert(std::unique_ptr<ui::View>(dialog));
   // Every selectable view in turn takes the keys: letters search or mark, the rest move.

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "store/text_store.h"
+#include "model/text_store.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/store_fuzz_support.h"
 
 namespace {
 
-constexpr store::ArticleNo kArticle = 7;
+constexpr model::ArticleNo kArticle = 7;
 
 std::int32_t Int32At(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::optional<std::vector<std::string>> lines =
-      store::LoadText(kArticle, &db.texts(), store_file);
+      model::LoadText(kArticle, &db.texts(), store_file);
   // Nobody else holds a lock on a local database.
   if (!lines.has_value()) fuzz::Broken("no text although nothing is locked");
   for (const std::string& line : *lines) {

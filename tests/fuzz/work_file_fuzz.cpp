@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "model/text_store.h"
+#include "model/work_file.h"
 #include "platform/streams/collection_header.h"
-#include "store/text_store.h"
-#include "store/work_file.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/store_fuzz_support.h"
 
 namespace {
 
-constexpr store::ArticleNo kArticle = 3;
+constexpr model::ArticleNo kArticle = 3;
 
 }  // namespace
 
@@ -40,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   int replaced = 0;
-  const std::vector<std::string> lines = store::WorkFileLines(bytes, &replaced);
+  const std::vector<std::string> lines = model::WorkFileLines(bytes, &replaced);
   if (replaced < 0) fuzz::Broken("a negative count of replaced characters");
   for (const std::string& line : lines) {
     if (line.size() > 255 || line.find('\n') != std::string::npos)
       fuzz::Broken("a line over 255 bytes or with a line feed");
   }
-  if (store::WorkFileLines(store::WorkFileText(lines)) != lines)
+  if (model::WorkFileLines(model::WorkFileText(lines)) != lines)
     fuzz::Broken("lines written to a work file read back as others");
 
   const std::int16_t result =
-      store::ImportText(kArticle, &db.texts(), store_file, "fuzz", work_file);
+      model::ImportText(kArticle, &db.texts(), store_file, "fuzz", work_file);
   if (lines.size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
     if (result != -1) fuzz::Broken("too many lines were not refused");
     return 0;
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : lines) expected.push_back(line.empty() ? " " : line);
   if (expected.empty()) expected.push_back(" ");
   const std::optional<std::vector<std::string>> stored =
-      store::LoadText(kArticle, &db.texts(), store_file);
+      model::LoadText(kArticle, &db.texts(), store_file);
   if (!stored.has_value() || *stored != expected)
     fuzz::Broken("the stored text is not the file's lines");
   return 0;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/text_store.h"
 #include "platform/ui/desktop.h"
 #include "shell/article_window.h"
-#include "shell/topic_list.h"
-#include "store/text_store.h"
+#include "shell/topic_card_lists.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/tables/test_support.h"
 #include "viewer/store_text_source.h"
@@ -33,7 +33,7 @@ class ArticleCommandsInProgram : public ShellTest {
     ASSERT_TRUE(app_->Start()) << app_->exit_message();
     InstallArticleWindows(*app_);
     const streams::Status saved =
-        store::SaveText(std::vector<std::string>{"Open the editor now."}, kArticle,
+        model::SaveText(std::vector<std::string>{"Open the editor now."}, kArticle,
                         &app_->cursor(Table::kTexts), TextsFile(), "Alpha");
     ASSERT_TRUE(saved.ok()) << saved.ToString();
     ASSERT_EQ(tables::testing::Sql((dir_ / "morvalen.db").string(),
@@ -98,7 +98,7 @@ TEST_F(ArticleCommandsInProgram, ExternalEditorNamedInMorvalenCfgEditsTheStoredT
     EXPECT_FALSE(screen_.Suspended());
   });
   app_->RunScript();
-  EXPECT_EQ(store::LoadText(kArticle, &app_->cursor(Table::kTexts), TextsFile()),
+  EXPECT_EQ(model::LoadText(kArticle, &app_->cursor(Table::kTexts), TextsFile()),
             (std::vector<std::string>{"Open the {editor|b} now."}));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "~1.tmp"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "~1.BAK"));

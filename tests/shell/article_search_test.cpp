@@ -18,7 +18,7 @@ namespace shell::testing {
 namespace {
 
 // Counts what a progress window would be told.
-struct CountingProgress : store::Progress {
+struct CountingProgress : model::Progress {
   void Start(std::string_view t, std::int32_t n) override {
     title = std::string(t);
     total = n;
@@ -31,7 +31,7 @@ struct CountingProgress : store::Progress {
   int finished = 0;
 };
 
-std::vector<std::string> Titles(const store::CardList& list) {
+std::vector<std::string> Titles(const model::CardList& list) {
   std::vector<std::string> titles;
   for (std::size_t i = 0; i < list.size(); ++i) {
     titles.push_back(streams::Cp866ToUtf8(list.At(i).Title()));
@@ -84,7 +84,7 @@ TEST_F(SearchTest, CardSearchFoldsBothSidesDropsWithdrawnCardsAndKeepsTheFirstOf
   EXPECT_EQ(list->At(0).ArticleNo(), 1);
   EXPECT_EQ(list->At(0).Topic(), 0);
   EXPECT_EQ(list->At(0).Info1(), "i1");
-  EXPECT_EQ(list->At(0).Date(), (cards::CardDate{17, 5, 2001}));
+  EXPECT_EQ(list->At(0).Date(), (model::CardDate{17, 5, 2001}));
 }
 
 TEST_F(SearchTest, HitsBeyondTheListLimitAreWarnedAboutOnceAndTheFirstMetAreKept) {
@@ -100,10 +100,10 @@ TEST_F(SearchTest, HitsBeyondTheListLimitAreWarnedAboutOnceAndTheFirstMetAreKept
   auto app = MakeApp();
   ASSERT_TRUE(app->Start()) << app->exit_message();
   std::vector<std::string> warnings;
-  const store::Reporter reporter{{}, [&](std::string_view t) { warnings.emplace_back(t); }};
-  auto list = SearchCards(app->cursor(Table::kCarts), "HIT", store::NoProgress(), reporter);
+  const model::Reporter reporter{{}, [&](std::string_view t) { warnings.emplace_back(t); }};
+  auto list = SearchCards(app->cursor(Table::kCarts), "HIT", model::NoProgress(), reporter);
   ASSERT_EQ(list->size(), static_cast<std::size_t>(limit));
-  EXPECT_EQ(warnings, std::vector<std::string>{store::kListLimitWarning});
+  EXPECT_EQ(warnings, std::vector<std::string>{model::kListLimitWarning});
   // Table order met 1..limit first: their titles run from 100000 - limit up to 99999.
   EXPECT_EQ(list->At(0).Title(), "Hit " + std::to_string(100000 - limit));
   EXPECT_EQ(list->At(list->size() - 1).Title(), "Hit 99999");

@@ -422,7 +422,7 @@ TEST(ProgramTypes, RegisterInOrderAndRefuseAnIdTakenBefore) {
     EXPECT_TRUE(registry.Contains(id)) << id;
   }
   streams::TypeRegistry taken;
-  ASSERT_TRUE(cards::RegisterMenuBar741(taken).ok());
+  ASSERT_TRUE(widgets::RegisterMenuBar741(taken).ok());
   streams::Status status = RegisterProgramTypes(taken);
   EXPECT_EQ(status.code(), streams::StatusCode::kDuplicateType) << status.ToString();
 }

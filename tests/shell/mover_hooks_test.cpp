@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cards/mover_window.h"
+#include "model/text_store.h"
+#include "mover/mover_window.h"
+#include "mover/text_file_viewer.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/string_collection.h"
 #include "platform/ui/desktop.h"
-#include "shell/text_file_viewer.h"
-#include "store/text_store.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/tables/test_support.h"
 
@@ -41,7 +41,7 @@ class MoverHooksTest : public ShellTest {
     ASSERT_EQ(tables::testing::AddCard(*carts, 0, 1, "Alpha"), tables::code::kOk);
     ASSERT_EQ(tables::testing::AddCard(*carts, 0, 2, "Bravo"), tables::code::kOk);
     ASSERT_EQ(tables::testing::AddCard(*carts, 1, 3, "Bravo"), tables::code::kOk);
-    ASSERT_TRUE(store::SaveText(std::vector<std::string>{"See {the other one|bravo} too.", "End"},
+    ASSERT_TRUE(model::SaveText(std::vector<std::string>{"See {the other one|bravo} too.", "End"},
                                 1, texts.get(), (dir_ / "texts.res").string(), "Alpha")
                     .ok());
   }
@@ -65,9 +65,9 @@ class MoverHooksTest : public ShellTest {
   static void Command(App& app, std::uint16_t command) {
     app.PutEvent(ui::Event::Command(command));
   }
-  static cards::MoverWindow* Mover(App& app) {
-    return dynamic_cast<cards::MoverWindow*>(
-        ui::Message(app.desktop(), ui::kEvBroadcast, cards::mover::kCmQuery));
+  static mover::MoverWindow* Mover(App& app) {
+    return dynamic_cast<mover::MoverWindow*>(
+        ui::Message(app.desktop(), ui::kEvBroadcast, mover::mover::kCmQuery));
   }
   std::string Stored(int topic) const {
     return tables::testing::SqlValue(
@@ -80,7 +80,7 @@ class MoverHooksTest : public ShellTest {
 
 TEST_F(MoverHooksTest, OpensOverTheDesktopFillsPanesAndCopiesThroughTheDuplicatePrompt) {
   auto app = Started();
-  cards::MoverWindow* mover = nullptr;
+  mover::MoverWindow* mover = nullptr;
   std::string question, prompt;
   app->Then([&] { Command(*app, 4002); });
   app->Then([&] {
@@ -120,7 +120,7 @@ TEST_F(MoverHooksTest, OpensOverTheDesktopFillsPanesAndCopiesThroughTheDuplicate
 
 TEST_F(MoverHooksTest, Command141ShowsTheFocusedCardsArticleWithoutMarkup) {
   auto app = Started();
-  cards::MoverWindow* mover = nullptr;
+  mover::MoverWindow* mover = nullptr;
   app->Then([&] {
     Command(*app, 4002);
     Command(*app, 10000);
@@ -131,14 +131,14 @@ TEST_F(MoverHooksTest, Command141ShowsTheFocusedCardsArticleWithoutMarkup) {
     Command(*app, 141);
   });
   app->Then([&] {
-    auto* viewer = dynamic_cast<TextFileViewer*>(mover->text_viewer());
+    auto* viewer = dynamic_cast<mover::TextFileViewer*>(mover->text_viewer());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->lines(), (std::vector<std::string>{"See the other one too.", "End"}));
     EXPECT_EQ(viewer->file_name(), "Alpha");
     const ui::Point at = viewer->MakeGlobal({0, 0});
     EXPECT_EQ(screen_.TextCp866(at.y).substr(static_cast<std::size_t>(at.x), 22),
               "See the other one too.");
-    EXPECT_EQ(screen_.CellAt(at.x, at.y).attr, TextFileViewer::kAttribute);
+    EXPECT_EQ(screen_.CellAt(at.x, at.y).attr, mover::TextFileViewer::kAttribute);
     Command(*app, 141);
   });
   app->Then([&] {
@@ -150,7 +150,7 @@ TEST_F(MoverHooksTest, Command141ShowsTheFocusedCardsArticleWithoutMarkup) {
 
 TEST_F(MoverHooksTest, EscClosesTheWindowAndASecondOpenBringsTheSameOneForward) {
   auto app = Started();
-  cards::MoverWindow* mover = nullptr;
+  mover::MoverWindow* mover = nullptr;
   app->Then([&] { Command(*app, 4002); });
   app->Then([&] {
     mover = Mover(*app);
@@ -159,7 +159,7 @@ TEST_F(MoverHooksTest, EscClosesTheWindowAndASecondOpenBringsTheSameOneForward) 
   app->Then([&] {
     int movers = 0;
     for (ui::View* v : app->desktop()->Subviews()) {
-      if (dynamic_cast<cards::MoverWindow*>(v) != nullptr) ++movers;
+      if (dynamic_cast<mover::MoverWindow*>(v) != nullptr) ++movers;
     }
     EXPECT_EQ(movers, 1);
     EXPECT_EQ(Mover(*app), mover);

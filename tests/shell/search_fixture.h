@@ -12,6 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "browse/card_count_view.h"
+#include "browse/card_list_dialog.h"
+#include "browse/card_mark_list.h"
+#include "browse/card_search_line.h"
+#include "browse/card_title_list.h"
+#include "model/text_store.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/file_stream.h"
 #include "platform/streams/resource_file.h"
@@ -19,13 +25,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/scroll_bar.h"
 #include "shell/article_search.h"
-#include "shell/topic_list.h"
-#include "store/card_count_view.h"
-#include "store/card_list_dialog.h"
-#include "store/card_mark_list.h"
-#include "store/card_search_line.h"
-#include "store/card_title_list.h"
-#include "store/text_store.h"
+#include "shell/topic_card_lists.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/tables/test_support.h"
 
@@ -63,16 +63,16 @@ class SearchTest : public ShellTest {
     auto file = streams::ResourceFile::OpenFile((dir_ / "Morvalen.stl").string(),
                                                 streams::FileMode::kReadWrite, &status);
     ASSERT_NE(file, nullptr) << status.ToString();
-    store::CardListDialog dialog(ui::Rect(5, 1, 75, 21), "Cards");
+    browse::CardListDialog dialog(ui::Rect(5, 1, 75, 21), "Cards");
     auto* bar = dialog.Insert(std::make_unique<ui::ScrollBar>(ui::Rect(47, 2, 48, 14)));
     auto* titles =
-        dialog.Insert(std::make_unique<store::CardTitleList>(ui::Rect(2, 2, 42, 14), 1, bar));
-    auto* first = dialog.Insert(std::make_unique<store::CardMarkList>(
-        ui::Rect(43, 2, 44, 14), store::CardMarkList::Column::kFirst, bar));
-    auto* second = dialog.Insert(std::make_unique<store::CardMarkList>(
-        ui::Rect(45, 2, 46, 14), store::CardMarkList::Column::kSecond, bar));
-    dialog.Insert(std::make_unique<store::CardSearchLine>(ui::Rect(2, 15, 42, 16), 60));
-    dialog.Insert(std::make_unique<store::CardCountView>(ui::Rect(1, 17, 69, 18)));
+        dialog.Insert(std::make_unique<browse::CardTitleList>(ui::Rect(2, 2, 42, 14), 1, bar));
+    auto* first = dialog.Insert(std::make_unique<browse::CardMarkList>(
+        ui::Rect(43, 2, 44, 14), browse::CardMarkList::Column::kFirst, bar));
+    auto* second = dialog.Insert(std::make_unique<browse::CardMarkList>(
+        ui::Rect(45, 2, 46, 14), browse::CardMarkList::Column::kSecond, bar));
+    dialog.Insert(std::make_unique<browse::CardSearchLine>(ui::Rect(2, 15, 42, 16), 60));
+    dialog.Insert(std::make_unique<browse::CardCountView>(ui::Rect(1, 17, 69, 18)));
     dialog.SetLists(titles, first, second);
     titles->Select();
     ASSERT_TRUE(file->Put(kCardListDialogKey, dialog).ok());
@@ -132,29 +132,29 @@ class SearchTest : public ShellTest {
 
   // Stores an article's lines (code page 866) in "texts.res" of the program's directory.
   void StoreText(App& app, std::int32_t number, const std::vector<std::string>& lines) {
-    const streams::Status saved = store::SaveText(lines, number, &app.cursor(Table::kTexts),
+    const streams::Status saved = model::SaveText(lines, number, &app.cursor(Table::kTexts),
                                                   (dir_ / "texts.res").string(), "title");
     ASSERT_TRUE(saved.ok()) << saved.ToString();
   }
 
   // The running card list dialog, or null.
-  static store::CardListDialog* RunningList(App& app) {
-    return dynamic_cast<store::CardListDialog*>(
+  static browse::CardListDialog* RunningList(App& app) {
+    return dynamic_cast<browse::CardListDialog*>(
         ui::Message(app.desktop(), ui::kEvBroadcast, cm::kQueryCardListDialog));
   }
   // The titles (UTF-8) of the running card list dialog's list; empty without one.
   static std::vector<std::string> ListedTitles(App& app) {
     std::vector<std::string> titles;
-    store::CardListDialog* dialog = RunningList(app);
+    browse::CardListDialog* dialog = RunningList(app);
     if (dialog == nullptr || dialog->title_list() == nullptr) return titles;
-    const store::CardList* list = dialog->title_list()->card_list();
+    const model::CardList* list = dialog->title_list()->card_list();
     for (std::size_t i = 0; list != nullptr && i < list->size(); ++i) {
       titles.push_back(streams::Cp866ToUtf8(list->At(i).Title()));
     }
     return titles;
   }
   static int FocusedIndex(App& app) {
-    store::CardListDialog* dialog = RunningList(app);
+    browse::CardListDialog* dialog = RunningList(app);
     return dialog != nullptr && dialog->title_list() != nullptr ? dialog->title_list()->focused()
                                                                 : -1;
   }

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "cards/menu_bar_741.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_list_maker.h"
@@ -32,6 +31,7 @@
 #include "shell/shell_application.h"
 #include "tables/create_database.h"
 #include "tests/platform/ui/core/scripted_program.h"
+#include "widgets/program_menu_bar.h"
 
 namespace shell::testing {
 
@@ -180,7 +180,7 @@ class ShellTest : public ::testing::Test {
     top.push_back(ui::MenuItem::Sub(first, MenuOf({{"~A~bout", 4015}, {"E~x~it", ui::kCmQuit}})));
     top.push_back(ui::MenuItem::Sub(
         "~T~opics", MenuOf({{std::string("~О~дин"_cp), 10000}, {std::string("~Д~ва"_cp), 10001}})));
-    cards::MenuBar741 bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(top)));
+    widgets::MenuBar741 bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(top)));
     ASSERT_TRUE(file->Put("Menu", bar).ok());
     ASSERT_TRUE(file->Close().ok());
   }

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "model/article_names.h"
+#include "model/text_store.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/editor.h"
 #include "platform/ui/screen/test_screen.h"
 #include "platform/ui/window.h"
-#include "store/article_names.h"
-#include "store/text_store.h"
 #include "tests/platform/ui/core/scripted_program.h"
 #include "tests/tables/test_support.h"
 #include "tests/viewer/test_article_window.h"
@@ -59,7 +59,7 @@ class ArticleCommandsTest : public ::testing::Test {
   // "filename" and "numfile" when that is not empty, with a card in topic 1.
   void Article(ArticleNo n, const std::string& title, const std::vector<std::string>& lines,
                const std::string& name = "") {
-    ASSERT_TRUE(store::SaveText(lines, n, texts.get(), storeFile, title).ok());
+    ASSERT_TRUE(model::SaveText(lines, n, texts.get(), storeFile, title).ok());
     ASSERT_EQ(tables::testing::AddCard(*carts, 1, n, title), tables::code::kOk);
     if (name.empty()) return;
     Sql("INSERT INTO filename VALUES ('" + name + "', " + std::to_string(n) + ")");
@@ -69,7 +69,7 @@ class ArticleCommandsTest : public ::testing::Test {
   ArticleViewServices Services() {
     ArticleViewServices services;
     services.articleNoOfFile = [this](std::string_view target) {
-      return store::ArticleNoOfFile(*filename, target);
+      return model::ArticleNoOfFile(*filename, target);
     };
     services.report = [this](int number) { reports.push_back(number); };
     ArticleCommandServices& commands = services.commands;
@@ -130,7 +130,7 @@ class ArticleCommandsTest : public ::testing::Test {
   }
 
   std::vector<std::string> Stored(ArticleNo n) {
-    return store::LoadText(n, texts.get(), storeFile).value_or(std::vector<std::string>{});
+    return model::LoadText(n, texts.get(), storeFile).value_or(std::vector<std::string>{});
   }
   void Sql(const std::string& sql) {
     ASSERT_EQ(tables::testing::Sql(dir.File("morvalen.db"), sql), 0) << sql;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cards/reference_list.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/key_codes.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/viewer/article_commands_fixture.h"
 #include "viewer/external_editor.h"
 #include "viewer/link_target_dialog.h"
+#include "viewer/reference_list.h"
 
 namespace viewer::testing {
 namespace {
@@ -98,9 +98,9 @@ TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvives
   EXPECT_EQ(link.startColumn, 10);
   EXPECT_EQ(link.endColumn, 14);
   EXPECT_EQ(link.target, "b");
-  const cards::ReferenceItems referrers = cards::CollectReferrers(*infto, *texts, kB);
+  const model::ReferenceItems referrers = model::CollectReferrers(*infto, *texts, kB);
   ASSERT_EQ(referrers.size(), 1);
-  EXPECT_EQ(referrers[0], (cards::ReferenceItem{"Alpha", kA}));
+  EXPECT_EQ(referrers[0], (model::ReferenceItem{"Alpha", kA}));
 }
 
 TEST_F(ArticleCommands, MarkOverTwoLinesBecomesALinkAcrossThem) {

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "store/text_store.h"
-#include "store/work_file.h"
+#include "model/text_store.h"
+#include "model/work_file.h"
 #include "tables/net_locks.h"
 #include "tests/common/scratch_dir.h"
-#include "tests/store/store_database.h"
+#include "tests/model/store_database.h"
 
 namespace viewer {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class ExternalEditorTest : public store::testing::StoreDatabaseTest {
+class ExternalEditorTest : public model::testing::StoreDatabaseTest {
  protected:
   void SetUp() override {
     StoreDatabaseTest::SetUp();
@@ -27,10 +27,10 @@ class ExternalEditorTest : public store::testing::StoreDatabaseTest {
   }
 
   void Store(tables::Cursor& texts, const Lines& lines) {
-    ASSERT_TRUE(store::SaveText(lines, 1, &texts, store_, "title").ok());
+    ASSERT_TRUE(model::SaveText(lines, 1, &texts, store_, "title").ok());
   }
   Lines Stored(tables::Cursor& texts) {
-    return store::LoadText(1, &texts, store_).value_or(Lines{});
+    return model::LoadText(1, &texts, store_).value_or(Lines{});
   }
   ExternalEditOutcome Edit(tables::Cursor& texts) {
     StoreTextSource source(&texts, store_, reporter_);
@@ -60,7 +60,7 @@ TEST_F(ExternalEditorTest, WorkFileNameTakenByADirectoryIsLeftAloneAndNothingIsS
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("~1.tmp")));
   EXPECT_EQ(Stored(*texts), (Lines{"the editor"}));
   EXPECT_EQ(boxes_.notices,
-            std::vector<std::string>{std::string(store::work_file_messages::kBeingEdited)});
+            std::vector<std::string>{std::string(model::work_file_messages::kBeingEdited)});
 }
 
 TEST_F(ExternalEditorTest, TextThatAnotherStationEditsIsNotEditedAndItsWorkFileStays) {

@@ -11,7 +11,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/key_codes.h"
 #include "shell/article_window.h"
-#include "shell/topic_list.h"
+#include "shell/topic_card_lists.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/tables/test_support.h"
 #include "viewer/store_text_source.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/text_store.h"
 #include "platform/streams/cp866.h"
-#include "store/text_store.h"
 #include "tests/tables/test_support.h"
 #include "viewer/article_text.h"
 
@@ -61,7 +61,7 @@ class StoreTextSourceTest : public ::testing::Test {
   tables::testing::TempDir dir_;
   tables::testing::Station station_;
   std::unique_ptr<tables::Cursor> texts_;
-  store::Reporter reporter_;
+  model::Reporter reporter_;
   std::vector<std::string> notices_;
 };
 
@@ -91,7 +91,7 @@ TEST_F(StoreTextSourceTest, AStoreWithoutItsIndexShowsABlankLineAndStoresNothing
   EXPECT_EQ(source.Title(3), "");
   EXPECT_FALSE(source.SaveText({"note"}, 3, "t").ok());
   ASSERT_EQ(notices_.size(), 2u);
-  EXPECT_EQ(notices_[0], std::string(store::text_store_messages::kNoIndex));
+  EXPECT_EQ(notices_[0], std::string(model::text_store_messages::kNoIndex));
 }
 
 }  // namespace

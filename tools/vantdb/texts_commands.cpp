@@ -12,19 +12,19 @@
 #include <string_view>
 #include <utility>
 
-#include "cards/reference_list.h"
 #include "common/engine_settings.h"
 #include "common/engine_settings_file.h"
+#include "model/article_names.h"
+#include "model/store_file.h"
+#include "model/text_store.h"
 #include "platform/os/paths.h"
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
-#include "store/article_names.h"
-#include "store/store_file.h"
-#include "store/text_store.h"
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
 #include "viewer/link_markup.h"
+#include "viewer/reference_list.h"
 #include "viewer/store_text_source.h"
 
 namespace vantdb {
@@ -90,7 +90,7 @@ class TextsDatabase {
   tables::Cursor& filename() { return *filename_; }
   tables::Cursor& numfile() { return *numfile_; }
   const std::string& storeFile() const { return storeFile_; }
-  const store::Reporter& reporter() const { return reporter_; }
+  const model::Reporter& reporter() const { return reporter_; }
   // How many messages the store and the engine have given so far.
   int messages() const { return messages_; }
 
@@ -99,14 +99,14 @@ class TextsDatabase {
     ++messages_;
     std::string text;
     for (char c : Utf8(cp866)) {
-      if (c == store::kCentre) continue;
+      if (c == model::kCentre) continue;
       text += c == '\n' ? ' ' : c;
     }
     err_ << "vantdb: " << text << "\n";
   }
 
   std::ostream& err_;
-  store::Reporter reporter_;
+  model::Reporter reporter_;
   int messages_ = 0;
   std::string storeFile_;
   std::unique_ptr<tables::Engine> engine_;
@@ -220,7 +220,7 @@ std::vector<std::int32_t> LinkedArticles(TextsDatabase& db, std::int32_t article
   std::set<std::int32_t> seen;
   std::set<std::string> unknown;
   for (const viewer::MarkedLink& link : viewer::FindLinks(stored)) {
-    const std::int32_t target = store::ArticleNoOfFile(db.filename(), link.span.target);
+    const std::int32_t target = model::ArticleNoOfFile(db.filename(), link.span.target);
     if (target == 0) {
       if (unknown.insert(link.span.target).second) {
         err << "note: article " << article << " links to \"" << Utf8(link.span.target)
@@ -251,7 +251,7 @@ tables::ResultCode DeleteReferencesOf(tables::Cursor& infto, std::optional<std::
 tables::ResultCode AddReferences(TextsDatabase& db, std::int32_t article, const std::string& title,
                                  const std::vector<std::int32_t>& targets) {
   for (std::int32_t target : targets) {
-    const tables::ResultCode rc = cards::AddReference(db.infto(), article, title, target);
+    const tables::ResultCode rc = model::AddReference(db.infto(), article, title, target);
     if (rc != tables::code::kOk) return rc;
   }
   return tables::code::kOk;
@@ -326,14 +326,14 @@ int Put(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!db.Open(put.dir)) return 1;
 
   if (put.name.has_value()) {
-    const std::int32_t owner = store::ArticleNoOfFile(db.filename(), *put.name);
+    const std::int32_t owner = model::ArticleNoOfFile(db.filename(), *put.name);
     if (owner != 0 && owner != put.article) {
       err << "vantdb: the name \"" << Utf8(*put.name) << "\" belongs to article " << owner
           << "; nothing stored\n";
       return 1;
     }
   }
-  const std::string title = put.title.value_or(cards::ArticleTitle(db.texts(), put.article));
+  const std::string title = put.title.value_or(model::ArticleTitle(db.texts(), put.article));
   viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
   const streams::Status saved = source.SaveText(lines, put.article, title);
   if (!saved.ok()) {
@@ -415,9 +415,9 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   std::vector<TextsRow> rows;
   if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
 
-  std::unique_ptr<store::StoreFile> file;
+  std::unique_ptr<model::StoreFile> file;
   std::uint64_t fileSize = 0;
-  if (store::StoreFile::Open(db.storeFile(), store::StoreFile::Mode::kRead, &file).ok()) {
+  if (model::StoreFile::Open(db.storeFile(), model::StoreFile::Mode::kRead, &file).ok()) {
     if (!file->Size(&fileSize).ok()) fileSize = 0;
   }
   const std::string fileName = db.storeFile();
@@ -441,9 +441,9 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     }
   }
   if (file != nullptr && !inFile.empty()) {
-    store::TextStore texts(db.texts(), nullptr, std::move(file));
+    model::TextStore texts(db.texts(), nullptr, std::move(file));
     for (const TextsRow* row : inFile) {
-      if (texts.Load(row->article).outcome != store::TextStore::LoadOutcome::kLoaded) {
+      if (texts.Load(row->article).outcome != model::TextStore::LoadOutcome::kLoaded) {
         problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) + " of " +
                           fileName);
       }

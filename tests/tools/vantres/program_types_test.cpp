@@ -6,10 +6,12 @@
 #include <map>
 #include <string>
 
-#include "cards/card_fields_dialog.h"
-#include "cards/card_record.h"
-#include "cards/menu_bar_741.h"
-#include "cards/number_input_line.h"
+#include "browse/card_list_dialog.h"
+#include "browse/card_list_types.h"
+#include "browse/topic_outline.h"
+#include "browse/topic_pick_dialog.h"
+#include "model/card_list.h"
+#include "model/card_record.h"
 #include "platform/streams/collection_types.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
@@ -17,14 +19,12 @@
 #include "platform/ui/control_types.h"
 #include "platform/ui/core_types.h"
 #include "platform/ui/list_types.h"
-#include "store/card_list.h"
-#include "store/card_list_dialog.h"
-#include "store/card_list_types.h"
-#include "store/registrations.h"
-#include "store/topic_outline.h"
-#include "store/topic_pick_dialog.h"
 #include "tests/tools/vantres/test_files.h"
 #include "tools/vantres/script_compiler.h"
+#include "widgets/card_fields_dialog.h"
+#include "widgets/number_input_line.h"
+#include "widgets/program_menu_bar.h"
+#include "widgets/registrations.h"
 
 namespace vantres {
 namespace {
@@ -37,12 +37,12 @@ void RegisterProgramViews(streams::TypeRegistry& registry) {
   EXPECT_TRUE(ui::RegisterCoreTypes(registry).ok());
   EXPECT_TRUE(ui::RegisterControlTypes(registry).ok());
   EXPECT_TRUE(ui::RegisterListTypes(registry).ok());
-  EXPECT_TRUE(cards::RegisterMenuBar741(registry).ok());
-  EXPECT_TRUE(cards::RegisterCardFieldsDialog(registry).ok());
-  EXPECT_TRUE(cards::RegisterNumberInputLine(registry).ok());
-  EXPECT_TRUE(store::RegisterCardListViewTypes(registry).ok());
-  EXPECT_TRUE(store::RegisterSmallTypes(registry).ok());
-  EXPECT_TRUE(store::RegisterTopicOutlineTypes(registry).ok());
+  EXPECT_TRUE(widgets::RegisterMenuBar741(registry).ok());
+  EXPECT_TRUE(widgets::RegisterCardFieldsDialog(registry).ok());
+  EXPECT_TRUE(widgets::RegisterNumberInputLine(registry).ok());
+  EXPECT_TRUE(browse::RegisterCardListViewTypes(registry).ok());
+  EXPECT_TRUE(widgets::RegisterSmallTypes(registry).ok());
+  EXPECT_TRUE(browse::RegisterTopicOutlineTypes(registry).ok());
 }
 
 class ProgramTypes : public ::testing::Test {
@@ -83,7 +83,7 @@ class ProgramTypes : public ::testing::Test {
 };
 
 TEST_F(ProgramTypes, TheCardListDialogFindsItsListsAndStoresBackTheSame) {
-  std::unique_ptr<store::CardListDialog> dialog = Load<store::CardListDialog>("Di");
+  std::unique_ptr<browse::CardListDialog> dialog = Load<browse::CardListDialog>("Di");
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(dialog->title_list(), nullptr);
   EXPECT_NE(dialog->first_marks(), nullptr);
@@ -91,14 +91,14 @@ TEST_F(ProgramTypes, TheCardListDialogFindsItsListsAndStoresBackTheSame) {
 }
 
 TEST_F(ProgramTypes, TheTopicPickDialogFindsItsOutlineAndInputLine) {
-  std::unique_ptr<store::TopicPickDialog> dialog = Load<store::TopicPickDialog>("Pick");
+  std::unique_ptr<browse::TopicPickDialog> dialog = Load<browse::TopicPickDialog>("Pick");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_NE(dynamic_cast<store::TopicOutline*>(dialog->topic_view()), nullptr);
+  EXPECT_NE(dynamic_cast<browse::TopicOutline*>(dialog->topic_view()), nullptr);
   EXPECT_NE(dialog->input_line(), nullptr);
 }
 
 TEST_F(ProgramTypes, TheCardFieldsDialogFindsItsThreeFields) {
-  std::unique_ptr<cards::CardFieldsDialog> dialog = Load<cards::CardFieldsDialog>("Fields");
+  std::unique_ptr<widgets::CardFieldsDialog> dialog = Load<widgets::CardFieldsDialog>("Fields");
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(dialog->first(), nullptr);
   EXPECT_NE(dialog->second(), nullptr);
@@ -114,13 +114,13 @@ TEST_F(ProgramTypes, TheMenuBarLoadsAsTheProgramsMenuBar) {
 
 TEST(ProgramRecords, ASearchResultAsTheProgramStoresItDumpsReadably) {
   // "search.col" holds one card list; its cards are the program's 137-byte images.
-  store::CardList list(1, 1);
-  auto card = cards::CardRecord::Create(3, 1205);
+  model::CardList list(1, 1);
+  auto card = model::CardRecord::Create(3, 1205);
   card->SetTitle(std::string("Таблицы"_cp));
   card->SetInfo1("info");
-  std::unique_ptr<cards::CardRecord> taken = std::move(card);
+  std::unique_ptr<model::CardRecord> taken = std::move(card);
   ASSERT_TRUE(list.Insert(taken).status.ok());
-  list.SetMark(0, store::CardList::MarkColumn::kFirst, 'A');
+  list.SetMark(0, model::CardList::MarkColumn::kFirst, 'A');
   streams::MemoryStream out;
   out.WriteObject(list);
   const testing::DumpResult dump = testing::Dump(out.TakeData());

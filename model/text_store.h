@@ -1,0 +1,168 @@
+// The article text store: one file of stored line collections and the index table that says
+// where each article's collection lies.
+//
+// Store file ("texts.res", "private.res"): bytes without a header. Each stored object is one
+// stream record (16-bit type id, then the fields). A record written at the end of the file is
+// followed by 64 bytes 0x20, its spare room. The index table has the "texts" layout:
+//
+//   1 ArticleNo  32-bit, key
+//   2 Offset     32-bit, where the article's record begins
+//   3 Size       32-bit, the length of the record
+//   4 Room       32-bit, the bytes from Offset that belong to the article (record + spare)
+//   5 Title      text, 255
+//
+// A free-block table, when there is one, lists blocks given up by articles that moved: field 1
+// the block's size, field 2 its offset (both 32-bit), keyed on field 1. The program has none;
+// any cursor with two leading 32-bit fields keyed in that order serves.
+//
+// Stored objects are line collections of one of two kinds, LinesCollection (10000) and the
+// string collection (51) that the work-file import writes; both give their lines in stored
+// order. A row whose Offset or Size points outside the file, or whose bytes are no such record
+// of exactly Size bytes, is a damaged text: it loads as none, with a message, and a text saved
+// for it goes to the end of the file, leaving the damaged place alone.
+//
+// Locks (tables/net_locks.h): Save holds table lock kind 2 on the index; Load takes none but
+// refuses a row that another station has locked and names that station's user. Every failure
+// has been shown to the user when an operation returns: engine errors through ShowEngineError,
+// the rest through the Reporter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/reporter.h"
+#include "model/store_file.h"
+#include "platform/streams/cp866.h"
+#include "platform/streams/status.h"
+#include "platform/streams/streamable.h"
+#include "tables/cursor.h"
+
+namespace model {
+
+using ArticleNo = std::int32_t;
+
+// The spare bytes written after a record at the end of the file.
+inline constexpr int kSpareRoom = 64;
+inline constexpr char kSpareByte = 0x20;
+
+// Messages of the store, code page 866, centred.
+namespace text_store_messages {
+using namespace streams::literals;
+// A store without its index table: a database made without "privtexts".
+inline constexpr std::string_view kNoIndex =
+    "\x03Личные дополнения не могут быть сохранены:\n\x03в базе нет таблицы privtexts."_cp;
+// The new text could not be written; the stored one is kept.
+inline constexpr std::string_view kNotSaved = "\x03Текст статьи не записан."_cp;
+inline constexpr std::string_view kNotSavedNoRoom =
+    "\x03Текст статьи не записан:\n\x03на диске нет места."_cp;
+// The store file exists and cannot be opened.
+inline constexpr std::string_view kStoreFileUnreadable = "\x03Не могу открыть файл текстов."_cp;
+}  // namespace text_store_messages
+
+// A row that points at no readable record.
+std::string DamagedTextMessage(ArticleNo article);
+
+class TextStore {
+ public:
+  enum class LoadOutcome {
+    kLoaded,
+    kNotFound,  // the index has no row for the article
+    kLocked,    // another station has locked the row; its user's name has been shown
+    kDamaged,   // the row points at no readable record; the message has been shown
+    kFailed,    // the index could not be searched; the engine error has been shown
+  };
+  struct Loaded {
+    LoadOutcome outcome = LoadOutcome::kNotFound;
+    std::unique_ptr<streams::Streamable> object;  // set when kLoaded
+  };
+
+  // REQUIRES: `index` has the "texts" layout; `free_blocks` is null or as above; `file` is
+  // open on the store file (opened for reading, only Load and Delete work). The store borrows
+  // the cursors and the reporter and owns the file, which it closes when destroyed.
+  TextStore(tables::Cursor& index, tables::Cursor* free_blocks, std::unique_ptr<StoreFile> file,
+            const Reporter& reporter = NoReporter());
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+  ~TextStore();
+
+  // The bytes `object` takes as a stream record: its type id and its fields.
+  static std::int32_t SizeOf(const streams::Streamable& object);
+
+  // Gives up the article's place: its block goes to the free-block table (when there is one)
+  // and its index row is deleted. False when there was no row or the engine failed (shown).
+  bool Delete(ArticleNo article);
+
+  // The article's stored object, a LinesCollection or a StringCollection.
+  Loaded Load(ArticleNo article);
+
+  // Stores `object` as the article's text under `title`:
+  //  - a new article: at the end of the file, Room = Size + 64, a new index row;
+  //  - a text that fits its Room: rewritten in place, only Size changes in the row;
+  //  - else into the smallest free block that holds it (the article's old block is not given
+  //    back), or at the end of the file, the old block then going to the free-block table.
+  // On any failure the index row and the article's stored bytes are as before.
+  streams::Status Save(const streams::Streamable& object, ArticleNo article,
+                       std::string_view title);
+
+ private:
+  struct Block {
+    std::int32_t offset = 0;
+    std::int32_t room = 0;
+  };
+
+  // Writes the record and its spare room at the end of the file; *block gets where. A failure
+  // cuts the file back to its old length.
+  streams::Status WriteAtEnd(std::string_view record, Block* block);
+  // Rewrites the record in its own block; if the index cannot be updated afterwards, the bytes
+  // that were there are written back.
+  streams::Status RewriteInPlace(std::string_view record, const Block& block);
+  // Takes the smallest free block of at least `size` bytes out of the free-block table.
+  std::optional<Block> TakeFreeBlock(std::int32_t size);
+  void AddFreeBlock(const Block& block);
+  // Puts the five fields of an index row into the index's buffer.
+  tables::ResultCode PutRow(ArticleNo article, const Block& block, std::int32_t size,
+                            std::string_view title);
+  // The stored object of exactly `size` bytes at `offset`, or nullptr when there is none.
+  std::unique_ptr<streams::Streamable> ReadRecord(std::int32_t offset, std::int32_t size) const;
+  // Does [offset, offset + length) lie within the file? A damaged row's block does not.
+  bool InFile(std::int64_t offset, std::int64_t length) const;
+  // Shows that the text was not saved and returns `status`.
+  streams::Status NotSaved(const streams::Status& status) const;
+  // Shows an engine error and returns it as a status.
+  streams::Status EngineFailure(tables::ResultCode code) const;
+
+  tables::Cursor& index_;
+  tables::Cursor* free_blocks_;
+  std::unique_ptr<StoreFile> file_;
+  const Reporter& reporter_;
+};
+
+// The lines of the article's text in `store_file` (a native path; found under another letter
+// case too): the stored lines in their order, or one line holding a single space when the
+// article has no stored text, its text is damaged or the store file cannot be read (the last two
+// with a message). A missing store file is created empty. Nothing when another station has
+// locked the article's row (its user's name has been shown). `index` null means the store's
+// index table is missing: one blank line and text_store_messages::kNoIndex.
+std::optional<std::vector<std::string>> LoadText(ArticleNo article, tables::Cursor* index,
+                                                 const std::string& store_file,
+                                                 const Reporter& reporter = NoReporter());
+
+// Stores `lines` (a LinesCollection or a StringCollection) as the article's text with TextStore::
+// Save; a missing store file is created. On failure, shown to the user already, the stored text
+// is the old one. `index` null: text_store_messages::kNoIndex and nothing is stored.
+streams::Status SaveText(const streams::Streamable& lines, ArticleNo article, tables::Cursor* index,
+                         const std::string& store_file, std::string_view title,
+                         const Reporter& reporter = NoReporter());
+// The same for plain lines, stored as a LinesCollection; each line at most 255 bytes.
+streams::Status SaveText(const std::vector<std::string>& lines, ArticleNo article,
+                         tables::Cursor* index, const std::string& store_file,
+                         std::string_view title, const Reporter& reporter = NoReporter());
+
+// The lines of a stored object of either kind; empty for any other object.
+std::vector<std::string> LinesOf(const streams::Streamable& object);
+
+}  // namespace model

@@ -1,0 +1,464 @@
+#include "model/text_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/lines_collection.h"
+#include "platform/streams/cp866.h"
+#include "platform/streams/string_collection.h"
+#include "tests/model/store_database.h"
+
+namespace model {
+namespace {
+
+using namespace streams::literals;
+using tables::testing::ReadFileBytes;
+using tables::testing::WriteFileBytes;
+namespace messages = text_store_messages;
+
+using Lines = std::vector<std::string>;
+
+std::unique_ptr<LinesCollection> Collection(const Lines& lines) {
+  auto collection = std::make_unique<LinesCollection>();
+  for (const std::string& line : lines) EXPECT_TRUE(collection->Insert(line).ok()) << line;
+  return collection;
+}
+
+std::string Spare() { return std::string(kSpareRoom, kSpareByte); }
+
+// The record of a LinesCollection of `lines` (each under 128 bytes), as stored: type 10000,
+// count, limit (grown by 8 from 0), delta 8, then each line as a length byte and its bytes.
+std::string LinesRecord(const Lines& lines) {
+  const int count = static_cast<int>(lines.size());
+  const int limit = (count + 7) / 8 * 8;
+  std::string bytes = {
+      '\x10', '\x27', static_cast<char>(count), '\0', static_cast<char>(limit), '\0', '\x08', '\0'};
+  for (const std::string& line : lines) bytes += static_cast<char>(line.size()) + line;
+  return bytes;
+}
+
+class TextStoreTest : public testing::StoreDatabaseTest {
+ protected:
+  void SetUp() override {
+    StoreDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    texts_ = station_.OpenCursor("texts");
+    file_ = dir_.File("texts.res");
+  }
+
+  // Offset, Size and Room of an article's row, "" when there is none.
+  std::string RowOf(ArticleNo article) {
+    return SqlValue("SELECT Offset || ',' || Size || ',' || Room FROM texts WHERE ArticleNo = " +
+                    std::to_string(article));
+  }
+  void IndexRow(ArticleNo article, std::int64_t offset, std::int64_t size, std::int64_t room) {
+    Sql("INSERT INTO texts VALUES (" + std::to_string(article) + ", " + std::to_string(offset) +
+        ", " + std::to_string(size) + ", " + std::to_string(room) + ", 'title')");
+  }
+
+  void Save(const Lines& lines, ArticleNo article, std::string_view title = "title") {
+    const streams::Status status =
+        SaveText(*Collection(lines), article, texts_.get(), file_, title, reporter_);
+    ASSERT_TRUE(status.ok()) << status.ToString();
+  }
+  std::optional<Lines> Load(ArticleNo article) {
+    return LoadText(article, texts_.get(), file_, reporter_);
+  }
+
+  // A store with a free-block table: "infto" has the two leading 32-bit key fields it needs.
+  std::unique_ptr<TextStore> StoreWithFreeBlocks() {
+    if (!free_blocks_) free_blocks_ = station_.OpenCursor("infto");
+    EXPECT_TRUE(StoreFile::CreateIfMissing(file_).ok());
+    std::unique_ptr<StoreFile> file;
+    EXPECT_TRUE(StoreFile::Open(file_, StoreFile::Mode::kReadWrite, &file).ok());
+    return std::make_unique<TextStore>(*texts_, free_blocks_.get(), std::move(file), reporter_);
+  }
+  std::string FreeBlocks() {
+    return SqlValue(
+        "SELECT coalesce(group_concat(TargetNo || '@' || ArticleNo, ' '), '') FROM "
+        "(SELECT * FROM infto ORDER BY TargetNo, ArticleNo)");
+  }
+
+  std::unique_ptr<tables::Cursor> texts_;
+  std::unique_ptr<tables::Cursor> free_blocks_;
+  std::string file_;
+};
+
+TEST_F(TextStoreTest, SizeOfIsTheLengthOfTheStreamRecord) {
+  struct Case {
+    const char* what;
+    std::unique_ptr<streams::Streamable> object;
+    std::int32_t size;
+  };
+  auto strings = std::make_unique<streams::StringCollection>(5, 5);
+  strings->AppendLoaded("one");
+  Case cases[] = {
+      {"empty lines", std::make_unique<LinesCollection>(), 8},
+      {"two lines", Collection({"ab", "c"}), 8 + 3 + 2},
+      {"string collection", std::move(strings), 8 + 4 + 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextStore::SizeOf(*c.object), c.size) << c.what;
+  EXPECT_FALSE(std::filesystem::exists("sizefile.txt"));
+}
+
+TEST_F(TextStoreTest, ANewArticleGoesToTheEndWithSixtyFourSpacesAndRoomSizePlusSixtyFour) {
+  Save({"ab", std::string("Я"_cp)}, 5, "Статья"_cp);
+  const std::string first = LinesRecord({"ab", std::string("Я"_cp)});
+  ASSERT_EQ(first.size(), 13u);
+  EXPECT_EQ(ReadFileBytes(file_), first + Spare());
+  EXPECT_EQ(RowOf(5), "0,13,77");
+  EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 5"), "Статья");
+
+  Save({"x"}, 2);
+  const std::string second = LinesRecord({"x"});
+  EXPECT_EQ(ReadFileBytes(file_), first + Spare() + second + Spare());
+  EXPECT_EQ(RowOf(2), "77,10,74");
+  EXPECT_EQ(Load(5), (Lines{"ab", std::string("Я"_cp)}));
+  EXPECT_EQ(Load(2), (Lines{"x"}));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, ATextThatGrewWithinItsSpareRoomIsRewrittenInPlaceAndOnlySizeChanges) {
+  Save({"one"}, 1, "first title");
+  Save({"two"}, 2);
+  const std::string before = ReadFileBytes(file_);
+  const std::string grown = LinesRecord({"one", std::string(40, 'g')});
+  Save({"one", std::string(40, 'g')}, 1, "another title");
+  EXPECT_EQ(RowOf(1), "0," + std::to_string(grown.size()) + ",76");
+  EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "first title");
+  const std::string after = ReadFileBytes(file_);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, grown.size()), grown);
+  EXPECT_EQ(after.substr(grown.size()), before.substr(grown.size()));
+  EXPECT_EQ(Load(1), (Lines{"one", std::string(40, 'g')}));
+  EXPECT_EQ(Load(2), (Lines{"two"}));
+}
+
+TEST_F(TextStoreTest, WithoutAFreeBlockTableATextLargerThanItsRoomMovesToTheEndAndTheOldBytesStay) {
+  Save({"one"}, 1);
+  Save({"two"}, 2);
+  const std::string before = ReadFileBytes(file_);
+  const Lines big = {std::string(100, 'b')};
+  Save(big, 1, "moved");
+  EXPECT_EQ(ReadFileBytes(file_), before + LinesRecord(big) + Spare());
+  EXPECT_EQ(RowOf(1), std::to_string(before.size()) + ",109,173");
+  EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "moved");
+  EXPECT_EQ(Load(1), big);
+  EXPECT_EQ(Load(2), (Lines{"two"}));
+}
+
+TEST_F(TextStoreTest, AMovedTextTakesTheSmallestFreeBlockThatHoldsIt) {
+  std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
+  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());                    // 0, room 74
+  ASSERT_TRUE(store->Save(*Collection({std::string(150, 'b')}), 2, "t").ok());  // 74, room 223
+  ASSERT_TRUE(store->Save(*Collection({std::string(250, 'c')}), 3, "t").ok());  // 297, room 323
+  ASSERT_TRUE(store->Save(*Collection({"d"}), 4, "t").ok());                    // 620, room 74
+  ASSERT_TRUE(store->Delete(3));
+  ASSERT_TRUE(store->Delete(2));
+  EXPECT_EQ(FreeBlocks(), "223@74 323@297");
+  const std::string before = ReadFileBytes(file_);
+  const Lines lines = {std::string(91, 'z')};
+  const std::string record = LinesRecord(lines);
+  ASSERT_EQ(record.size(), 100u);
+  ASSERT_TRUE(store->Save(*Collection(lines), 1, "into a block").ok());
+  EXPECT_EQ(RowOf(1), "74,100,223");
+  EXPECT_EQ(FreeBlocks(), "323@297") << "the old block of article 1 is not given back";
+  const std::string after = ReadFileBytes(file_);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(74, 100), record);
+  EXPECT_EQ(after.substr(0, 74), before.substr(0, 74));
+  EXPECT_EQ(after.substr(174), before.substr(174));
+  EXPECT_EQ(LinesOf(*store->Load(1).object), lines);
+  EXPECT_EQ(LinesOf(*store->Load(4).object), Lines{"d"});
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, WhenEveryFreeBlockIsSmallerTheTextGoesToTheEndAndItsOldBlockBecomesFree) {
+  struct Case {
+    const char* what;
+    const char* blocks;  // rows for infto, or nullptr for none
+    const char* after;   // free blocks afterwards
+  };
+  const Case cases[] = {
+      {"no free blocks", nullptr, "74@0"},
+      {"only smaller blocks", "(5, 1000), (20, 2000)", "5@1000 20@2000 74@0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sql("DELETE FROM texts; DELETE FROM infto");
+    std::filesystem::remove(file_);
+    std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
+    ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());
+    if (c.blocks != nullptr)
+      Sql(std::string("INSERT INTO infto (TargetNo, ArticleNo) VALUES ") + c.blocks);
+    ASSERT_TRUE(store->Save(*Collection({std::string(100, 'x')}), 1, "t").ok());
+    EXPECT_EQ(RowOf(1), "74,109,173");
+    EXPECT_EQ(FreeBlocks(), c.after);
+  }
+}
+
+TEST_F(TextStoreTest, DeleteGivesTheArticlesBlockToTheFreeBlockTableAndDropsItsRow) {
+  std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
+  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());
+  ASSERT_TRUE(store->Save(*Collection({std::string(100, 'b')}), 2, "t").ok());
+  EXPECT_TRUE(store->Delete(2));
+  EXPECT_EQ(RowOf(2), "");
+  EXPECT_EQ(FreeBlocks(), "173@74");
+  EXPECT_FALSE(store->Delete(2));
+  EXPECT_EQ(store->Load(2).outcome, TextStore::LoadOutcome::kNotFound);
+  // A new article still goes to the end; a text that outgrows its room takes the block.
+  ASSERT_TRUE(store->Save(*Collection({"c"}), 3, "t").ok());
+  EXPECT_EQ(RowOf(3), "247,10,74");
+  ASSERT_TRUE(store->Save(*Collection({std::string(90, 'a')}), 1, "t").ok());
+  EXPECT_EQ(RowOf(1), "74,99,173");
+  EXPECT_EQ(FreeBlocks(), "");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, AnArticleWithoutARowLoadsAsOneSpaceAndAMissingStoreFileIsCreatedEmpty) {
+  ASSERT_FALSE(std::filesystem::exists(file_));
+  EXPECT_EQ(Load(9), Lines{" "});
+  EXPECT_TRUE(std::filesystem::exists(file_));
+  EXPECT_EQ(ReadFileBytes(file_), "");
+  Save({}, 9);
+  EXPECT_EQ(Load(9), Lines{" "}) << "a stored text without lines gets one blank line";
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, BothCollectionKindsLoadAsLinesInTheirStoredOrder) {
+  // A classic string collection, and one written in file order by an import ("b" before "a").
+  const std::string classic = ReadFileBytes(VANTARO_TEST_DATA "/streams/string-collection.obj");
+  ASSERT_EQ(classic.size(), 13u);
+  const std::string imported = std::string("\x33\x00\x03\x00\x05\x00\x05\x00", 8) +
+                               "\x01"
+                               "b"
+                               "\x01"
+                               "a"
+                               "\x02"
+                               "zz" +
+                               std::string(1, '\0');
+  WriteFileBytes(file_, classic + Spare() + imported + Spare());
+  IndexRow(1, 0, 13, 77);
+  IndexRow(2, 77, static_cast<std::int64_t>(imported.size()), imported.size() + 64);
+  EXPECT_EQ(Load(1), (Lines{"a", "b"}));
+  EXPECT_EQ(Load(2), (Lines{"b", "a", "zz"}));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOverwritten) {
+  const std::string good = LinesRecord({"good"});  // 13 bytes
+  const std::string file_bytes = good + Spare();   // 77 bytes
+  struct Case {
+    const char* what;
+    std::int64_t offset, size, room;
+    std::string bytes;  // the store file
+  };
+  std::string garbage = file_bytes;
+  garbage[0] = '\x7F';  // no stored kind has this type id
+  std::string bad_count = file_bytes;
+  bad_count[2] = '\x50';  // 80 lines cannot fit in 13 bytes
+  const Case cases[] = {
+      {"offset beyond the file", 500, 13, 77, file_bytes},
+      {"negative offset", -13, 13, 77, file_bytes},
+      {"size beyond the file", 0, 5000, 5064, file_bytes},
+      {"size zero", 0, 0, 77, file_bytes},
+      {"negative size", 0, -1, 77, file_bytes},
+      {"size shorter than the record", 0, 10, 77, file_bytes},
+      {"size longer than the record", 0, 14, 77, file_bytes},
+      {"offset inside the record", 2, 11, 75, file_bytes},
+      {"garbage type id", 0, 13, 77, garbage},
+      {"damaged count", 0, 13, 77, bad_count},
+      {"empty store file", 0, 13, 77, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    Sql("DELETE FROM texts");
+    WriteFileBytes(file_, c.bytes);
+    IndexRow(1, c.offset, c.size, c.room);
+    EXPECT_EQ(Load(1), Lines{" "});
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{DamagedTextMessage(1)});
+
+    // Saving puts the text at the end; whatever the row pointed at stays as it was.
+    Save({"new"}, 1);
+    const std::string after = ReadFileBytes(file_);
+    EXPECT_EQ(after, c.bytes + LinesRecord({"new"}) + Spare());
+    EXPECT_EQ(Load(1), Lines{"new"});
+  }
+}
+
+TEST_F(TextStoreTest, AStoreFileCutShortAnywhereGivesEachArticleItsTextOrTheDamagedMessage) {
+  const Lines texts[] = {
+      {"first", std::string("Вторая строка"_cp)}, {std::string(100, 'x')}, {"", "z"}};
+  for (int i = 0; i < 3; ++i) Save(texts[i], i + 1);
+  const std::string whole = ReadFileBytes(file_);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    WriteFileBytes(file_, whole.substr(0, length));
+    for (int i = 0; i < 3; ++i) {
+      boxes_.clear();
+      const std::optional<Lines> loaded = Load(i + 1);
+      ASSERT_TRUE(loaded.has_value());
+      if (*loaded != texts[i]) {
+        EXPECT_EQ(*loaded, Lines{" "}) << "article " << i + 1 << " in " << length << " bytes";
+        EXPECT_EQ(boxes_.notices, std::vector<std::string>{DamagedTextMessage(i + 1)});
+      }
+    }
+  }
+}
+
+TEST_F(TextStoreTest, AFailedWriteLeavesTheIndexRowAndTheStoreFileAsTheyWere) {
+  Save({"old text"}, 1);
+  const std::string before = ReadFileBytes(file_);
+  const std::string row = RowOf(1);
+
+  // The file may not grow: a new article and a text that must move both need the end.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = before.size() + 20;  // room for part of a record only
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const streams::Status grown =
+      SaveText(*Collection({std::string(200, 'n')}), 1, texts_.get(), file_, "t", reporter_);
+  const streams::Status fresh =
+      SaveText(*Collection({"new"}), 2, texts_.get(), file_, "t", reporter_);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  EXPECT_FALSE(grown.ok());
+  EXPECT_FALSE(fresh.ok());
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>(2, std::string(messages::kNotSavedNoRoom)));
+  EXPECT_EQ(RowOf(1), row);
+  EXPECT_EQ(RowOf(2), "");
+  EXPECT_EQ(ReadFileBytes(file_), before) << "the part written is cut off again";
+  EXPECT_EQ(Load(1), Lines{"old text"});
+}
+
+TEST_F(TextStoreTest, WhenTheIndexCannotBeWrittenTheBytesWrittenForTheTextAreUndone) {
+  Save({"old text"}, 1);
+  struct Case {
+    const char* what;
+    ArticleNo article;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"rewrite in place", 1, {"new text"}},
+      {"a new article at the end", 2, {"other"}},
+      {"a moved text at the end", 1, {std::string(200, 'm')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    const std::string before = ReadFileBytes(file_);
+    const std::string row = RowOf(c.article);
+    // Another program holds the write lock of the database: reads go on, the engine's write fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(
+        SaveText(*Collection(c.lines), c.article, texts_.get(), file_, "t", reporter_).ok());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(boxes_.errors.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(file_), before);
+    EXPECT_EQ(RowOf(c.article), row);
+  }
+  EXPECT_EQ(Load(1), Lines{"old text"});
+}
+
+TEST_F(TextStoreTest, AStoreFileThatCannotBeOpenedIsReportedAndLeftAlone) {
+  std::filesystem::create_directory(file_);  // a directory where the store file should be
+  EXPECT_EQ(Load(1), Lines{" "});
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>{std::string(messages::kStoreFileUnreadable)});
+  boxes_.clear();
+  EXPECT_FALSE(SaveText(*Collection({"x"}), 1, texts_.get(), file_, "t", reporter_).ok());
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>{std::string(messages::kNotSaved)});
+  EXPECT_EQ(RowOf(1), "");
+  EXPECT_TRUE(std::filesystem::is_directory(file_));
+}
+
+TEST_F(TextStoreTest, TheStoreFileIsFoundUnderAnotherLetterCase) {
+  Save({"one"}, 1);
+  std::filesystem::rename(file_, dir_.File("TEXTS.RES"));
+  EXPECT_EQ(Load(1), Lines{"one"});
+  Save({"two"}, 2);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  EXPECT_EQ(Load(2), Lines{"two"});
+}
+
+TEST_F(TextStoreTest, LinesTooLongToStoreAreRefusedAndNothingIsWritten) {
+  const streams::Status status =
+      SaveText(Lines{"fine", std::string(256, 'x')}, 1, texts_.get(), file_, "t", reporter_);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>{std::string(messages::kNotSaved)});
+  EXPECT_EQ(RowOf(1), "");
+  EXPECT_TRUE(
+      SaveText(Lines{"fine", std::string(255, 'x')}, 1, texts_.get(), file_, "t", reporter_).ok());
+  EXPECT_EQ(Load(1), (Lines{"fine", std::string(255, 'x')}));
+}
+
+TEST_F(TextStoreTest, PrivateAdditionsUseTheirOwnIndexAndStoreFile) {
+  std::unique_ptr<tables::Cursor> privtexts = station_.OpenCursor("privtexts");
+  const std::string private_file = dir_.File("private.res");
+  ASSERT_TRUE(
+      SaveText(*Collection({"my note"}), 1, privtexts.get(), private_file, "t", reporter_).ok());
+  EXPECT_EQ(LoadText(1, privtexts.get(), private_file, reporter_), Lines{"my note"});
+  EXPECT_EQ(Load(1), Lines{" "}) << "texts.res knows nothing of it";
+  EXPECT_EQ(SqlValue("SELECT count(*) FROM privtexts"), "1");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, WithoutItsIndexTableAPrivateAdditionIsOneBlankLineAndCannotBeStored) {
+  const std::string private_file = dir_.File("private.res");
+  EXPECT_EQ(LoadText(1, nullptr, private_file, reporter_), Lines{" "});
+  EXPECT_FALSE(SaveText(*Collection({"note"}), 1, nullptr, private_file, "t", reporter_).ok());
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>(2, std::string(messages::kNoIndex)));
+  EXPECT_FALSE(std::filesystem::exists(private_file));
+}
+
+class TextStoreNetworkTest : public TextStoreTest {
+ protected:
+  void SetUp() override {
+    testing::StoreDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkStations());
+    anna_texts_ = anna_.OpenCursor("texts");
+    texts_ = boris_.OpenCursor("texts");
+    file_ = dir_.File("texts.res");
+  }
+  std::unique_ptr<tables::Cursor> anna_texts_;
+};
+
+TEST_F(TextStoreNetworkTest, ARowLockedByAnotherUserIsRefusedAndNamesThatUser) {
+  Save({"text"}, 1);
+  anna_texts_->record().Clear();
+  ASSERT_EQ(anna_texts_->record().PutInt32(1, 1), tables::code::kOk);
+  ASSERT_EQ(anna_texts_->Search(0, 1), tables::code::kOk);
+  std::uint16_t handle = 0;
+  ASSERT_EQ(anna_texts_->LockRecord(&handle), tables::code::kOk);
+
+  EXPECT_EQ(Load(1), std::nullopt);
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>{"anna"});
+  ASSERT_EQ(anna_texts_->UnlockRecord(handle), tables::code::kOk);
+  EXPECT_EQ(Load(1), Lines{"text"});
+}
+
+TEST_F(TextStoreNetworkTest, SavingWhileAnotherStationLocksTheIndexStoresNothing) {
+  Save({"text"}, 1);
+  const std::string before = ReadFileBytes(file_);
+  ASSERT_EQ(anna_texts_->LockTable(1), tables::code::kOk);
+  EXPECT_FALSE(SaveText(*Collection({"other"}), 1, texts_.get(), file_, "t", reporter_).ok());
+  EXPECT_EQ(boxes_.warnings, std::vector<std::string>{"\x03Locked by other user"});
+  EXPECT_EQ(ReadFileBytes(file_), before);
+  ASSERT_EQ(anna_texts_->UnlockTable(1), tables::code::kOk);
+  Save({"other"}, 1);
+  EXPECT_EQ(LoadText(1, anna_texts_.get(), file_, reporter_), Lines{"other"});
+}
+
+}  // namespace
+}  // namespace model
