@@ -27,4 +27,24 @@ struct EngineSettings {
   static constexpr std::size_t kUserNameMax = 32;
 };
 
+// The range of one of the engine's sizes. The engine refuses a size outside it (0 keeps its
+// default), and the settings program's field for it admits nothing else.
+struct EngineSizeLimit {
+  std::int16_t EngineSettings::*field;
+  int low;
+  int high;
+  const char* what;  // its name in an English error detail
+};
+
+inline constexpr EngineSizeLimit kBufferSizeLimit{&EngineSettings::buffer_size, 8, 256,
+                                                  "buffer size"};  // kilobytes
+inline constexpr EngineSizeLimit kMaxTablesLimit{&EngineSettings::max_tables, 1, 64,
+                                                 "maximum tables"};
+inline constexpr EngineSizeLimit kMaxRecordBuffersLimit{&EngineSettings::max_record_buffers, 1, 512,
+                                                        "maximum record buffers"};
+inline constexpr EngineSizeLimit kMaxLocksLimit{&EngineSettings::max_locks, 1, 128,
+                                                "maximum locks"};
+inline constexpr EngineSizeLimit kMaxFilesLimit{&EngineSettings::max_files, 3, 255,
+                                                "maximum files"};
+
 }  // namespace common

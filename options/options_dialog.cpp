@@ -60,7 +60,7 @@ std::unique_ptr<ui::Dialog> MakeOptionsDialog(OptionsControls* c) {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const NumberField& f = kNumberFields[i];
     *rows[i].control = AddInput(*d, ui::Rect(52, rows[i].y, 58, rows[i].y + 1), f.max_digits,
-                                std::make_unique<ui::RangeValidator>(f.min, f.max));
+                                std::make_unique<ui::RangeValidator>(f.limit.low, f.limit.high));
     AddLabel(*d, ui::Rect(rows[i].label_x, rows[i].y, 50, rows[i].y + 1), rows[i].label,
              *rows[i].control);
   }
@@ -84,7 +84,7 @@ void FillOptionsDialog(const OptionsControls& c, const common::EngineSettings& s
   ui::InputLine* numbers[] = {c.buffer_size, c.max_tables, c.max_record_buffers, c.max_locks,
                               c.max_files};
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
-    numbers[i]->SetText(std::to_string(settings.*kNumberFields[i].field));
+    numbers[i]->SetText(std::to_string(settings.*kNumberFields[i].limit.field));
   }
   c.control_directory->SetText(settings.control_directory);
   c.texts_path->SetText(texts_path);
@@ -106,7 +106,7 @@ void ReadOptionsDialog(const OptionsControls& c, common::EngineSettings& setting
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     int value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    settings.*kNumberFields[i].field = static_cast<std::int16_t>(value);
+    settings.*kNumberFields[i].limit.field = static_cast<std::int16_t>(value);
   }
   std::string directory = KeepUnlessEdited(c.control_directory->text(), settings.control_directory);
   if (directory.size() > common::EngineSettings::kControlDirectoryMax) {

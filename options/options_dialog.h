@@ -30,17 +30,13 @@ struct OptionsControls {
 
 // The number fields' limits, in the dialog's order.
 struct NumberField {
-  std::int16_t common::EngineSettings::*field;
+  const common::EngineSizeLimit& limit;
   int max_digits;
-  int min;
-  int max;
 };
 inline constexpr NumberField kNumberFields[] = {
-    {&common::EngineSettings::buffer_size, 3, 8, 256},
-    {&common::EngineSettings::max_tables, 2, 1, 64},
-    {&common::EngineSettings::max_record_buffers, 3, 1, 512},
-    {&common::EngineSettings::max_locks, 3, 1, 128},
-    {&common::EngineSettings::max_files, 3, 3, 255},
+    {common::kBufferSizeLimit, 3},       {common::kMaxTablesLimit, 2},
+    {common::kMaxRecordBuffersLimit, 3}, {common::kMaxLocksLimit, 3},
+    {common::kMaxFilesLimit, 3},
 };
 
 // The path fields hold this many characters.

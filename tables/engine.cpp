@@ -46,25 +46,23 @@ ResultCode Engine::Open(const common::EngineSettings& settings, std::unique_ptr<
                         std::string* detail) {
   std::unique_ptr<Engine> engine(new Engine());
   struct SizeRule {
-    std::int16_t value;
-    int low, high;
+    const common::EngineSizeLimit& limit;
     int* size;
     ResultCode refusal;
-    const char* what;
   };
   const SizeRule rules[] = {
-      {settings.buffer_size, 8, 256, &engine->buffer_kilobytes_, code::kBadBufferSize,
-       "buffer size"},
-      {settings.max_tables, 1, 64, &engine->max_tables_, code::kBadMaxTables, "maximum tables"},
-      {settings.max_record_buffers, 1, 512, &engine->max_record_buffers_,
-       code::kBadMaxRecordBuffers, "maximum record buffers"},
-      {settings.max_locks, 1, 128, &engine->max_locks_, code::kBadMaxLocks, "maximum locks"},
-      {settings.max_files, 3, 255, &engine->max_files_, code::kBadMaxFiles, "maximum files"},
+      {common::kBufferSizeLimit, &engine->buffer_kilobytes_, code::kBadBufferSize},
+      {common::kMaxTablesLimit, &engine->max_tables_, code::kBadMaxTables},
+      {common::kMaxRecordBuffersLimit, &engine->max_record_buffers_, code::kBadMaxRecordBuffers},
+      {common::kMaxLocksLimit, &engine->max_locks_, code::kBadMaxLocks},
+      {common::kMaxFilesLimit, &engine->max_files_, code::kBadMaxFiles},
   };
   for (const SizeRule& rule : rules) {
-    if (!ApplySize(rule.value, rule.low, rule.high, rule.size)) {
-      SetDetail(detail, std::string(rule.what) + " " + std::to_string(rule.value) + " is outside " +
-                            std::to_string(rule.low) + ".." + std::to_string(rule.high));
+    const common::EngineSizeLimit& limit = rule.limit;
+    const std::int16_t value = settings.*limit.field;
+    if (!ApplySize(value, limit.low, limit.high, rule.size)) {
+      SetDetail(detail, std::string(limit.what) + " " + std::to_string(value) + " is outside " +
+                            std::to_string(limit.low) + ".." + std::to_string(limit.high));
       return rule.refusal;
     }
   }

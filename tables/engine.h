@@ -37,7 +37,7 @@ class Engine {
   ~Engine();
 
   // Starts an engine from `settings`. A size of 0 keeps the default; a size outside the engine's
-  // range (buffer 8..256 KB, tables 1..64, record buffers 1..512, locks 1..128, files 3..255), a
+  // range (common::kBufferSizeLimit and the others beside it in common/engine_settings.h), a
   // sort order other than 0 or a mode other than 0 and 1 fails with that size's code. A network
   // engine needs its control directory ("C:\" when empty, a DOS path) to exist. *detail (when
   // given) gets one English line on failure, e.g. naming the variable of an unmapped drive.
