@@ -31,6 +31,17 @@ bool FoldedBelow(std::string_view title, std::string_view folded) {
 }
 
 // Whether `title`, folded for search, starts with `folded`.
+// Whether title a, folded, sorts before title b, folded.
+bool FoldedBefore(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t x = model::FoldCharForSearch(static_cast<std::uint8_t>(a[i]));
+    const std::uint8_t y = model::FoldCharForSearch(static_cast<std::uint8_t>(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
 bool FoldedStartsWith(std::string_view title, std::string_view folded) {
   if (title.size() < folded.size()) return false;
   for (std::size_t i = 0; i < folded.size(); ++i) {
@@ -93,18 +104,23 @@ void CardTitleList::FocusItem(int item) {
 int CardTitleList::SearchFolded(const std::string& text) const {
   const std::string folded = model::FoldForSearch(text);
   const int last = std::min(range(), static_cast<int>(list_->size())) - 1;
-  // The list is ordered by the unfolded bytes, so folded titles need not ascend: a small Latin
-  // "p" folds to the Cyrillic Р and a small "zebra" sorts before "Алгебра". The first title that
-  // starts with the text is the one the user is typing; only when none does, the first title not
-  // below it is the nearest.
+  // The list is ordered by the unfolded bytes, so folded titles need not ascend: the Latin "p"
+  // and "P" fold to the Cyrillic Р and a small "zebra" sorts before "Алгебра". The first title
+  // that starts with the text is the one the user is typing; only when none does, the nearest
+  // title is the one that folds to the least text not below it (the first of equals), and the
+  // last title when every title is below.
   for (int i = 0; i <= last; ++i) {
     if (FoldedStartsWith(list_->At(static_cast<std::size_t>(i)).Title(), folded)) return i;
   }
-  int item = 0;
-  while (item < last && FoldedBelow(list_->At(static_cast<std::size_t>(item)).Title(), folded)) {
-    ++item;
+  int nearest = -1;
+  for (int i = 0; i <= last; ++i) {
+    const std::string_view title = list_->At(static_cast<std::size_t>(i)).Title();
+    if (FoldedBelow(title, folded)) continue;
+    if (nearest < 0 || FoldedBefore(title, list_->At(static_cast<std::size_t>(nearest)).Title())) {
+      nearest = i;
+    }
   }
-  return item;
+  return nearest < 0 ? std::max(last, 0) : nearest;
 }
 
 void CardTitleList::HandleEvent(ui::Event& event) {

@@ -1,6 +1,6 @@
 // The text search of the article view: every occurrence of a text in the displayed lines, found
-// after case folding (model/search_folding.h), so that a search for "p" also finds the Cyrillic
-// "р" and "Р" that look alike.
+// after case folding (model/search_folding.h), so that a search for "p" also finds "P" and the
+// Cyrillic "р" and "Р" that look alike.
 #pragma once
 
 #include <string>

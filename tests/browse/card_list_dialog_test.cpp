@@ -157,7 +157,7 @@ TEST(CardListDialog, AnEmptyListShowsNoCardsUntilACardIsFocused) {
   EXPECT_EQ(d.count->Text(), std::string(33, ' ') + std::string("          Всего статей: 0"_cp));
 }
 
-TEST(CardListDialog, TypingTheStartOfATitleFocusesItInEitherLayout) {
+TEST(CardListDialog, TypingTheStartOfATitleFocusesItInAnyCase) {
   struct Case {
     const char* typed;  // UTF-8, as the keyboard gives it
     int focused;
@@ -169,7 +169,8 @@ TEST(CardListDialog, TypingTheStartOfATitleFocusesItInEitherLayout) {
       {"zeb", 1},     // Latin small letters
       {"zebras", 2},  // a title that is a prefix of the text lies below it
       {"PY", 0},      // Latin capitals
-      {"py", 5},      // a small Latin "p" folds to the Cyrillic Р; the capital P of "Python" stays
+      {"py", 0},      // Latin p and P are the Cyrillic Р to the search, in either case
+      {"рy", 0},      // so a Cyrillic р then a Latin y finds "Python"
       {"рек", 5},     //
       {"Ю", 5},       // past every title: the last card
       {"А", 2},       // between Latin and Cyrillic titles: the first one not below

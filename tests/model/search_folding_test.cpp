@@ -9,14 +9,15 @@ namespace {
 
 using namespace streams::literals;
 
-TEST(FoldForSearch, FoldsBothAlphabetsAndLatinSmallPToCyrillicEr) {
+TEST(FoldForSearch, FoldsBothAlphabetsAndLatinPToCyrillicEr) {
   struct Case {
     std::string_view in;
     std::string_view out;
   };
   const Case cases[] = {
       {"port", "\x90ORT"},  // Latin p becomes Cyrillic Р, the rest Latin capitals
-      {"PORT", "PORT"},     // Latin capital P stays
+      {"PORT", "\x90ORT"},  // and so does the capital P: a search for "port" finds "PORT"
+      {"aA", "AA"},         // a Latin a is never the Cyrillic а that looks like it
       {"", ""},
       {"абвпрсэюя"_cp, "АБВПРСЭЮЯ"_cp},
       {"ёЁ123 .,"_cp, "ёЁ123 .,"_cp},  // ё, digits and punctuation stay
@@ -26,8 +27,11 @@ TEST(FoldForSearch, FoldsBothAlphabetsAndLatinSmallPToCyrillicEr) {
 }
 
 TEST(FoldForSearch, LatinPMatchesCyrillicErInEitherCase) {
-  EXPECT_EQ(FoldForSearch("p"), FoldForSearch("Р"_cp));
-  EXPECT_EQ(FoldForSearch("p"), FoldForSearch("р"_cp));
+  for (std::string_view p : {"p", "P"}) {
+    EXPECT_EQ(FoldForSearch(p), FoldForSearch("Р"_cp)) << p;
+    EXPECT_EQ(FoldForSearch(p), FoldForSearch("р"_cp)) << p;
+  }
+  EXPECT_NE(FoldForSearch("a"), FoldForSearch("а"_cp));
 }
 
 TEST(LatinKeyOf, MapsCyrillicLettersToTheLatinLetterOnTheSameKey) {

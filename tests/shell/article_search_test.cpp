@@ -56,9 +56,10 @@ TEST_F(SearchTest, CardSearchFoldsBothSidesDropsWithdrawnCardsAndKeepsTheFirstOf
     std::vector<std::string> titles;
   };
   const Case cases[] = {
-      // Latin small p is the Cyrillic Er: both cases of "Р", and the small p of "Apple".
-      {"p", {"Apple", "Рыба", "рыбалка"}},
-      {"P", {"APPLE"}},
+      // Latin p and P are the Cyrillic Er: both cases of "Р", and both of "Apple".
+      {"p", {"APPLE", "Apple", "Рыба", "рыбалка"}},
+      {"P", {"APPLE", "Apple", "Рыба", "рыбалка"}},
+      {"apple", {"APPLE", "Apple"}},
       {"РЫБ", {"Рыба", "рыбалка"}},
       {"ПОН", {"Пончик"}},  // the withdrawn one of topic 2 is not the one listed
       {"репа", {}},         // withdrawn only
@@ -160,7 +161,7 @@ TEST_F(SearchTest, F3ShowsTheHitsAndKeepsThemInSearchCol) {
   });
   app->RunScript();
   EXPECT_TRUE(prompt_shown);
-  EXPECT_EQ(shown, (std::vector<std::string>{"Apple", "Рыба", "рыбалка"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"APPLE", "Apple", "Рыба", "рыбалка"}));
   EXPECT_EQ(app->state().search_text, "p");
   auto kept = ReadSearchResults((drive_c_ / "search.col").string(), Registry());
   ASSERT_NE(kept, nullptr);
@@ -287,12 +288,13 @@ TEST_F(SearchTest, OpeningAHitAsksForItsArticleOfTextsResWithoutAListToReturnTo)
   app->Then([&] { Search("p"); });
   app->Then([&] {
     screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyDown);
     screen_.PushKey(ui::kKeyEnter);
   });
   app->RunScript();
   ASSERT_EQ(openings_.size(), 1u);
   const ArticleOpening& o = openings_[0];
-  EXPECT_EQ(o.article_no, 1);  // "Рыба" of topic 1, the second hit
+  EXPECT_EQ(o.article_no, 1);  // "Рыба" of topic 1, the third hit
   EXPECT_EQ(o.cursor, &app->cursor(Table::kTexts));
   EXPECT_EQ(std::filesystem::path(o.texts_file).filename(), "texts.res");
   EXPECT_FALSE(o.return_to_list);

@@ -310,7 +310,7 @@ TEST_F(ArticleCommands, CopyOutsideCopyModeDoesNothing) {
   Run();
 }
 
-TEST_F(ArticleCommands, SearchForLatinPFindsItsCyrillicLookAlikesButNotCapitalP) {
+TEST_F(ArticleCommands, SearchForLatinPFindsCapitalPAndItsCyrillicLookAlikes) {
   ASSERT_NO_FATAL_FAILURE(Article(9, "Letters", {std::string("p р Р P"_cp)}));
   Open(9);
   Then([&] { Broadcast(article_cm::kTextSearch); })
@@ -320,10 +320,10 @@ TEST_F(ArticleCommands, SearchForLatinPFindsItsCyrillicLookAlikesButNotCapitalP)
         Key(ui::kKeyEnter);
       })
       .Then([&] {
-        EXPECT_EQ(view->text().linkIndex().hitCount(), 3);
+        EXPECT_EQ(view->text().linkIndex().hitCount(), 4);
         EXPECT_EQ(Attrs(1, 7, 0),
                   (std::vector<std::uint8_t>{kFoundAttr, kNormalAttr, kFoundAttr, kNormalAttr,
-                                             kFoundAttr, kNormalAttr, kNormalAttr}));
+                                             kFoundAttr, kNormalAttr, kFoundAttr}));
       });
   Run();
 }

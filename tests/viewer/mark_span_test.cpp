@@ -114,10 +114,11 @@ TEST(TextSearch, FoldsLikeTheCardSearchesAndNeverOverlaps) {
   // p (Latin), р (Cyrillic small), Р (Cyrillic capital), P (Latin capital).
   const std::vector<std::string> lines = {std::string("p р Р P"_cp), "aaaaa", "", "xAx"};
   const std::vector<FoundSpan> ps = FindText(lines, "p");
-  ASSERT_EQ(ps.size(), 3u);
+  ASSERT_EQ(ps.size(), 4u);
   EXPECT_EQ(ps[0], (FoundSpan{0, 1, 1, 0}));
   EXPECT_EQ(ps[1], (FoundSpan{0, 3, 3, 0}));
   EXPECT_EQ(ps[2], (FoundSpan{0, 5, 5, 0}));
+  EXPECT_EQ(ps[3], (FoundSpan{0, 7, 7, 0}));
 
   const std::vector<FoundSpan> as = FindText(lines, "aa");
   ASSERT_EQ(as.size(), 2u);
