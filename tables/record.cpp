@@ -76,7 +76,11 @@ ResultCode Record::PutText(int field, std::string_view cp866) {
   if (ResultCode rc = Slot(field, true, false, &slot); rc != code::kOk) return rc;
   const auto width = static_cast<std::size_t>(layout_->fields[field - 1].width);
   cp866 = cp866.substr(0, std::min(width, cp866.size()));
-  slot->state = cp866.empty() ? FieldValue::State::kBlank : FieldValue::State::kSet;
+  // A field whose blank reads as 0xFF takes that byte back as blank, so a card read and written
+  // again keeps NULL in the table instead of gaining a no-break space.
+  const bool blank =
+      cp866.empty() || (layout_->fields[field - 1].blank_reads_as_ff && cp866 == "\xFF");
+  slot->state = blank ? FieldValue::State::kBlank : FieldValue::State::kSet;
   slot->text.assign(cp866);
   return code::kOk;
 }

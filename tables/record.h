@@ -46,8 +46,10 @@ class Record {
 
   // Put field `field` (1-based). Integers go into either integer type (a 16-bit field refuses a
   // value outside its range with kValueOutOfRange); a date must be a valid calendar date; a text
-  // is cut to the field's width. Other combinations give kFieldTypeMismatch, a field number
-  // outside the layout kBadFieldNumber. On failure the buffer is unchanged.
+  // is cut to the field's width; an empty text is blank, and so is the one-character text 0xFF in
+  // a mark field ("MarkFirst", "MarkSecond"), which is how a blank mark reads. Other combinations
+  // give kFieldTypeMismatch, a field number outside the layout kBadFieldNumber. On failure the
+  // buffer is unchanged.
   [[nodiscard]] ResultCode PutInt16(int field, std::int16_t value);
   [[nodiscard]] ResultCode PutInt32(int field, std::int32_t value);
   [[nodiscard]] ResultCode PutDate(int field, const Date& value);

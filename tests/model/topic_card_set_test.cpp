@@ -234,7 +234,7 @@ TEST_F(TopicCardSetTest, RemovingACardThatIsNotStoredShowsRecordNotFoundAndChang
   EXPECT_EQ(SqlValue("SELECT ArticleNo FROM carts"), "1");
 }
 
-TEST_F(TopicCardSetTest, UpdateCardRewritesOnlyAStoredCardAndKeepsABlankMarkAsByteFF) {
+TEST_F(TopicCardSetTest, UpdateCardRewritesOnlyAStoredCardAndKeepsABlankMarkBlank) {
   Row(1, 1, "one", "NULL, NULL, NULL, 'x', '2000-01-02'");
   TopicCardSet set(*carts_, 1, reporter_);
   std::unique_ptr<CardList> list = set.LoadCards();
@@ -244,10 +244,11 @@ TEST_F(TopicCardSetTest, UpdateCardRewritesOnlyAStoredCardAndKeepsABlankMarkAsBy
   card->SetTitle("renamed");
   card->SetMarkSecond("Я"_cp);
   ASSERT_TRUE(set.UpdateCard(*card));
-  // The blank mark came in as 0xFF and goes back as that character (U+00A0 in the database).
-  EXPECT_EQ(
-      SqlValue("SELECT Title || '/' || MarkFirst || '/' || MarkSecond || '/' || Date FROM carts"),
-      "renamed/\u00A0/Я/2000-01-02");
+  // The blank mark came in as 0xFF and goes back as NULL, not as a no-break space.
+  EXPECT_EQ(SqlValue("SELECT Title || '/' || ifnull(MarkFirst, 'NULL') || '/' || MarkSecond || "
+                     "'/' || Date FROM carts"),
+            "renamed/NULL/Я/2000-01-02");
+  EXPECT_EQ(list->CloneAt(0)->MarkFirst(), "\xFF");
 
   CardRecord absent(1, 42);
   EXPECT_FALSE(set.UpdateCard(absent));

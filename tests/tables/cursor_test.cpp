@@ -181,14 +181,14 @@ TEST_F(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
   ASSERT_EQ(r.PutInt16(1, 3), code::kOk);
   ASSERT_EQ(r.PutInt32(2, 12), code::kOk);
   ASSERT_EQ(r.PutText(3, "Карточка"_cp), code::kOk);
-  ASSERT_EQ(r.PutText(6, "\xFF"), code::kOk);  // a blank mark read back is written back as such
+  ASSERT_EQ(r.PutText(6, "\xFF"), code::kOk);  // a blank mark read back is written back blank
   ASSERT_EQ(r.PutDate(8, Date{9, 3, 1994}), code::kOk);
   ASSERT_EQ(carts_->Append(), code::kOk);
 
   EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Title FROM carts"), "Карточка");
   EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Date FROM carts"), "1994-03-09");
   EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Info1 FROM carts"), "NULL");
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT MarkFirst FROM carts"), "\u00A0");
+  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT MarkFirst FROM carts"), "NULL");
   EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT MarkSecond FROM carts"), "NULL");
 
   carts_->record().Clear();
@@ -201,7 +201,7 @@ TEST_F(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
   EXPECT_EQ(text, "Карточка"_cp);
   ASSERT_EQ(r.GetText(6, &text, &blank), code::kOk);
   EXPECT_EQ(text, "\xFF");
-  EXPECT_FALSE(blank);
+  EXPECT_TRUE(blank);
   ASSERT_EQ(r.GetText(7, &text, &blank), code::kOk);
   EXPECT_EQ(text, "\xFF");
   EXPECT_TRUE(blank);

@@ -58,6 +58,19 @@ TEST(Record, EmptyTextPutsABlank) {
   EXPECT_TRUE(blank);
 }
 
+TEST(Record, AMarkOfTheByteFFPutsABlankAndOtherTextsDoNot) {
+  Record r(Carts());
+  std::string text;
+  bool blank = false;
+  ASSERT_EQ(r.PutText(6, "\xFF"), code::kOk);  // MarkFirst: a blank mark as it reads
+  ASSERT_EQ(r.GetText(6, &text, &blank), code::kOk);
+  EXPECT_TRUE(blank);
+  ASSERT_EQ(r.PutText(4, "\xFF"), code::kOk);  // Info1: the byte is a text there
+  ASSERT_EQ(r.GetText(4, &text, &blank), code::kOk);
+  EXPECT_FALSE(blank);
+  EXPECT_EQ(text, "\xFF");
+}
+
 TEST(Record, PutsAndGetsCheckFieldNumbersTypesAndRanges) {
   struct Case {
     const char* what;
