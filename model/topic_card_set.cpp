@@ -37,6 +37,39 @@ constexpr int kListLimit = 8;
 constexpr int kListDelta = 8;
 
 // The number with its sign changed, when that is a 32-bit number (a stored -2^31 is not).
+// Whether a read failed on a value stored in a wrong form (another program's doing), so that
+// only that row is lost, not the rest of the table.
+bool IsUnreadableValue(ResultCode rc) {
+  return rc == code::kStoredValueInvalid || rc == code::kValueOutOfRange;
+}
+
+// The rows of one load that could not be read, told once at its end.
+class UnreadableCards {
+ public:
+  void Note(const tables::Record& record) {
+    if (count_++ > 0) return;
+    bool blank = true;
+    std::int32_t number = 0;
+    if (record.GetInt32(kArticleNo, &number, &blank) == code::kOk && !blank) first_ = number;
+  }
+  void Report(const Reporter& reporter) const {
+    if (count_ == 0) return;
+    std::string text("Карточка"_cp);
+    if (first_) text += " " + std::to_string(*first_);
+    text += " не читается и пропущена: в ней значение неверного вида."_cp;
+    if (count_ > 1) {
+      text += "\n";
+      text += "Пропущено карточек: "_cp;
+      text += std::to_string(count_) + ".";
+    }
+    reporter.Notice(text);
+  }
+
+ private:
+  int count_ = 0;
+  std::optional<std::int32_t> first_;
+};
+
 std::optional<std::int32_t> Negated(std::int32_t number) {
   if (number == std::numeric_limits<std::int32_t>::min()) return std::nullopt;
   return -number;
@@ -53,8 +86,10 @@ std::int32_t TopicCardSet::RowCount() {
   return count;
 }
 
-std::unique_ptr<CardRecord> TopicCardSet::ReadCard(std::int16_t topic, bool* withdrawn) {
+std::unique_ptr<CardRecord> TopicCardSet::ReadCard(std::int16_t topic, bool* withdrawn,
+                                                   ResultCode* error) {
   *withdrawn = false;
+  if (error != nullptr) *error = code::kOk;
   auto card = std::make_unique<CardRecord>();
   const tables::Record& record = cursor_.record();
   bool blank = false;
@@ -73,7 +108,14 @@ std::unique_ptr<CardRecord> TopicCardSet::ReadCard(std::int16_t topic, bool* wit
   if (rc == code::kOk) rc = record.GetText(kMarkFirst, &mark_first, &blank);
   if (rc == code::kOk) rc = record.GetText(kMarkSecond, &mark_second, &blank);
   if (rc == code::kOk) rc = record.GetDate(kDate, &date, &date_blank);
-  if (ShowEngineError(cursor_, rc) != code::kOk) return nullptr;
+  if (rc != code::kOk) {
+    if (error != nullptr) {
+      *error = rc;
+    } else {
+      (void)ShowEngineError(cursor_, rc);
+    }
+    return nullptr;
+  }
   card->SetTopic(stored_topic);
   card->SetArticleNo(number);
   card->SetTitle(title);
@@ -106,12 +148,21 @@ std::unique_ptr<CardList> TopicCardSet::LoadCards(Progress& progress) {
   cursor_.record().Clear();
   if (rc == code::kOk) rc = cursor_.record().PutInt16(kTopic, topic_);
   if (rc == code::kOk) rc = cursor_.Search(static_cast<int>(tables::SearchMode::kFirstMatch), 1);
+  UnreadableCards unreadable;
   if (ShowEngineError(cursor_, rc) == code::kOk) {
     bool withdrawn = false;
-    for (auto card = ReadCard(topic_, &withdrawn); card != nullptr;
-         card = ReadCard(topic_, &withdrawn)) {
+    ResultCode error = code::kOk;
+    for (;;) {
+      auto card = ReadCard(topic_, &withdrawn, &error);
+      if (card == nullptr && error == code::kOk) break;  // the next topic's rows
+      if (card == nullptr && !IsUnreadableValue(error)) {
+        (void)ShowEngineError(cursor_, error);
+        break;
+      }
       progress.Step();
-      if (!withdrawn) {
+      if (card == nullptr) {
+        unreadable.Note(cursor_.record());
+      } else if (!withdrawn) {
         if (read.size() == static_cast<std::size_t>(streams::kMaxCollectionSize)) {
           // The list keeps the cards read first, as inserting in table order would.
           full = true;
@@ -137,6 +188,7 @@ std::unique_ptr<CardList> TopicCardSet::LoadCards(Progress& progress) {
     }
   }
   if (full) reporter_.Warning(kListLimitWarning);
+  unreadable.Report(reporter_);
   list->ApplyMarks();
   progress.Finish();
   return list;

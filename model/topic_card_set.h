@@ -44,16 +44,21 @@ class TopicCardSet {
   std::int32_t RowCount();
 
   // The card of the cursor's current row when it belongs to `topic`, else nullptr (also when the
-  // row cannot be read; that error is shown). *withdrawn tells whether its ArticleNo is
-  // negative; the card keeps the negative number. A blank Date leaves the card's default date; a
-  // blank mark reads as the byte 0xFF.
-  std::unique_ptr<model::CardRecord> ReadCard(std::int16_t topic, bool* withdrawn);
+  // row cannot be read). A read error is shown, unless `error` is given: then it goes to *error
+  // (kOk when the row was read or belongs to another topic) and nothing is shown. *withdrawn
+  // tells whether its ArticleNo is negative; the card keeps the negative number. A blank Date
+  // leaves the card's default date; a blank mark reads as the byte 0xFF.
+  std::unique_ptr<model::CardRecord> ReadCard(std::int16_t topic, bool* withdrawn,
+                                              tables::ResultCode* error = nullptr);
 
   // The topic's live cards sorted by title, equal titles the one read later first; duplicates
   // on, no settings file. `progress` gets the title "Загрузка..." and RowCount() as its total, and
   // one step per row of the topic. A topic without rows shows the engine error 89 and gives an
-  // empty list. The list holds at most streams::kMaxCollectionSize cards: the cards read first;
-  // for the rest the limit warning is shown once. nullptr only when the table lock is refused.
+  // empty list. A row of the topic that cannot be read (a value another program stored in a
+  // wrong form) is left out, and the load goes on with the rows after it; one notice per load
+  // names the first such card and how many there were. The list holds at most
+  // streams::kMaxCollectionSize cards: the cards read first; for the rest the limit warning is
+  // shown once. nullptr only when the table lock is refused.
   std::unique_ptr<CardList> LoadCards(Progress& progress = NoProgress());
 
   // Stores `card` in this set's topic: in the first withdrawn row of the topic, whose number

@@ -120,6 +120,23 @@ TEST_F(TopicCardSetTest, LoadCardsLeavesOutWithdrawnCardsAndAnAllWithdrawnTopicI
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(TopicCardSetTest, AnUnreadableRowIsLeftOutWithOneNoticeAndTheRowsAfterItStillLoad) {
+  Row(1, 1, "alpha");
+  Row(1, 2, "bad date", "NULL, NULL, NULL, NULL, '2024-13-45'");
+  Row(1, 3, "gamma");
+  Row(1, 4, "no date", "NULL, NULL, NULL, NULL, 'yesterday'");
+  Row(1, 5, "delta");
+  Row(2, 1, "other topic");
+  TopicCardSet set(*carts_, 1, reporter_);
+  std::unique_ptr<CardList> list = set.LoadCards();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Numbers(*list), (std::vector<std::int32_t>{1, 5, 3}));
+  ASSERT_EQ(boxes_.notices.size(), 1u);
+  EXPECT_NE(boxes_.notices[0].find("Карточка 2 не читается"_cp), std::string::npos);
+  EXPECT_NE(boxes_.notices[0].find("Пропущено карточек: 2."_cp), std::string::npos);
+  EXPECT_TRUE(boxes_.errors.empty());
+}
+
 TEST_F(TopicCardSetTest, ATopicWithoutRowsShowsRecordNotFoundAndLoadsEmpty) {
   Row(1, 1, "one");
   const std::unique_ptr<CardList> list = TopicCardSet(*carts_, 9, reporter_).LoadCards();
