@@ -9,6 +9,7 @@
 
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
+#include "tables/lock_file.h"
 
 namespace tables {
 namespace {
@@ -35,6 +36,16 @@ std::string LoginName() {
   }
   if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
   return "unknown";
+}
+
+static_assert(kStationNameMax == LockFile::kNameBytes - 1,
+              "a station's name fills its lock file slot");
+
+std::string StationName() {
+  char host[256] = {};
+  std::string name = LoginName();
+  if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') name += std::string("@") + host;
+  return name;
 }
 
 Engine::~Engine() {
@@ -76,10 +87,18 @@ ResultCode Engine::Open(const common::EngineSettings& settings, std::unique_ptr<
   }
   engine->network_ = settings.mode == 1;
 
-  std::string user = settings.user_name.substr(
-      0, std::min(settings.user_name.size(), common::EngineSettings::kUserNameMax));
-  if (user.empty()) user = streams::Utf8ToCp866(LoginName());
-  engine->user_name_ = user.substr(0, std::min(user.size(), common::EngineSettings::kUserNameMax));
+  // VANTARO_STATION names this process; then the settings' name; then login@host, so that two
+  // stations of one login on two machines can be told apart.
+  std::string user;
+  if (const char* station = std::getenv("VANTARO_STATION"); station != nullptr && *station) {
+    user = streams::Utf8ToCp866(station);
+  } else if (!settings.user_name.empty()) {
+    user = settings.user_name.substr(
+        0, std::min(settings.user_name.size(), common::EngineSettings::kUserNameMax));
+  } else {
+    user = streams::Utf8ToCp866(StationName());
+  }
+  engine->user_name_ = user.substr(0, std::min(user.size(), kStationNameMax));
 
   if (engine->network_) {
     std::string dos = settings.control_directory.substr(

@@ -45,7 +45,8 @@ class Engine {
                          std::string* detail = nullptr);
 
   bool is_network() const { return network_; }
-  // The station's user name, code page 866: the settings' name, or else the login name.
+  // The station's name, code page 866, at most kStationNameMax bytes: $VANTARO_STATION, else the
+  // settings' user name, else StationName() (login@host).
   const std::string& user_name() const { return user_name_; }
   // The native control directory of a network engine; empty for a local one.
   const std::string& control_directory() const { return control_directory_; }
@@ -78,5 +79,12 @@ class Engine {
 
 // The login name of this process's user, UTF-8 ("unknown" when none can be found).
 std::string LoginName();
+
+// The default name of this station: login@host, UTF-8 (the login alone when the host has no
+// name).
+std::string StationName();
+
+// A station's name is cut to what the lock file keeps of it (its slot less the closing NUL).
+inline constexpr std::size_t kStationNameMax = 63;
 
 }  // namespace tables

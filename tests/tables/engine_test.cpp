@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -131,11 +132,32 @@ TEST(Engine, EmptyControlDirectoryMeansTheRootOfDriveC) {
             std::filesystem::path(dir.File("vantaro/")).lexically_normal());
 }
 
-TEST(Engine, UserNameDefaultsToTheLoginName) {
-  std::unique_ptr<Engine> engine;
-  ASSERT_EQ(Engine::Open(common::EngineSettings{}, &engine), code::kOk);
-  EXPECT_FALSE(engine->user_name().empty());
-  EXPECT_EQ(engine->user_name(), streams::Utf8ToCp866(LoginName()).substr(0, 32));
+TEST(Engine, AStationIsNamedLoginAtHostUnlessTheSettingsOrVantaroStationNameIt) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string login_at_host = LoginName() + "@" + host;
+  common::EngineSettings named;
+  named.user_name = "librarian";
+  const std::string long_name(100, 'x');
+  struct Case {
+    const char* station;  // VANTARO_STATION, nullptr: unset
+    const common::EngineSettings* settings;
+    std::string expected;
+  };
+  const common::EngineSettings plain;
+  const Case cases[] = {
+      {nullptr, &plain, login_at_host.substr(0, kStationNameMax)},
+      {nullptr, &named, "librarian"},
+      {"desk-2", &named, "desk-2"},
+      {"", &plain, login_at_host.substr(0, kStationNameMax)},  // an empty variable names nothing
+      {long_name.c_str(), &plain, long_name.substr(0, kStationNameMax)},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv station("VANTARO_STATION", c.station);
+    std::unique_ptr<Engine> engine;
+    ASSERT_EQ(Engine::Open(*c.settings, &engine), code::kOk);
+    EXPECT_EQ(engine->user_name(), c.expected) << (c.station ? c.station : "(unset)");
+  }
 }
 
 }  // namespace
