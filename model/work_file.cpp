@@ -78,6 +78,12 @@ std::string ReplacedCharactersMessage(int count) {
          std::to_string(count);
 }
 
+std::string CutLinesMessage(int count) {
+  using namespace streams::literals;
+  return std::string("\x03Строк длиннее 255 знаков\n\x03обрезано по 255 знаков: "_cp) +
+         std::to_string(count);
+}
+
 std::string WorkFileText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -87,8 +93,9 @@ std::string WorkFileText(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced) {
+std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced, int* cut) {
   int total = 0;
+  int cut_lines = 0;
   if (os::CurrentExternalCharset() == os::ExternalCharset::kUtf8 &&
       bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     bytes.remove_prefix(kByteOrderMark.size());
@@ -102,11 +109,14 @@ std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced) {
     int count = 0;
     std::string cp866 = os::FromExternal(line, &count);
     total += count;
-    if (cp866.size() > LinesCollection::kMaxLineLength)
+    if (cp866.size() > LinesCollection::kMaxLineLength) {
       cp866.resize(LinesCollection::kMaxLineLength);
+      ++cut_lines;
+    }
     lines.push_back(std::move(cp866));
   }
   if (replaced != nullptr) *replaced = total;
+  if (cut != nullptr) *cut = cut_lines;
   return lines;
 }
 
@@ -139,12 +149,14 @@ std::int16_t ImportText(ArticleNo article, tables::Cursor* index, const std::str
     return -1;
   }
   int replaced = 0;
-  std::vector<std::string> lines = WorkFileLines(bytes, &replaced);
+  int cut = 0;
+  std::vector<std::string> lines = WorkFileLines(bytes, &replaced, &cut);
   if (lines.size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
     reporter.Notice(work_file_messages::kTooManyLines);
     return -1;
   }
   if (replaced > 0) reporter.Notice(ReplacedCharactersMessage(replaced));
+  if (cut > 0) reporter.Notice(CutLinesMessage(cut));
   // Appended in file order: the text keeps the order the user gave it, whatever the kind's sort.
   streams::StringCollection collection(kImportLimit, kImportDelta);
   for (std::string& line : lines) collection.AppendLoaded(line.empty() ? " " : std::move(line));

@@ -41,14 +41,19 @@ inline constexpr std::string_view kTooManyLines =
 // How many characters became "?" on reading the work file.
 std::string ReplacedCharactersMessage(int count);
 
+// How many lines of the work file were longer than a stored line may be, and were cut.
+std::string CutLinesMessage(int count);
+
 // The work file's bytes for `lines` (code page 866): each line in the external encoding and
 // CR LF.
 std::string WorkFileText(const std::vector<std::string>& lines);
 
 // The lines (code page 866, at most 255 bytes each) of a work file's bytes; *replaced (when
-// given) gets the number of characters that became "?". An empty file has no lines; a last line
-// without a line end counts.
-std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced = nullptr);
+// given) gets the number of characters that became "?", *cut (when given) the number of lines
+// that were longer and lost their end. An empty file has no lines; a last line without a line
+// end counts.
+std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced = nullptr,
+                                       int* cut = nullptr);
 
 // Writes the article's stored lines (LoadText) to `work_file`. Returns 1 after a write error
 // ("На диске нет места."; the lines written so far stay), otherwise 0. Nothing is written when
@@ -61,6 +66,7 @@ std::int16_t ExportText(ArticleNo article, tables::Cursor* index, const std::str
 // (type 51, limit 5, delta 5) in file order; an empty line is stored as one space. Returns -1,
 // with nothing stored, when the work file cannot be opened or read (kCannotOpen) or holds more
 // lines than a text may (kTooManyLines); otherwise 0 (a failure of SaveText has been shown).
+// Replaced characters and cut lines are told in one notice each, before the text is stored.
 std::int16_t ImportText(ArticleNo article, tables::Cursor* index, const std::string& store_file,
                         std::string_view title, const std::string& work_file,
                         const Reporter& reporter = NoReporter());

@@ -56,6 +56,7 @@ TEST(WorkFileLines, SplitsConvertsAndCutsLines) {
     std::string bytes;
     Lines lines;
     int replaced;
+    int cut = 0;
   };
   const std::string long_cyrillic = [] {
     std::string s;
@@ -70,19 +71,23 @@ TEST(WorkFileLines, SplitsConvertsAndCutsLines) {
       {"empty line between", "a\r\n\r\nb\r\n", {"a", "", "b"}, 0},
       {"last line without an end", "a\r\nb", {"a", "b"}, 0},
       {"Cyrillic", "Статья\r\n", {std::string("Статья"_cp)}, 0},
-      {"long Latin line", std::string(300, 'x'), {std::string(255, 'x')}, 0},
+      {"long Latin line", std::string(300, 'x'), {std::string(255, 'x')}, 0, 1},
+      {"a line of exactly 255 keeps it all", std::string(255, 'x'), {std::string(255, 'x')}, 0, 0},
       {"long Cyrillic line is cut in code page 866 bytes",
        long_cyrillic,
        {std::string(255, '\xA6')},
-       0},
+       0,
+       1},
       {"characters code page 866 lacks", "5 € and ✓\r\n", {"5 ? and ?"}, 2},
       {"byte order mark", "\xEF\xBB\xBFtext\r\n", {"text"}, 0},
       {"carriage return inside a line", "a\rb\r\n", {"a\rb"}, 0},
   };
   for (const Case& c : cases) {
     int replaced = -1;
-    EXPECT_EQ(WorkFileLines(c.bytes, &replaced), c.lines) << c.what;
+    int cut = -1;
+    EXPECT_EQ(WorkFileLines(c.bytes, &replaced, &cut), c.lines) << c.what;
     EXPECT_EQ(replaced, c.replaced) << c.what;
+    EXPECT_EQ(cut, c.cut) << c.what;
   }
 }
 
@@ -256,6 +261,13 @@ TEST_F(WorkFileTest, ImportTellsHowManyCharactersBecameQuestionMarks) {
   ASSERT_EQ(Import(), 0);
   EXPECT_EQ(Stored(), (Lines{"1 ? 2 ?", "?"}));
   EXPECT_EQ(boxes_.notices, std::vector<std::string>{ReplacedCharactersMessage(3)});
+}
+
+TEST_F(WorkFileTest, ImportTellsHowManyLinesWereCut) {
+  WriteFileBytes(work_, std::string(100000, 'a') + "\r\nshort\r\n" + std::string(256, 'b'));
+  ASSERT_EQ(Import(), 0);
+  EXPECT_EQ(Stored(), (Lines{std::string(255, 'a'), "short", std::string(255, 'b')}));
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>{CutLinesMessage(2)});
 }
 
 TEST_F(WorkFileTest, ATextOfMoreLinesThanAStoredTextHoldsIsRefusedAndTheOldOneKept) {

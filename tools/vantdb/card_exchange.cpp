@@ -191,7 +191,8 @@ std::string FormatCardLine(const CardLine& card) {
   return line;
 }
 
-bool ParseCardLine(std::string_view line, CardLine* card, std::string* error) {
+bool ParseCardLine(std::string_view line, CardLine* card, std::string* error, LongTexts long_texts,
+                   int* cut) {
   const std::vector<std::string_view> fields = SplitTabs(line);
   if (fields.size() != kFieldCount) {
     *error = std::to_string(fields.size()) + " fields, not " + std::to_string(kFieldCount);
@@ -220,6 +221,19 @@ bool ParseCardLine(std::string_view line, CardLine* card, std::string* error) {
     if (!FromFileText(text, &cp866, &why)) {
       *error = std::string(kFieldNames[2 + i]) + " " + why;
       return false;
+    }
+    // Widths in code page 866 bytes, one a character, as the table keeps them.
+    const auto width = static_cast<std::size_t>(
+        tables::FindLayout("carts")->fields[static_cast<std::size_t>(2 + i)].width);
+    if (cp866.size() > width) {
+      if (long_texts == LongTexts::kRefuse) {
+        *error = std::string(kFieldNames[2 + i]) + " has " + std::to_string(cp866.size()) +
+                 " characters, more than the " + std::to_string(width) +
+                 " it holds (--cut cuts such texts)";
+        return false;
+      }
+      cp866.resize(width);
+      if (cut != nullptr) ++*cut;
     }
     *texts[i] = std::move(cp866);
   }
@@ -268,7 +282,8 @@ int ExportCards(const std::string& dir, std::ostream& out, std::ostream& err) {
 }
 
 int ImportCards(std::istream& in, const std::string& file_name, const std::string& dir,
-                std::ostream& out, std::ostream& err) {
+                std::ostream& out, std::ostream& err, LongTexts long_texts) {
+  int cut = 0;
   struct Numbered {
     int line;
     CardLine card;
@@ -294,7 +309,7 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
     if (line.empty()) continue;
     Numbered entry{number, {}};
     std::string error;
-    if (!ParseCardLine(line, &entry.card, &error)) {
+    if (!ParseCardLine(line, &entry.card, &error, long_texts, &cut)) {
       err << "vantdb: " << file_name << ":" << number << ": " << error << "\n";
       return 1;
     }
@@ -346,6 +361,8 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
   }
   out << "imported " << cards.size() << (cards.size() == 1 ? " card" : " cards") << " into " << dir
       << "/" << tables::kDatabaseFileName << "\n";
+  if (cut > 0)
+    out << "cut " << cut << (cut == 1 ? " text" : " texts") << " to their field's width\n";
   return 0;
 }
 

@@ -37,9 +37,15 @@ struct CardLine {
 
 // The line for `card`, without its line end.
 std::string FormatCardLine(const CardLine& card);
+// What to do with a text longer than its field of "carts" holds.
+enum class LongTexts { kRefuse, kCut };
+
 // Reads one line (without its line end). False, with *error saying what is wrong, when the line
-// does not hold exactly eight fields of the right form.
-bool ParseCardLine(std::string_view line, CardLine* card, std::string* error);
+// does not hold exactly eight fields of the right form, or (kRefuse) a text is longer than its
+// field; with kCut such a text is cut to the field's width.
+// *cut (when given) counts the texts cut.
+bool ParseCardLine(std::string_view line, CardLine* card, std::string* error,
+                   LongTexts long_texts = LongTexts::kRefuse, int* cut = nullptr);
 
 // Writes the header and every row of "carts" in key order to `out`. Returns the exit code: 0, or
 // 1 with a message on `err` when the database cannot be opened or read.
@@ -48,8 +54,10 @@ int ExportCards(const std::string& dir, std::ostream& out, std::ostream& err);
 // Adds the cards of the card file `in` (named `file_name` in messages) to "carts", all in one
 // transaction. Nothing is written unless every line is well formed and no card's key (Topic,
 // ArticleNo) is stored already or given twice: such a line is reported as FILE:LINE and the
-// result is 1; so is any failed write, which undoes the whole import.
+// result is 1; so is any failed write, which undoes the whole import. A text longer than its
+// field is such a line too, unless `long_texts` is kCut: then it is cut, and the count of cut
+// texts is printed.
 int ImportCards(std::istream& in, const std::string& file_name, const std::string& dir,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, LongTexts long_texts = LongTexts::kRefuse);
 
 }  // namespace vantdb

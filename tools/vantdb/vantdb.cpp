@@ -1,6 +1,8 @@
 #include "tools/vantdb/vantdb.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "tables/create_database.h"
 #include "tables/layouts.h"
@@ -23,10 +25,11 @@ constexpr char kUsage[] =
     "                 write every card of DIR/morvalen.db to standard output as tab-separated\n"
     "                 UTF-8 under a header line: Topic, ArticleNo, Title, Info1, Info2,\n"
     "                 MarkFirst, MarkSecond, Date (YYYY-MM-DD); blank fields are empty\n"
-    "  cards import FILE [DIR]\n"
+    "  cards import [--cut] FILE [DIR]\n"
     "                 add the cards of FILE (the export's format) to DIR/morvalen.db; a\n"
     "                 malformed line, or a card whose Topic and ArticleNo are stored already,\n"
-    "                 is reported with its line number and nothing is written\n"
+    "                 is reported with its line number and nothing is written; so is a text\n"
+    "                 longer than its field holds, unless --cut cuts it\n"
     "  texts put NUMBER FILE [DIR] [--title TITLE] [--name NAME]\n"
     "                 store the UTF-8 text FILE, link markup {visible|target} included, as\n"
     "                 article NUMBER in texts.res (in DIR, or in the texts path of\n"
@@ -81,14 +84,21 @@ int Cards(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   if (action == "export" && args.size() <= 3) {
     return ExportCards(args.size() > 2 ? args[2] : std::string("."), out, err);
   }
-  if (action == "import" && args.size() >= 3 && args.size() <= 4) {
-    const std::string& file = args[2];
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      err << "vantdb: " << file << ": cannot be opened\n";
-      return 1;
+  if (action == "import") {
+    std::vector<std::string> rest(args.begin() + 2, args.end());
+    const auto option = std::find(rest.begin(), rest.end(), "--cut");
+    const LongTexts long_texts = option != rest.end() ? LongTexts::kCut : LongTexts::kRefuse;
+    if (option != rest.end()) rest.erase(option);
+    if (!rest.empty() && rest.size() <= 2) {
+      const std::string& file = rest[0];
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        err << "vantdb: " << file << ": cannot be opened\n";
+        return 1;
+      }
+      return ImportCards(in, file, rest.size() > 1 ? rest[1] : std::string("."), out, err,
+                         long_texts);
     }
-    return ImportCards(in, file, args.size() > 3 ? args[3] : std::string("."), out, err);
   }
   err << "vantdb: cards takes \"export [DIR]\" or \"import FILE [DIR]\"; see vantdb --help\n";
   return 1;

@@ -29,9 +29,10 @@ class CardExchange : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(RunTool({"create", dir_.path()}).code, 0); }
 
   // Writes `text` as the card file and imports it.
-  Outcome Import(const std::string& text) {
+  Outcome Import(const std::string& text, bool cut = false) {
     const std::string file = dir_.path() + "/cards.tsv";
     std::ofstream(file, std::ios::binary) << text;
+    if (cut) return RunTool({"cards", "import", "--cut", file, dir_.path()});
     return RunTool({"cards", "import", file, dir_.path()});
   }
   Outcome Export() { return RunTool({"cards", "export", dir_.path()}); }
@@ -77,13 +78,25 @@ TEST_F(CardExchange, ImportedCardsExportInKeyOrderAsTheyWereWritten) {
             "03\n");
 }
 
-TEST_F(CardExchange, TextsAreCutToTheFieldWidths) {
-  const std::string title(70, 'T');
+TEST_F(CardExchange, ATextLongerThanItsFieldIsRefusedWithItsLineUnlessCutIsGiven) {
+  const std::string title(100000, 'T');
   const std::string info(40, 'i');
-  const Outcome imported =
-      Import(kHeader + "5\t1\t" + title + "\t" + info + "\t\tAB\tЖЖ\t2020-02-29\n");
+  const std::string cards = kHeader + "5\t1\tShort\t\t\t\t\t\n" + "5\t2\t" + title + "\t" + info +
+                            "\t\tAB\tЖЖ\t2020-02-29\n";
+  const Outcome refused = Import(cards);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("cards.tsv:3: Title has 100000 characters, more than the 60 it holds"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(CardCount(), "0\n");
+
+  const Outcome imported = Import(cards, /*cut=*/true);
   ASSERT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(Rows("SELECT length(Title), length(Info1), MarkFirst, MarkSecond FROM carts"),
+  EXPECT_NE(imported.out.find("imported 2 cards"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("cut 4 texts to their field's width"), std::string::npos)
+      << imported.out;
+  EXPECT_EQ(Rows("SELECT length(Title), length(Info1), MarkFirst, MarkSecond FROM carts WHERE "
+                 "ArticleNo = 2"),
             "60|30|A|Ж\n");
 }
 
