@@ -89,7 +89,7 @@ TEST(Vantdb, HelpDescribesTheCommands) {
   EXPECT_NE(help.out.find("create [DIR]"), std::string::npos);
   EXPECT_NE(help.out.find("check [DIR]"), std::string::npos);
   EXPECT_NE(help.out.find("cards export [DIR]"), std::string::npos);
-  EXPECT_NE(help.out.find("cards import FILE [DIR]"), std::string::npos);
+  EXPECT_NE(help.out.find("cards import [--cut] FILE [DIR]"), std::string::npos);
 }
 
 TEST(Vantdb, TheBinaryCreatesInTheCurrentDirectoryAndExitsWithTheCode) {
