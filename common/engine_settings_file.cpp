@@ -49,9 +49,11 @@ class LineSplitter {
 // Reads the number at the start of a line. The value is kept modulo 2^16 while it is read, which
 // is exactly its low 16 bits however many digits it has. Returns false when the line does not
 // start with a number; blanks running into the end of the file read as 0, as a missing line does.
-bool ParseNumberLine(std::string_view line, bool ended, std::uint16_t* value) {
+bool ParseNumberLine(std::string_view line, bool ended, std::uint16_t* value,
+                     std::string* written) {
   std::size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  const std::size_t start = i;
   if (i == line.size() && !ended) {
     *value = 0;
     return true;
@@ -68,6 +70,7 @@ bool ParseNumberLine(std::string_view line, bool ended, std::uint16_t* value) {
   }
   if (digits == 0) return false;
   *value = negative ? static_cast<std::uint16_t>(0u - result) : result;
+  written->assign(line.substr(start, i - start));
   return true;
 }
 
@@ -136,15 +139,21 @@ std::string SettingsStatus::ToString() const {
 }
 
 SettingsStatus ParseEngineSettings(std::string_view text, EngineSettings* settings,
-                                   std::string* texts_path) {
+                                   std::string* texts_path, WrittenNumbers* written) {
   LineSplitter lines(text);
   std::uint16_t numbers[kNumberLines] = {};
+  WrittenNumbers texts_of_numbers;
+  static_assert(std::tuple_size_v<WrittenNumbers> == kNumberLines);
   for (int i = 0; i < kNumberLines; ++i) {
     std::string_view line;
     bool ended = false;
     if (!lines.Next(&line, &ended)) break;  // the rest read as 0
-    if (!ParseNumberLine(line, ended, &numbers[i])) return SettingsStatus::MalformedNumber(i + 1);
+    if (!ParseNumberLine(line, ended, &numbers[i],
+                         &texts_of_numbers[static_cast<std::size_t>(i)])) {
+      return SettingsStatus::MalformedNumber(i + 1);
+    }
   }
+  if (written != nullptr) *written = std::move(texts_of_numbers);
   std::string_view control_directory;
   std::string_view texts;
   bool ended = false;
@@ -188,7 +197,7 @@ std::string FormatEngineSettings(const EngineSettings& settings, std::string_vie
 }
 
 SettingsStatus ReadEngineSettings(const std::filesystem::path& path, EngineSettings& settings,
-                                  std::string& texts_path) {
+                                  std::string& texts_path, WrittenNumbers* written) {
   const std::filesystem::path file = SettingsFilePath(path);
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (f == nullptr) return SettingsStatus::IoError(errno);
@@ -205,7 +214,7 @@ SettingsStatus ReadEngineSettings(const std::filesystem::path& path, EngineSetti
   const int read_error = errno != 0 ? errno : EIO;
   std::fclose(f);
   if (failed) return SettingsStatus::IoError(read_error);
-  return ParseEngineSettings(text, &settings, &texts_path);
+  return ParseEngineSettings(text, &settings, &texts_path, written);
 }
 
 SettingsStatus ReadEngineSettings(EngineSettings& settings, std::string& texts_path) {

@@ -15,6 +15,7 @@
 // code; only the options program writes it.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -79,8 +80,13 @@ class [[nodiscard]] SettingsStatus {
 // number returns MalformedNumber for the first such line and leaves both outputs untouched (the
 // callers end the program then, so nothing half-read is ever used). Lines end with CR LF or a
 // lone LF.
+//
+// *written (when given) gets the number of each line 1-6 as the file writes it (sign and digits,
+// the blanks before it left out; empty for a missing line), so that a program can tell what the
+// low 16 bits did not keep.
+using WrittenNumbers = std::array<std::string, 6>;
 SettingsStatus ParseEngineSettings(std::string_view text, EngineSettings* settings,
-                                   std::string* texts_path);
+                                   std::string* texts_path, WrittenNumbers* written = nullptr);
 
 // The bytes the writer stores: line 1 "1" when mode is not 0, else "0"; lines 2-6 the sizes in
 // decimal; lines 7 and 8 the control directory and the texts path as they are; each line ends
@@ -91,7 +97,7 @@ std::string FormatEngineSettings(const EngineSettings& settings, std::string_vie
 // in it. Returns IoError with errno when the file cannot be opened or read (ENOENT when it does
 // not exist), leaving settings and texts_path untouched; otherwise as ParseEngineSettings.
 SettingsStatus ReadEngineSettings(const std::filesystem::path& path, EngineSettings& settings,
-                                  std::string& texts_path);
+                                  std::string& texts_path, WrittenNumbers* written = nullptr);
 // The file kEngineSettingsFileName in the current directory.
 SettingsStatus ReadEngineSettings(EngineSettings& settings, std::string& texts_path);
 

@@ -11,6 +11,7 @@
 #include "platform/ui/key_codes.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/status_line.h"
 
 namespace options {
@@ -62,7 +63,9 @@ void OptionsApp::RunOptionsDialog() {
   // Freshly allocated: zeros and empty paths, which is what a missing file shows.
   auto settings = std::make_unique<common::EngineSettings>();
   std::string texts_path;
-  common::SettingsStatus read = common::ReadEngineSettings(settings_file_, *settings, texts_path);
+  common::WrittenNumbers as_written;
+  common::SettingsStatus read =
+      common::ReadEngineSettings(settings_file_, *settings, texts_path, &as_written);
   if (read.IsMalformedNumber()) {
     std::fprintf(stderr, "vantset: %s\n", read.ToString().c_str());
     exit_code_ = read.ExitCode();
@@ -70,6 +73,10 @@ void OptionsApp::RunOptionsDialog() {
     return;
   }
   FillOptionsDialog(controls, *settings, texts_path);
+  if (const std::string unshown = UnshownValuesMessage(as_written, *settings, texts_path);
+      !unshown.empty()) {
+    ui::MessageBox(unshown, ui::kMfWarning | ui::kMfOKButton);
+  }
   if (ExecuteDialog(dialog.get()) != ui::kCmOK) return;
   ReadOptionsDialog(controls, *settings, texts_path);
   common::SettingsStatus written =

@@ -1,7 +1,9 @@
 #include "options/options_dialog.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/streams/cp866.h"
 #include "platform/ui/button.h"
@@ -76,6 +78,44 @@ std::unique_ptr<ui::Dialog> MakeOptionsDialog(OptionsControls* c) {
   d->Insert(std::make_unique<ui::Button>(ui::Rect(30, 18, 55, 20), std::string("~О~тменить"_cp),
                                          ui::kCmCancel, ui::kBfNormal));
   return d;
+}
+
+std::string UnshownValuesMessage(const common::WrittenNumbers& written,
+                                 const common::EngineSettings& settings,
+                                 const std::string& texts_path) {
+  std::string lines;
+  for (std::size_t i = 0; i < std::size(kNumberFields); ++i) {
+    const NumberField& f = kNumberFields[i];
+    const std::string& text = written[i + 1];  // lines 2-6; line 1 is the mode
+    if (text.empty()) continue;
+    std::string_view digits = text;
+    if (digits.front() == '+') digits.remove_prefix(1);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const bool in_range = error == std::errc() && end == digits.data() + digits.size() &&
+                          (value == 0 || (value >= f.limit.low && value <= f.limit.high));
+    if (in_range && static_cast<int>(digits.size()) <= f.max_digits) continue;
+    lines += "\x03";
+    lines += "Строка "_cp;
+    lines += std::to_string(i + 2) + ": " + text + " (";
+    lines += "допустимо "_cp;
+    lines += std::to_string(f.limit.low) + ".." + std::to_string(f.limit.high) + ")\n";
+  }
+  const std::pair<int, const std::string*> paths[] = {{7, &settings.control_directory},
+                                                      {8, &texts_path}};
+  for (const auto& [line, path] : paths) {
+    if (path->size() <= static_cast<std::size_t>(kPathFieldLength)) continue;
+    lines += "\x03";
+    lines += "Строка "_cp;
+    lines += std::to_string(line) + ": ";
+    lines += "путь длиннее поля"_cp;
+    lines += "\n";
+  }
+  if (lines.empty()) return lines;
+  std::string text("\x03В morvalen.env есть значения, которых поля не покажут:\n"_cp);
+  text += lines;
+  text += "\x03OK запишет то, что в полях."_cp;
+  return text;
 }
 
 void FillOptionsDialog(const OptionsControls& c, const common::EngineSettings& settings,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/engine_settings.h"
+#include "common/engine_settings_file.h"
 #include "platform/ui/cluster.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
@@ -41,6 +42,14 @@ inline constexpr NumberField kNumberFields[] = {
 
 // The path fields hold this many characters.
 inline constexpr int kPathFieldLength = 72;
+
+// The values of the settings file that the dialog cannot show as the file has them: a number
+// outside its field's range (0, the engine's default, is in every range) or wider than the field,
+// as the file writes it (`written`), and a path longer than its field. One line each, code page
+// 866, centred, ready for a message box; empty when every value fits.
+std::string UnshownValuesMessage(const common::WrittenNumbers& written,
+                                 const common::EngineSettings& settings,
+                                 const std::string& texts_path);
 
 // Builds the dialog with its controls in tab order, centred; fills *controls.
 std::unique_ptr<ui::Dialog> MakeOptionsDialog(OptionsControls* controls);

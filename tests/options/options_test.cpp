@@ -207,9 +207,38 @@ TEST_F(OptionsTest, ALongPathLeftAsShownIsWrittenBackWhole) {
   WriteFile("0\r\n64\r\n1\r\n1\r\n1\r\n3\r\n\r\n" + long_path + "\r\n");
   App app(screen, dir_);
   app.Then([&] { app.PutEvent(ui::Event::Command(kCmOptions)); });
-  app.Then([&] { screen.PushKey(ui::kKeyEnter); });
+  app.Then([&] {
+    EXPECT_GE(RowWith("Строка 8: путь длиннее поля"), 0) << screen.Dump();
+    screen.PushKey(ui::kKeyEnter);  // closes the message
+  });
+  app.Then([&] {
+    EXPECT_GE(RowWith("Опции"), 0);
+    screen.PushKey(ui::kKeyEnter);  // OK
+  });
   app.RunScript();
+  EXPECT_FALSE(app.ran_out());
   EXPECT_EQ(ReadFile(), "0\r\n64\r\n1\r\n1\r\n1\r\n3\r\n\r\n" + long_path + "\r\n");
+}
+
+TEST_F(OptionsTest, NumbersTheFieldsCannotShowAreNamedWhenTheDialogOpens) {
+  // 70000 keeps only its low 16 bits (4464), which the three-digit field would show as "446".
+  WriteFile("0\r\n70000\r\n0\r\n-5\r\n1\r\n3\r\n\r\n\r\n");
+  App app(screen, dir_);
+  app.Then([&] { app.PutEvent(ui::Event::Command(kCmOptions)); });
+  app.Then([&] {
+    EXPECT_GE(RowWith("Строка 2: 70000 (допустимо 8..256)"), 0) << screen.Dump();
+    EXPECT_GE(RowWith("Строка 4: -5 (допустимо 1..512)"), 0) << screen.Dump();
+    EXPECT_EQ(RowWith("Строка 3"), -1);  // 0 keeps the engine's default
+    screen.PushKey(ui::kKeyEnter);
+  });
+  app.Then([&] {
+    EXPECT_EQ(RowWith("Строка 2"), -1);
+    EXPECT_GE(RowWith("Опции"), 0);
+    screen.PushKey(ui::kKeyEsc);
+  });
+  app.RunScript();
+  EXPECT_FALSE(app.ran_out());
+  EXPECT_EQ(ReadFile(), "0\r\n70000\r\n0\r\n-5\r\n1\r\n3\r\n\r\n\r\n");
 }
 
 TEST_F(OptionsTest, TheMenuItemOpensTheDialogAndAltXEndsTheProgram) {
