@@ -139,13 +139,14 @@ std::unique_ptr<ui::Dialog> MakePrintDialog() {
       std::make_unique<ui::Dialog>(ui::Rect(0, 0, kPrintWidth, kPrintHeight), "Print dialog");
   dialog->SetOptions(dialog->options() | ui::kOfCentered);
   dialog->Insert(std::make_unique<ui::StaticText>(ui::Rect(14, 2, 25, 3), "Write to ?"));
-  dialog->Insert(
-      std::make_unique<ui::Button>(ui::Rect(2, 6, 12, 8), "~P~rinter", ui::kCmYes, ui::kBfNormal));
+  // The printer is the default and has the focus: Enter prints, as the default button says.
+  ui::Button* printer = dialog->Insert(
+      std::make_unique<ui::Button>(ui::Rect(2, 6, 12, 8), "~P~rinter", ui::kCmYes, ui::kBfDefault));
   dialog->Insert(
       std::make_unique<ui::Button>(ui::Rect(14, 6, 24, 8), "~F~ile", ui::kCmNo, ui::kBfNormal));
   dialog->Insert(std::make_unique<ui::Button>(ui::Rect(26, 6, 36, 8), "~C~ancel", ui::kCmCancel,
                                               ui::kBfNormal));
-  dialog->SelectNext(false);
+  printer->Select();
   return dialog;
 }
 

@@ -73,7 +73,7 @@ TEST(OutputBytes, EndsEveryLineWithCrLfInTheExternalCharsetAndAJobWithAFormFeed)
   EXPECT_EQ(OutputBytes({}, false), "");
 }
 
-TEST_F(ArticleOutputTest, ThePrintDialogOffersPrinterFileAndCancelNoneOfThemDefault) {
+TEST_F(ArticleOutputTest, ThePrintDialogOffersPrinterFileAndCancelWithThePrinterTheFocusedDefault) {
   std::unique_ptr<ui::Dialog> dialog = MakePrintDialog();
   EXPECT_EQ(dialog->title(), "Print dialog");
   EXPECT_EQ(dialog->size(), (ui::Point{38, 9}));
@@ -102,7 +102,11 @@ TEST_F(ArticleOutputTest, ThePrintDialogOffersPrinterFileAndCancelNoneOfThemDefa
     ASSERT_NE(it, found.end()) << e.title;
     EXPECT_EQ((*it)->command(), e.command) << e.title;
     EXPECT_EQ((*it)->GetBounds(), e.bounds) << e.title;
-    EXPECT_EQ((*it)->flags() & ui::kBfDefault, 0) << e.title;
+    // Enter prints: the printer is the default button and has the focus, so Enter never writes
+    // a file the user did not ask for.
+    const bool printer = e.command == ui::kCmYes;
+    EXPECT_EQ(((*it)->flags() & ui::kBfDefault) != 0, printer) << e.title;
+    EXPECT_EQ(dialog->current() == *it, printer) << e.title;
   }
 }
 
