@@ -5,6 +5,8 @@
 
 #include "platform/streams/cp866.h"
 #include "platform/ui/commands.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/menu_box.h"
@@ -219,6 +221,56 @@ TEST(StatusLine, ShowsTheHintRightOfTheItems) {
   });
   program.RunScript();
   EXPECT_EQ(row.substr(0, 18), " F1 Help \xB3 Ready  ");
+}
+
+// Runs a dialog modally when command 150 reaches it, as a program's command handler would.
+class DialogOpener : public View {
+ public:
+  explicit DialogOpener(Dialog* dialog) : View(Rect(0, 0, 0, 0)), dialog_(dialog) {
+    SetOptions(kOfPostProcess);
+  }
+  void HandleEvent(Event& event) override {
+    if (event.what == kEvCommand && event.message.command == 150) {
+      ClearEvent(event);
+      Program::Instance()->ExecuteDialog(dialog_);
+    }
+  }
+
+ private:
+  Dialog* dialog_;
+};
+
+TEST(StatusLine, AKeyTypedBehindTheKeyThatClosesADialogUsesTheKeysUnderneath) {
+  TestScreen screen(80, 25);
+  Program::Parts parts;
+  parts.status_line = [](Rect r) {
+    r.a.y = r.b.y - 1;
+    StatusDef question;  // the dialog's context: F8 means nothing there
+    question.min = 50;
+    question.max = 50;
+    question.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
+    StatusDef desk;
+    desk.items.push_back({"~F8~ Delete", kKeyF8, 208});
+    return std::make_unique<StatusLine>(r, std::vector<StatusDef>{question, desk});
+  };
+  RecordingProgram program(screen, std::move(parts));
+  Dialog dialog(Rect(10, 5, 40, 12), "Question");
+  dialog.SetHelpCtx(50);
+  program.desktop()->Insert(std::make_unique<DialogOpener>(&dialog));
+  program.Then([&] { program.PutEvent(Event::Command(150)); });
+  program.Then([&] {
+    ASSERT_TRUE(dialog.GetState(kSfModal));
+    EXPECT_EQ(screen.TextCp866(24).substr(0, 9), " F1 Help ");
+    // Both keys in one read: no idle step comes between the dialog closing and F8.
+    screen.PushKey(kKeyEsc);
+    screen.PushKey(kKeyF8);
+  });
+  program.Then([&] {
+    EXPECT_FALSE(dialog.GetState(kSfModal));
+    EXPECT_EQ(program.commands, std::vector<std::uint16_t>{208});
+  });
+  program.RunScript();
+  EXPECT_FALSE(program.ran_out());
 }
 
 TEST(PopupMenu, ReturnsTheChosenCommandOrZero) {
