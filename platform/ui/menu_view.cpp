@@ -97,13 +97,15 @@ const MenuItem* MenuView::FindShortcut(KeyCode key) const {
 
 int MenuView::FindHotKey(const KeyDownEvent& key, bool plain_letters) const {
   if (menu_ == nullptr) return -1;
+  int other_layout = -1;  // the first item that answers only through the other layout
   for (int i = 0; i < static_cast<int>(menu_->items.size()); ++i) {
     const MenuItem& item = menu_->items[static_cast<std::size_t>(i)];
-    if (!item.IsSeparator() && KeyMatchesHotKey(key, HotKeyOf(item.name), plain_letters)) {
-      return i;
-    }
+    if (item.IsSeparator()) continue;
+    HotKeyMatch match = MatchHotKey(key, HotKeyOf(item.name), plain_letters);
+    if (match == HotKeyMatch::kExact) return i;
+    if (match == HotKeyMatch::kOtherLayout && other_layout < 0) other_layout = i;
   }
-  return -1;
+  return other_layout;
 }
 
 int MenuView::NextItem(int from, int step) const {

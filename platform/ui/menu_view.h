@@ -70,7 +70,8 @@ class MenuView : public View {
   std::uint16_t ExecuteAt(int index, bool open);
   // The first command item (submenus too) whose shortcut is the key, if enabled.
   const MenuItem* FindShortcut(KeyCode key) const;
-  // The item whose hot key the key selects, or -1.
+  // The item whose hot key the key selects, or -1: the first whose hot key is the letter typed,
+  // else the first whose hot key is the other layout's letter on that key.
   int FindHotKey(const KeyDownEvent& key, bool plain_letters) const;
   void SetMenuFields(std::unique_ptr<Menu> menu);
   // The stored form of every menu view: the view fields, then the menu tree.

@@ -140,6 +140,47 @@ TEST_F(MenuTest, CyrillicHotKeyWithAltFiresTheCommand) {
   EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{kCmOptions});
 }
 
+TEST(MenuHotKeys, TheItemWhoseHotKeyIsTheLetterTypedWinsOverTheOtherLayoutsLetter) {
+  // "Т" and "N" share a key: typing either letter picks its own item, wherever it stands.
+  constexpr std::uint16_t kCmTopics = 310, kCmNewTopic = 311;
+  const KeyCode te = KeyOfChar("т"_cp[0]);
+  const KeyCode en = KeyOfChar('n');
+  struct Case {
+    bool cyrillic_first;
+    KeyCode key;
+    std::uint16_t command;
+  } cases[] = {
+      {true, en, kCmNewTopic},
+      {true, te, kCmTopics},
+      {false, te, kCmTopics},
+      {false, en, kCmNewTopic},
+  };
+  for (const Case& c : cases) {
+    auto topics = std::make_unique<Menu>();
+    MenuItem cyrillic = MenuItem::Command(std::string("~Т~емы и карточки"_cp), kCmTopics);
+    MenuItem latin = MenuItem::Command("~N~ew topic", kCmNewTopic);
+    topics->items.push_back(std::move(c.cyrillic_first ? cyrillic : latin));
+    topics->items.push_back(std::move(c.cyrillic_first ? latin : cyrillic));
+    auto bar = std::make_shared<std::unique_ptr<Menu>>(std::make_unique<Menu>());
+    (*bar)->items.push_back(MenuItem::Sub(std::string("~Т~емы"_cp), std::move(topics)));
+    Program::Parts parts;
+    parts.menu_bar = [bar](Rect r) {
+      r.b.y = r.a.y + 1;
+      return std::make_unique<MenuBar>(r, std::move(*bar));
+    };
+    parts.status_line = [](Rect r) {
+      r.a.y = r.b.y - 1;
+      return std::make_unique<StatusLine>(r, StandardKeys());
+    };
+    TestScreen screen(80, 25);
+    RecordingProgram program(screen, std::move(parts));
+    for (KeyCode k : {kKeyF10, te, c.key}) screen.PushKey(k);
+    program.RunScript();
+    EXPECT_EQ(program.commands, std::vector<std::uint16_t>{c.command})
+        << "cyrillic first " << c.cyrillic_first << ", key " << std::hex << c.key;
+  }
+}
+
 TEST_F(MenuTest, OpenBoxIsDrawnUnderItsTitleWithParametersAndSeparator) {
   std::vector<std::string> rows;
   screen_.PushKey(kKeyAltF);
