@@ -84,9 +84,6 @@ void MenuBar::HandleEvent(Event& event) {
         if (command != 0) PutEvent(Event::Command(command));
       }
       break;
-    case kEvBroadcast:
-      if (event.message.command == kCmCommandSetChanged) DrawView();
-      break;
     default:
       break;
   }

@@ -62,6 +62,35 @@ void MenuView::SetMenu(std::unique_ptr<Menu> menu) {
   DrawView();
 }
 
+namespace {
+
+bool UpdateItems(Menu& menu) {
+  bool changed = false;
+  for (MenuItem& item : menu.items) {
+    if (item.IsSubmenu()) {
+      if (item.submenu != nullptr && UpdateItems(*item.submenu)) changed = true;
+    } else if (!item.IsSeparator()) {
+      const bool disabled = !View::CommandEnabled(item.command);
+      if (item.disabled != disabled) {
+        item.disabled = disabled;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool MenuView::UpdateMenu() { return menu_ != nullptr && UpdateItems(*menu_); }
+
+void MenuView::HandleEvent(Event& event) {
+  View::HandleEvent(event);
+  if (event.what == kEvBroadcast && event.message.command == kCmCommandSetChanged) {
+    if (UpdateMenu()) DrawView();
+  }
+}
+
 bool MenuView::ItemEnabled(const MenuItem& item) {
   if (item.disabled || item.IsSeparator()) return false;
   return item.IsSubmenu() || CommandEnabled(item.command);
@@ -152,6 +181,8 @@ std::uint16_t MenuView::ExecuteAt(int index, bool open) {
 
 std::uint16_t MenuView::Execute() {
   close_ = Close::kStay;
+  // A menu made or loaded after the commands changed has not seen the broadcast.
+  if (CommandsChangedSinceReset()) UpdateMenu();
   if (menu_ == nullptr || menu_->items.empty()) {
     close_ = Close::kOneLevel;
     return 0;

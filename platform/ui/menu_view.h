@@ -10,6 +10,10 @@
 // outside every open menu closes them all. A command event that arrives meanwhile (Alt+X from
 // the status line, ...) closes the menus and is handled afterwards. Items that are disabled, or
 // whose command is disabled, are greyed and cannot be chosen.
+//
+// An item's disabled flag follows the enabled commands: a menu view sets it from the command set
+// on every kCmCommandSetChanged broadcast, and when it starts running once the set has changed
+// since the program started. The flag a menu was built or stored with holds only until then.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,10 @@ class MenuView : public View {
   int current() const { return current_; }
 
   std::uint16_t Execute() override;
+  void HandleEvent(Event& event) override;
+  // Sets the disabled flag of every command item of the tree from the enabled commands; true
+  // when some flag changed.
+  bool UpdateMenu();
   // While a menu runs, the help context is that of its highlighted item.
   std::uint16_t GetHelpCtx() const override;
   Palette GetPalette() const override;

@@ -27,6 +27,16 @@ bool& CommandSetChanged() {
   return changed;
 }
 
+bool& ChangedSinceReset() {
+  static bool changed = false;
+  return changed;
+}
+
+void NoteCommandSetChange() {
+  CommandSetChanged() = true;
+  ChangedSinceReset() = true;
+}
+
 // The shadow a view casts on what lies behind it: two columns to the right and one row below.
 constexpr Point kShadowSize{2, 1};
 constexpr std::uint8_t kShadowAttr = 0x08;
@@ -593,14 +603,14 @@ bool View::CommandEnabled(std::uint16_t command) { return CurrentCommands().Has(
 void View::EnableCommand(std::uint16_t command) {
   if (!CurrentCommands().Has(command)) {
     CurrentCommands().Enable(command);
-    CommandSetChanged() = true;
+    NoteCommandSetChange();
   }
 }
 
 void View::DisableCommand(std::uint16_t command) {
   if (CurrentCommands().Has(command)) {
     CurrentCommands().Disable(command);
-    CommandSetChanged() = true;
+    NoteCommandSetChange();
   }
 }
 
@@ -617,13 +627,16 @@ CommandSet View::GetCommands() { return CurrentCommands(); }
 void View::SetCommands(const CommandSet& commands) {
   if (CurrentCommands() == commands) return;
   CurrentCommands() = commands;
-  CommandSetChanged() = true;
+  NoteCommandSetChange();
 }
 
 void View::ResetCommands() {
   CurrentCommands() = InitialCommands();
   CommandSetChanged() = false;
+  ChangedSinceReset() = false;
 }
+
+bool View::CommandsChangedSinceReset() { return ChangedSinceReset(); }
 
 bool View::TakeCommandSetChanged() {
   bool changed = CommandSetChanged();

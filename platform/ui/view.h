@@ -241,6 +241,9 @@ class View : public streams::Streamable {
   static void ResetCommands();
   // True once after each change; the program reads it at idle time.
   static bool TakeCommandSetChanged();
+  // True when the enabled commands changed at least once since ResetCommands (the program's
+  // start).
+  static bool CommandsChangedSinceReset();
 
   // --- Stored form ----------------------------------------------------------------------------
   std::uint16_t TypeId() const override { return kTypeId; }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/streams/cp866.h"
+#include "platform/streams/memory_stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/screen/key_map.h"
 #include "platform/ui/screen/test_screen.h"
 #include "platform/ui/status_line.h"
+#include "platform/ui/window.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
 namespace ui {
@@ -236,6 +238,78 @@ TEST_F(MenuTest, AltXQuitsThroughTheStatusLine) {
   screen_.PushKey(kKeyAltX);
   EXPECT_EQ(program_.Run(), kCmQuit);
   EXPECT_FALSE(program_.ran_out());
+}
+
+// The stored form of a menu view whose command items were all stored disabled, as a resource
+// maker writes them when their commands were off at the time; read back into a view of type T.
+template <typename T>
+std::unique_ptr<T> LoadStoredDisabled(const Rect& bounds, std::vector<MenuItem> items) {
+  auto menu = std::make_unique<Menu>();
+  for (MenuItem& item : items) {
+    item.disabled = !item.IsSubmenu() && !item.IsSeparator();
+    if (item.IsSubmenu()) {
+      for (MenuItem& sub : item.submenu->items) sub.disabled = true;
+    }
+    menu->items.push_back(std::move(item));
+  }
+  streams::MemoryStream out;
+  T(bounds, std::move(menu)).Store(out);
+  streams::MemoryStream in(out.TakeData());
+  std::unique_ptr<T> view = T::Load(in);
+  EXPECT_TRUE(in.ok()) << in.status().ToString();
+  return view;
+}
+
+TEST(StoredMenus, ItemsStoredDisabledFollowTheCommandSetOnceItChanges) {
+  TestScreen screen(80, 25);
+  Program::Parts parts;
+  parts.menu_bar = [](Rect r) {
+    r.b.y = r.a.y + 1;
+    auto window = std::make_unique<Menu>();
+    window->items.push_back(MenuItem::Command("~C~lose", kCmClose, kKeyAltF3, 0, "Alt-F3"));
+    std::vector<MenuItem> items;
+    items.push_back(MenuItem::Sub("~W~indow", std::move(window)));
+    items.push_back(MenuItem::Command("~S~ave", kCmSave, kKeyF2));
+    return LoadStoredDisabled<MenuBar>(r, std::move(items));
+  };
+  RecordingProgram program(screen, std::move(parts));
+  Window* window = nullptr;
+  program.Then([&] { screen.PushKey(kKeyF2); });
+  program.Then([&] {
+    // Until the command set changes, the stored flag holds: Save stays off although enabled.
+    EXPECT_TRUE(program.commands.empty());
+    window = static_cast<Window*>(
+        program.InsertWindow(std::make_unique<Window>(Rect(0, 0, 30, 10), "Article", 1)));
+  });
+  program.Then([&] {
+    EXPECT_TRUE(View::CommandEnabled(kCmClose));
+    screen.PushKey(kKeyF2);
+    screen.PushKey(kKeyAltF3);
+  });
+  program.Then([&] {
+    EXPECT_EQ(program.commands, std::vector<std::uint16_t>{kCmSave});
+    EXPECT_EQ(program.desktop()->IndexOf(window), 0) << "Alt-F3 closes the window";
+  });
+  program.RunScript();
+}
+
+TEST(StoredMenus, APopupLoadedAfterTheCommandSetChangedTakesItsStateWhenItRuns) {
+  TestScreen screen(80, 25);
+  RecordingProgram program(screen);
+  std::vector<MenuItem> items;
+  items.push_back(MenuItem::Command("~N~ext", kCmNext, kKeyF6, 0, "F6"));
+  items.push_back(MenuItem::Command("~C~lose", kCmClose, kKeyAltF3, 0, "Alt-F3"));
+  std::unique_ptr<MenuPopup> popup =
+      LoadStoredDisabled<MenuPopup>(Rect(10, 5, 30, 9), std::move(items));
+  std::uint16_t chosen = 0;
+  program.InsertWindow(std::make_unique<Window>(Rect(0, 0, 30, 10), "Article", 1));
+  program.Then([&] {
+    screen.PushKey(KeyOfChar('c'));
+    screen.PushKey(kKeyEsc);
+    chosen = program.ExecView(popup.get());
+  });
+  program.RunScript();
+  EXPECT_EQ(chosen, kCmClose);
 }
 
 // A status line with a hint for help context 0.
