@@ -174,7 +174,10 @@ void View::SetState(std::uint16_t mask, bool enable) {
   if (owner_ == nullptr) return;
   if ((mask & kSfVisible) != 0) {
     if (owner_->GetState(kSfExposed)) SetState(kSfExposed, enable);
-    if (enable) {
+    if (enable && GetState(kSfShadow)) {
+      // The shadow darkens the views behind, so they are drawn again under it.
+      owner_->DrawView();
+    } else if (enable) {
       DrawView();
     } else {
       owner_->DrawView();

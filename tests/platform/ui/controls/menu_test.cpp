@@ -199,6 +199,42 @@ TEST_F(MenuTest, OpenBoxIsDrawnUnderItsTitleWithParametersAndSeparator) {
   EXPECT_EQ(rows[3].substr(0, 14), "\xB3 Save    F2 \xB3");
 }
 
+TEST_F(MenuTest, DropDownAndPopupBoxesCastTheShadowWindowsCast) {
+  // The File box covers columns 0..13 and rows 1..5; its shadow falls two columns to the right
+  // and one row below. The pop-up at (40, 10) is 10 wide and 4 high.
+  struct Cell {
+    int x, y;
+    bool shadow;
+  };
+  std::vector<Cell> file = {{14, 2, true}, {15, 5, true}, {16, 5, false}, {2, 6, true},
+                            {15, 6, true}, {1, 6, false}, {14, 1, false}};
+  std::vector<Cell> popup = {{50, 11, true}, {51, 13, true}, {42, 14, true}, {41, 14, false}};
+  auto check = [&](const std::vector<Cell>& cells, const char* what) {
+    program_.Flush();
+    for (const Cell& c : cells) {
+      EXPECT_EQ(screen_.CellAt(c.x, c.y).attr == 0x08, c.shadow)
+          << what << " at " << c.x << "," << c.y;
+    }
+  };
+  screen_.PushKey(kKeyAltF);
+  program_.Then([&] {
+    check(file, "drop-down");
+    screen_.PushKey(kKeyEsc);
+  });
+  program_.Then([&] {
+    EXPECT_NE(screen_.CellAt(14, 2).attr, 0x08) << "the shadow goes with the box";
+    auto menu = std::make_unique<Menu>();
+    menu->items.push_back(MenuItem::Command("~O~ne", 401));
+    menu->items.push_back(MenuItem::Command("~T~wo", 402));
+    PopupMenu(Point{40, 10}, std::move(menu));  // the next step runs while it is open
+  });
+  program_.Then([&] {
+    check(popup, "pop-up");
+    screen_.PushKey(kKeyEsc);
+  });
+  program_.RunScript();
+}
+
 TEST_F(MenuTest, MouseClickOnATitleOpensItAndOnAnItemChoosesIt) {
   screen_.Click(8, 0);                          // "Help"
   program_.Then([&] { screen_.Click(9, 2); });  // "About" in the box below

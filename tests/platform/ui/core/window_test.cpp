@@ -70,6 +70,23 @@ TEST_F(WindowTest, TheWindowBehindIsCoveredAndShowsASingleLineFrameAndShadow) {
   program.RunScript();
 }
 
+TEST_F(WindowTest, WindowsAndDialogsOpenedWhileTheProgramRunsCastTheirShadowAtOnce) {
+  Dialog dialog(Rect(20, 4, 34, 8), "Ask");
+  program.Then([&] { AddWindow(Rect(2, 1, 12, 5), "Late", 1); });
+  program.Then([&] {
+    EXPECT_EQ(screen.CellAt(13, 3).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(5, 5).attr, 0x08);
+    program.ExecuteDialog(&dialog);  // the next step runs while it is open
+  });
+  program.Then([&] {
+    EXPECT_EQ(screen.CellAt(35, 7).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(30, 8).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(21, 8).attr, 0x71);
+    screen.PushKey(kKeyEsc);
+  });
+  program.RunScript();
+}
+
 TEST_F(WindowTest, AltNumberAndAClickBringAWindowToTheFront) {
   Window* one = AddWindow(Rect(0, 0, 20, 6), "One", 1);
   Window* two = AddWindow(Rect(5, 2, 25, 8), "Two", 2);
