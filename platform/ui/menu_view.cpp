@@ -148,6 +148,12 @@ int MenuView::NextItem(int from, int step) const {
   return from;
 }
 
+void MenuView::Highlight(int index) {
+  current_ = index;
+  if (current_ >= 0) ShowItem(current_);
+  DrawView();
+}
+
 bool MenuView::InAnyOpenMenu(Point screen) const {
   for (const MenuView* m = this; m != nullptr; m = m->parent_) {
     if (m->MouseInView(screen)) return true;
@@ -201,7 +207,7 @@ std::uint16_t MenuView::Execute() {
   start_open_ = false;
   bool auto_open = open;  // the bar opens its neighbours' submenus while one is open
   std::uint16_t result = 0;
-  DrawView();
+  Highlight(current_);
 
   auto finish = [&](Close how, std::uint16_t command) {
     close_ = how;
@@ -244,9 +250,10 @@ std::uint16_t MenuView::Execute() {
       if (MouseInView(e.mouse.where)) {
         int item = ItemAt(e.mouse.where);
         if (item >= 0 && item != current_) {
-          current_ = item;
-          DrawView();
+          Highlight(item);
           if (held && menu_->items[static_cast<std::size_t>(item)].IsSubmenu()) open = true;
+        } else if (int toward = item < 0 && held ? ItemToward(e.mouse.where) : -1; toward >= 0) {
+          Highlight(toward);
         } else if (item >= 0 && e.what == kEvMouseDown &&
                    menu_->items[static_cast<std::size_t>(item)].IsSubmenu()) {
           open = true;
@@ -282,15 +289,13 @@ std::uint16_t MenuView::Execute() {
         if (IsBar()) {
           if (key == kKeyDown) choose();
         } else {
-          current_ = NextItem(current_, key == kKeyDown ? 1 : -1);
-          DrawView();
+          Highlight(NextItem(current_, key == kKeyDown ? 1 : -1));
         }
         continue;
       case kKeyLeft:
       case kKeyRight:
         if (IsBar()) {
-          current_ = NextItem(current_, key == kKeyRight ? 1 : -1);
-          DrawView();
+          Highlight(NextItem(current_, key == kKeyRight ? 1 : -1));
           if (auto_open && menu_->items[static_cast<std::size_t>(current_)].IsSubmenu()) {
             open = true;
           }
@@ -305,8 +310,7 @@ std::uint16_t MenuView::Execute() {
         continue;
       case kKeyHome:
       case kKeyEnd:
-        current_ = key == kKeyHome ? NextItem(-1, 1) : NextItem(0, -1);
-        DrawView();
+        Highlight(key == kKeyHome ? NextItem(-1, 1) : NextItem(0, -1));
         continue;
       case kKeyEnter:
         choose();
@@ -319,8 +323,7 @@ std::uint16_t MenuView::Execute() {
     }
     int item = FindHotKey(e.key_down, true);
     if (item >= 0) {
-      current_ = item;
-      DrawView();
+      Highlight(item);
       choose();
       continue;
     }

@@ -66,8 +66,14 @@ class MenuView : public View {
   static bool ItemEnabled(const MenuItem& item);
 
  protected:
-  // The item's cells in view coordinates.
+  // The item's cells in view coordinates; empty for an item scrolled out of sight.
   virtual Rect GetItemRect(int index) const = 0;
+  // Scrolls so that the item is in sight (a box taller than the screen scrolls); the default
+  // shows every item at once.
+  virtual void ShowItem(int /*index*/) {}
+  // The item a button held over a screen cell that is not an item moves the highlight to (a
+  // box's mark that more items lie above or below), -1 for none.
+  virtual int ItemToward(Point /*screen*/) const { return -1; }
   virtual bool IsBar() const { return false; }
   // Makes the box a submenu opens in, at a place the derived view chooses (screen coordinates).
   virtual std::unique_ptr<MenuView> NewSubView(Menu* submenu, Point near_screen);
@@ -90,6 +96,8 @@ class MenuView : public View {
   enum class Close : std::uint8_t { kStay, kOneLevel, kAll, kPassUp };
 
   int NextItem(int from, int step) const;
+  // Highlights the item, scrolls it into sight and redraws.
+  void Highlight(int index);
   bool InAnyOpenMenu(Point screen) const;
   // Opens the submenu of the current item; returns the command chosen in it (0: none) and
   // whether this menu must close too.

@@ -235,6 +235,122 @@ TEST_F(MenuTest, DropDownAndPopupBoxesCastTheShadowWindowsCast) {
   program_.RunScript();
 }
 
+// 62 topics, a line and "Выход": far more items than a 25-row screen has rows.
+std::unique_ptr<Menu> TallMenu() {
+  auto menu = std::make_unique<Menu>();
+  for (int i = 0; i < 62; ++i) {
+    menu->items.push_back(
+        MenuItem::Command("Topic " + std::to_string(i), static_cast<std::uint16_t>(500 + i)));
+  }
+  menu->items.push_back(MenuItem::Separator());
+  menu->items.push_back(MenuItem::Command(std::string("~В~ыход"_cp), 399));
+  return menu;
+}
+
+class TallMenuTest : public ::testing::Test {
+ protected:
+  TallMenuTest() : program_(screen_, Parts()) {}
+
+  static Program::Parts Parts() {
+    Program::Parts parts;
+    parts.menu_bar = [](Rect r) {
+      r.b.y = r.a.y + 1;
+      auto bar = std::make_unique<Menu>();
+      bar->items.push_back(MenuItem::Sub("~T~opics", TallMenu()));
+      return std::make_unique<MenuBar>(r, std::move(bar));
+    };
+    parts.status_line = [](Rect r) {
+      r.a.y = r.b.y - 1;
+      return std::make_unique<StatusLine>(r, StandardKeys());
+    };
+    return parts;
+  }
+  std::string Row(int y) { return screen_.TextCp866(y); }
+  // The item text in a box row, after the frame and the blank before the name.
+  std::string ItemAt(int y) { return Row(y).substr(2, 8); }
+  // Whether the box row is highlighted (in the colour of the bar's open title).
+  bool Lit(int y) { return screen_.CellAt(3, y).attr == screen_.CellAt(3, 0).attr; }
+  char MarkAt(int y) { return Row(y)[7]; }  // the box is 14 wide: the mark's column is 7
+
+  TestScreen screen_{80, 25};
+  RecordingProgram program_;
+};
+
+TEST_F(TallMenuTest, ABoxTallerThanTheScreenStopsAboveTheStatusLineAndMarksWhatIsBelow) {
+  screen_.PushKey(kKeyAltT);
+  program_.Then([&] {
+    EXPECT_EQ(ItemAt(2), "Topic 0 ");
+    EXPECT_TRUE(Lit(2));
+    EXPECT_EQ(ItemAt(22), "Topic 20");
+    EXPECT_EQ(Row(23).substr(0, 3), "\xC0\xC4\xC4");  // the bottom edge, on the screen
+    EXPECT_EQ(MarkAt(23), '\x1F');
+    EXPECT_EQ(MarkAt(1), '\xC4') << "nothing above";
+    EXPECT_EQ(Row(24).substr(0, 11), " Alt-X Exit") << "the status line stays in sight";
+    screen_.PushKey(kKeyUp);  // wraps to the last item
+  });
+  program_.Then([&] {
+    EXPECT_EQ(ItemAt(22), std::string("Выход   "_cp));
+    EXPECT_TRUE(Lit(22));
+    EXPECT_EQ(Row(21)[0], '\xC3');  // the separator line
+    EXPECT_EQ(ItemAt(2), "Topic 43");
+    EXPECT_EQ(MarkAt(1), '\x1E');
+    EXPECT_EQ(MarkAt(23), '\xC4') << "nothing below";
+    screen_.PushKey(kKeyDown);  // wraps to the first again
+  });
+  program_.Then([&] {
+    EXPECT_EQ(ItemAt(2), "Topic 0 ");
+    EXPECT_EQ(MarkAt(1), '\xC4');
+    for (int i = 0; i < 25; ++i) screen_.PushKey(kKeyDown);
+  });
+  program_.Then([&] {
+    EXPECT_EQ(ItemAt(22), "Topic 25") << "the highlighted item stays in sight";
+    EXPECT_TRUE(Lit(22));
+    EXPECT_EQ(ItemAt(2), "Topic 5 ");
+    screen_.PushKey(kKeyEnd);
+    screen_.PushKey(kKeyEnter);
+  });
+  program_.RunScript();
+  EXPECT_EQ(program_.commands, std::vector<std::uint16_t>{399});
+}
+
+TEST_F(TallMenuTest, AButtonHeldOnAMarkScrollsAndReleasingThereChoosesNothing) {
+  screen_.PushKey(kKeyAltT);
+  program_.Then([&] {
+    screen_.Press(7, 23);
+    screen_.Auto(7, 23);
+    screen_.Release(7, 23);
+  });
+  program_.Then([&] {
+    EXPECT_EQ(ItemAt(22), "Topic 22");
+    EXPECT_EQ(ItemAt(2), "Topic 2 ");
+    EXPECT_EQ(MarkAt(1), '\x1E');
+    screen_.Press(7, 1);
+    screen_.Release(7, 1);
+  });
+  program_.Then([&] {
+    EXPECT_EQ(ItemAt(2), "Topic 1 ");
+    screen_.PushKey(kKeyEsc);
+    screen_.PushKey(kKeyEsc);
+  });
+  program_.RunScript();
+  EXPECT_TRUE(program_.commands.empty());
+}
+
+TEST_F(TallMenuTest, APopupTallerThanTheScreenFitsOnIt) {
+  Rect shown;
+  program_.Then([&] {
+    screen_.PushKey(kKeyUp);
+    PopupMenu(Point{75, 20}, TallMenu());  // the next step runs while it is open
+  });
+  program_.Then([&] {
+    shown = program_.First()->GetBounds();
+    EXPECT_EQ(Row(22).substr(shown.a.x + 2, 5), std::string("Выход"_cp));
+    screen_.PushKey(kKeyEsc);
+  });
+  program_.RunScript();
+  EXPECT_EQ(shown, Rect(66, 0, 80, 24));
+}
+
 TEST_F(MenuTest, MouseClickOnATitleOpensItAndOnAnItemChoosesIt) {
   screen_.Click(8, 0);                          // "Help"
   program_.Then([&] { screen_.Click(9, 2); });  // "About" in the box below
