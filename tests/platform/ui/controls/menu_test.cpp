@@ -69,6 +69,17 @@ std::vector<StatusDef> StandardKeys() {
   return {other, def};
 }
 
+// Program parts with a menu bar over `menu` on the top row and the standard keys' status line.
+Program::Parts BarAndStandardKeys(std::unique_ptr<Menu> menu) {
+  Program::Parts parts = testing::PartsWithStatusLine(StandardKeys());
+  auto held = std::make_shared<std::unique_ptr<Menu>>(std::move(menu));
+  parts.menu_bar = [held](Rect r) {
+    r.b.y = r.a.y + 1;
+    return std::make_unique<MenuBar>(r, std::move(*held));
+  };
+  return parts;
+}
+
 class MenuTest : public ::testing::Test {
  protected:
   MenuTest() : program_(screen_, Parts()) {}
@@ -163,19 +174,10 @@ TEST(MenuHotKeys, TheItemWhoseHotKeyIsTheLetterTypedWinsOverTheOtherLayoutsLette
     MenuItem latin = MenuItem::Command("~N~ew topic", kCmNewTopic);
     topics->items.push_back(std::move(c.cyrillic_first ? cyrillic : latin));
     topics->items.push_back(std::move(c.cyrillic_first ? latin : cyrillic));
-    auto bar = std::make_shared<std::unique_ptr<Menu>>(std::make_unique<Menu>());
-    (*bar)->items.push_back(MenuItem::Sub(std::string("~Т~емы"_cp), std::move(topics)));
-    Program::Parts parts;
-    parts.menu_bar = [bar](Rect r) {
-      r.b.y = r.a.y + 1;
-      return std::make_unique<MenuBar>(r, std::move(*bar));
-    };
-    parts.status_line = [](Rect r) {
-      r.a.y = r.b.y - 1;
-      return std::make_unique<StatusLine>(r, StandardKeys());
-    };
+    auto bar = std::make_unique<Menu>();
+    bar->items.push_back(MenuItem::Sub(std::string("~Т~емы"_cp), std::move(topics)));
     TestScreen screen(80, 25);
-    RecordingProgram program(screen, std::move(parts));
+    RecordingProgram program(screen, BarAndStandardKeys(std::move(bar)));
     for (KeyCode k : {kKeyF10, te, c.key}) screen.PushKey(k);
     program.RunScript();
     EXPECT_EQ(program.commands, std::vector<std::uint16_t>{c.command})
@@ -252,18 +254,9 @@ class TallMenuTest : public ::testing::Test {
   TallMenuTest() : program_(screen_, Parts()) {}
 
   static Program::Parts Parts() {
-    Program::Parts parts;
-    parts.menu_bar = [](Rect r) {
-      r.b.y = r.a.y + 1;
-      auto bar = std::make_unique<Menu>();
-      bar->items.push_back(MenuItem::Sub("~T~opics", TallMenu()));
-      return std::make_unique<MenuBar>(r, std::move(bar));
-    };
-    parts.status_line = [](Rect r) {
-      r.a.y = r.b.y - 1;
-      return std::make_unique<StatusLine>(r, StandardKeys());
-    };
-    return parts;
+    auto bar = std::make_unique<Menu>();
+    bar->items.push_back(MenuItem::Sub("~T~opics", TallMenu()));
+    return BarAndStandardKeys(std::move(bar));
   }
   std::string Row(int y) { return screen_.TextCp866(y); }
   // The item text in a box row, after the frame and the blank before the name.
@@ -509,18 +502,13 @@ class DialogOpener : public View {
 
 TEST(StatusLine, AKeyTypedBehindTheKeyThatClosesADialogUsesTheKeysUnderneath) {
   TestScreen screen(80, 25);
-  Program::Parts parts;
-  parts.status_line = [](Rect r) {
-    r.a.y = r.b.y - 1;
-    StatusDef question;  // the dialog's context: F8 means nothing there
-    question.min = 50;
-    question.max = 50;
-    question.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
-    StatusDef desk;
-    desk.items.push_back({"~F8~ Delete", kKeyF8, 208});
-    return std::make_unique<StatusLine>(r, std::vector<StatusDef>{question, desk});
-  };
-  RecordingProgram program(screen, std::move(parts));
+  StatusDef question;  // the dialog's context: F8 means nothing there
+  question.min = 50;
+  question.max = 50;
+  question.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
+  StatusDef desk;
+  desk.items.push_back({"~F8~ Delete", kKeyF8, 208});
+  RecordingProgram program(screen, testing::PartsWithStatusLine({question, desk}));
   Dialog dialog(Rect(10, 5, 40, 12), "Question");
   dialog.SetHelpCtx(50);
   program.desktop()->Insert(std::make_unique<DialogOpener>(&dialog));

@@ -12,7 +12,6 @@
 #include "platform/ui/key_codes.h"
 #include "platform/ui/screen/test_screen.h"
 #include "platform/ui/scroll_bar.h"
-#include "platform/ui/status_line.h"
 #include "tests/platform/ui/core/scripted_program.h"
 
 namespace ui {
@@ -91,14 +90,9 @@ TEST_F(WindowTest, WindowsAndDialogsOpenedWhileTheProgramRunsCastTheirShadowAtOn
 
 TEST(WindowResize, EveryWindowAndDialogComesBackWhenTheScreenShrinksAndGrowsBack) {
   TestScreen screen(80, 25);
-  Program::Parts parts;
-  parts.status_line = [](Rect r) {
-    r.a.y = r.b.y - 1;
-    StatusDef def;
-    def.items.push_back({"~Alt-X~ Exit", kKeyAltX, kCmQuit});
-    return std::make_unique<StatusLine>(r, std::vector<StatusDef>{def});
-  };
-  ScriptedProgram program(screen, std::move(parts));
+  StatusDef keys;
+  keys.items.push_back({"~Alt-X~ Exit", kKeyAltX, kCmQuit});
+  ScriptedProgram program(screen, testing::PartsWithStatusLine({keys}));
   // A window of two panes over the desktop less one cell, with a status line of its own (grow
   // modes relative to the window, whose rounding must not drift); a small window whose right and
   // bottom edges follow the desktop's, so it is cut to its least size on the small screen; a
