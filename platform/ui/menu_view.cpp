@@ -252,8 +252,8 @@ std::uint16_t MenuView::Execute() {
         if (item >= 0 && item != current_) {
           Highlight(item);
           if (held && menu_->items[static_cast<std::size_t>(item)].IsSubmenu()) open = true;
-        } else if (int toward = item < 0 && held ? ItemToward(e.mouse.where) : -1; toward >= 0) {
-          Highlight(toward);
+        } else if (item < 0 && held && ItemToward(e.mouse.where) >= 0) {
+          Highlight(ItemToward(e.mouse.where));  // a box's mark: it scrolls on
         } else if (item >= 0 && e.what == kEvMouseDown &&
                    menu_->items[static_cast<std::size_t>(item)].IsSubmenu()) {
           open = true;
