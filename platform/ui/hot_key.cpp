@@ -19,16 +19,19 @@ std::uint8_t HotKeyOf(std::string_view title) {
   return UpperCp866(static_cast<std::uint8_t>(title[p + 1]));
 }
 
-bool KeyMatchesHotKey(const KeyDownEvent& key, std::uint8_t hot, bool plain_letters) {
-  if (hot == 0 || key.key_code == kKeyNone) return false;
+HotKeyMatch MatchHotKey(const KeyDownEvent& key, std::uint8_t hot, bool plain_letters) {
+  if (hot == 0 || key.key_code == kKeyNone) return HotKeyMatch::kNone;
   KeyCode alt = AltKeyOfChar(hot);
-  if (alt != kKeyNone && key.key_code == alt) return true;
-  if (!plain_letters) return false;
+  if (alt != kKeyNone && key.key_code == alt) return HotKeyMatch::kExact;
+  if (!plain_letters) return HotKeyMatch::kNone;
   std::uint8_t ch = key.CharCode();
-  if (ch == 0) return false;  // Alt, function and movement keys carry no character
-  if (UpperCp866(ch) == hot) return true;
+  if (ch == 0) return HotKeyMatch::kNone;  // Alt, function and movement keys carry no character
+  if (UpperCp866(ch) == hot) return HotKeyMatch::kExact;
   std::uint8_t scan = ScanOfChar(hot);
-  return scan != 0 && key.ScanCode() == scan && ScanOfChar(ch) == scan;
+  if (scan != 0 && key.ScanCode() == scan && ScanOfChar(ch) == scan) {
+    return HotKeyMatch::kOtherLayout;
+  }
+  return HotKeyMatch::kNone;
 }
 
 }  // namespace ui

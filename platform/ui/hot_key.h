@@ -20,8 +20,18 @@ std::uint8_t UpperCp866(std::uint8_t c);
 // The upper-cased hot key character of a title, 0 when it has none.
 std::uint8_t HotKeyOf(std::string_view title);
 
-// Whether the key press selects the hot key `hot` (upper case, 0: never). With plain_letters,
-// the key without Alt counts too.
-bool KeyMatchesHotKey(const KeyDownEvent& key, std::uint8_t hot, bool plain_letters);
+// How a key press selects a hot key: not at all, only as the other layout's letter on the same
+// key, or as the letter itself (Alt with the letter's key counts as that too).
+enum class HotKeyMatch : std::uint8_t { kNone, kOtherLayout, kExact };
+
+// How the key press selects the hot key `hot` (upper case, 0: never). With plain_letters, the
+// key without Alt counts too. Where several titles answer to one key, one that matches exactly
+// goes before one that matches only through the other layout.
+HotKeyMatch MatchHotKey(const KeyDownEvent& key, std::uint8_t hot, bool plain_letters);
+
+// Whether the key press selects the hot key at all.
+inline bool KeyMatchesHotKey(const KeyDownEvent& key, std::uint8_t hot, bool plain_letters) {
+  return MatchHotKey(key, hot, plain_letters) != HotKeyMatch::kNone;
+}
 
 }  // namespace ui

@@ -44,11 +44,10 @@ void MenuBar::Draw() {
 }
 
 std::unique_ptr<MenuView> MenuBar::NewSubView(Menu* submenu, Point near_screen) {
-  Group* top = TopGroup();
-  Rect limits = top != nullptr ? top->GetExtent() : Rect(0, 0, 80, 25);
   // A drop-down box starts one column left of its title, so the frame lines up with it.
   Point corner{near_screen.x - 1, near_screen.y};
-  return std::make_unique<MenuBox>(MenuBox::BoundsFor(*submenu, corner, limits), submenu, this);
+  return std::make_unique<MenuBox>(MenuBox::BoundsFor(*submenu, corner, MenuBox::ScreenLimits()),
+                                   submenu, this);
 }
 
 void MenuBar::HandleEvent(Event& event) {
@@ -83,9 +82,6 @@ void MenuBar::HandleEvent(Event& event) {
         std::uint16_t command = ExecuteAt(-1, false);
         if (command != 0) PutEvent(Event::Command(command));
       }
-      break;
-    case kEvBroadcast:
-      if (event.message.command == kCmCommandSetChanged) DrawView();
       break;
     default:
       break;

@@ -12,7 +12,11 @@ namespace {
 
 constexpr std::uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9,
                        kHorizontal = 0xC4, kVertical = 0xB3, kTeeLeft = 0xC3, kTeeRight = 0xB4,
-                       kSubmenuArrow = 0x10;
+                       kSubmenuArrow = 0x10, kMoreAbove = 0x1E, kMoreBelow = 0x1F;
+
+// A box cut to the rows below its corner keeps at least this many (three items and the edges);
+// with less room it takes the whole height of the limits instead.
+constexpr int kMinCutHeight = 5;
 
 }  // namespace
 
@@ -29,6 +33,12 @@ Rect MenuBox::BoundsFor(const Menu& menu, Point corner, const Rect& limits) {
     w = std::max(w, l);
   }
   int h = static_cast<int>(menu.items.size()) + 2;
+  if (h > limits.Height()) {
+    // Too tall for the limits anyway: it scrolls. Below its corner when there is room there.
+    const int below = limits.b.y - std::max(corner.y, limits.a.y);
+    h = below >= kMinCutHeight ? below : limits.Height();
+  }
+  w = std::min(w, std::max(0, limits.Width()));
   Rect r(corner.x, corner.y, corner.x + w, corner.y + h);
   // Keep inside the limits, moving left or up as needed.
   if (r.b.x > limits.b.x) r.Move(limits.b.x - r.b.x, 0);
@@ -52,7 +62,54 @@ MenuBox::MenuBox(const Rect& bounds, Menu* menu, MenuView* parent)
 
 MenuBox::MenuBox(StreamLoadTag) : MenuView(Rect(), std::unique_ptr<Menu>()) {}
 
-Rect MenuBox::GetItemRect(int index) const { return Rect(2, index + 1, size().x - 2, index + 2); }
+Rect MenuBox::ScreenLimits() {
+  Program* program = Program::Instance();
+  if (program == nullptr) return Rect(0, 0, 80, 25);
+  Rect limits = program->GetExtent();
+  const View* status = program->status_line();
+  if (status != nullptr && status->GetState(kSfVisible) && status->GetBounds().b.y == limits.b.y &&
+      status->GetBounds().a.y > limits.a.y) {
+    limits.b.y = status->GetBounds().a.y;
+  }
+  return limits;
+}
+
+int MenuBox::ItemCount() const {
+  return menu() != nullptr ? static_cast<int>(menu()->items.size()) : 0;
+}
+
+void MenuBox::ClampTop() { top_ = std::clamp(top_, 0, std::max(0, ItemCount() - ItemRows())); }
+
+Rect MenuBox::GetItemRect(int index) const {
+  if (index < top_ || index >= top_ + ItemRows()) return Rect();
+  const int y = index - top_ + 1;
+  return Rect(2, y, size().x - 2, y + 1);
+}
+
+void MenuBox::ShowItem(int index) {
+  const int rows = ItemRows();
+  if (index < top_) top_ = index;
+  if (rows > 0 && index >= top_ + rows) top_ = index - rows + 1;
+  ClampTop();
+}
+
+int MenuBox::ItemToward(Point screen) const {
+  if (!MouseInView(screen) || menu() == nullptr) return -1;
+  const Point p = MakeLocal(screen);
+  const auto command_or_submenu = [&](int i) {
+    return !menu()->items[static_cast<std::size_t>(i)].IsSeparator();
+  };
+  if (p.y == 0) {
+    for (int i = top_ - 1; i >= 0; --i) {
+      if (command_or_submenu(i)) return i;
+    }
+  } else if (p.y == size().y - 1) {
+    for (int i = top_ + ItemRows(); i < ItemCount(); ++i) {
+      if (command_or_submenu(i)) return i;
+    }
+  }
+  return -1;
+}
 
 void MenuBox::Draw() {
   const MenuColors colors(*this);
@@ -67,12 +124,16 @@ void MenuBox::Draw() {
     b.PutChar(w - 1, right);
     WriteLine(0, y, w, 1, b);
   };
+  ClampTop();
+  const int n = ItemCount();
+  const int rows = ItemRows();
   edge_row(0, kTopLeft, kHorizontal, kTopRight);
-  const int n = menu() != nullptr ? static_cast<int>(menu()->items.size()) : 0;
-  for (int i = 0; i < n && i + 1 < size().y - 1; ++i) {
+  if (top_ > 0) WriteChar(w / 2, 0, kMoreAbove, 1, 1);
+  for (int i = top_; i < n && i < top_ + rows; ++i) {
+    const int y = i - top_ + 1;
     const MenuItem& item = menu()->items[static_cast<std::size_t>(i)];
     if (item.IsSeparator()) {
-      edge_row(i + 1, kTeeLeft, kHorizontal, kTeeRight);
+      edge_row(y, kTeeLeft, kHorizontal, kTeeRight);
       continue;
     }
     const bool lit = i == current();
@@ -88,16 +149,15 @@ void MenuBox::Draw() {
     } else if (!item.param.empty()) {
       b.MoveStr(w - 2 - CStrLen(item.param), item.param, static_cast<std::uint8_t>(color));
     }
-    WriteLine(0, i + 1, w, 1, b);
+    WriteLine(0, y, w, 1, b);
   }
   edge_row(size().y - 1, kBottomLeft, kHorizontal, kBottomRight);
+  if (top_ + rows < n) WriteChar(w / 2, size().y - 1, kMoreBelow, 1, 1);
 }
 
 std::unique_ptr<MenuView> MenuBox::NewSubView(Menu* submenu, Point near_screen) {
-  Group* top = TopGroup();
-  Rect limits = top != nullptr ? top->GetExtent() : Rect(0, 0, 80, 25);
   Point corner{near_screen.x, near_screen.y - 1};
-  return std::make_unique<MenuBox>(BoundsFor(*submenu, corner, limits), submenu, this);
+  return std::make_unique<MenuBox>(BoundsFor(*submenu, corner, ScreenLimits()), submenu, this);
 }
 
 void MenuBox::Store(streams::Stream& stream) const { StoreMenuView(stream); }
@@ -120,7 +180,7 @@ std::unique_ptr<MenuPopup> MenuPopup::Load(streams::Stream& stream) {
 std::uint16_t PopupMenu(Point where, std::unique_ptr<Menu> menu) {
   Program* program = Program::Instance();
   if (program == nullptr || menu == nullptr) return 0;
-  Rect bounds = MenuBox::BoundsFor(*menu, where, program->GetExtent());
+  Rect bounds = MenuBox::BoundsFor(*menu, where, MenuBox::ScreenLimits());
   MenuPopup popup(bounds, std::move(menu));
   return program->ExecView(&popup);
 }

@@ -2,9 +2,13 @@
 // and the pop-up menu, a box run on its own at a point that returns the chosen command.
 //
 // A box sizes itself to its items: the widest name plus its parameter text (or the submenu
-// arrow) and the frame; a separator item draws as a line across the frame.
+// arrow) and the frame; a separator item draws as a line across the frame. A box never extends
+// past the screen (less the status line): one with more items than rows scrolls, keeping the
+// highlighted item in sight, with a mark on the top or bottom edge while more items lie above or
+// below (a button held on a mark scrolls on).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/menu_view.h"
@@ -21,8 +25,16 @@ class MenuBox : public MenuView {
   MenuBox(const Rect& bounds, Menu* menu, MenuView* parent);
   static std::unique_ptr<MenuBox> Load(streams::Stream& stream);
 
-  // The bounds a box for `menu` takes with its corner at `corner`, kept inside `limits`.
+  // The bounds a box for `menu` takes with its corner at `corner`, kept inside `limits`: moved
+  // up or left to fit, and cut to the rows below the corner (or to the limits' height) when it
+  // is taller than the limits.
   static Rect BoundsFor(const Menu& menu, Point corner, const Rect& limits);
+  // Where menu boxes may go in the running program (screen coordinates): the screen less the
+  // status line's row; a 80x25 screen when no program runs.
+  static Rect ScreenLimits();
+
+  // The first item shown.
+  int top_item() const { return top_; }
 
   void Draw() override;
 
@@ -32,7 +44,18 @@ class MenuBox : public MenuView {
  protected:
   explicit MenuBox(StreamLoadTag);
   Rect GetItemRect(int index) const override;
+  void ShowItem(int index) override;
+  int ItemToward(Point screen) const override;
   std::unique_ptr<MenuView> NewSubView(Menu* submenu, Point near_screen) override;
+
+ private:
+  int ItemCount() const;
+  // Rows for items between the top and bottom edges.
+  int ItemRows() const { return std::max(0, size().y - 2); }
+  // Keeps top_ within what the items and rows allow.
+  void ClampTop();
+
+  int top_ = 0;
 };
 
 class MenuPopup : public MenuBox {

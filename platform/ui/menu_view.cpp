@@ -62,6 +62,35 @@ void MenuView::SetMenu(std::unique_ptr<Menu> menu) {
   DrawView();
 }
 
+namespace {
+
+bool UpdateItems(Menu& menu) {
+  bool changed = false;
+  for (MenuItem& item : menu.items) {
+    if (item.IsSubmenu()) {
+      if (item.submenu != nullptr && UpdateItems(*item.submenu)) changed = true;
+    } else if (!item.IsSeparator()) {
+      const bool disabled = !View::CommandEnabled(item.command);
+      if (item.disabled != disabled) {
+        item.disabled = disabled;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool MenuView::UpdateMenu() { return menu_ != nullptr && UpdateItems(*menu_); }
+
+void MenuView::HandleEvent(Event& event) {
+  View::HandleEvent(event);
+  if (event.what == kEvBroadcast && event.message.command == kCmCommandSetChanged) {
+    if (UpdateMenu()) DrawView();
+  }
+}
+
 bool MenuView::ItemEnabled(const MenuItem& item) {
   if (item.disabled || item.IsSeparator()) return false;
   return item.IsSubmenu() || CommandEnabled(item.command);
@@ -97,13 +126,15 @@ const MenuItem* MenuView::FindShortcut(KeyCode key) const {
 
 int MenuView::FindHotKey(const KeyDownEvent& key, bool plain_letters) const {
   if (menu_ == nullptr) return -1;
+  int other_layout = -1;  // the first item that answers only through the other layout
   for (int i = 0; i < static_cast<int>(menu_->items.size()); ++i) {
     const MenuItem& item = menu_->items[static_cast<std::size_t>(i)];
-    if (!item.IsSeparator() && KeyMatchesHotKey(key, HotKeyOf(item.name), plain_letters)) {
-      return i;
-    }
+    if (item.IsSeparator()) continue;
+    HotKeyMatch match = MatchHotKey(key, HotKeyOf(item.name), plain_letters);
+    if (match == HotKeyMatch::kExact) return i;
+    if (match == HotKeyMatch::kOtherLayout && other_layout < 0) other_layout = i;
   }
-  return -1;
+  return other_layout;
 }
 
 int MenuView::NextItem(int from, int step) const {
@@ -115,6 +146,12 @@ int MenuView::NextItem(int from, int step) const {
     if (!menu_->items[static_cast<std::size_t>(i)].IsSeparator()) return i;
   }
   return from;
+}
+
+void MenuView::Highlight(int index) {
+  current_ = index;
+  if (current_ >= 0) ShowItem(current_);
+  DrawView();
 }
 
 bool MenuView::InAnyOpenMenu(Point screen) const {
@@ -150,6 +187,8 @@ std::uint16_t MenuView::ExecuteAt(int index, bool open) {
 
 std::uint16_t MenuView::Execute() {
   close_ = Close::kStay;
+  // A menu made or loaded after the commands changed has not seen the broadcast.
+  if (CommandsChangedSinceReset()) UpdateMenu();
   if (menu_ == nullptr || menu_->items.empty()) {
     close_ = Close::kOneLevel;
     return 0;
@@ -168,7 +207,7 @@ std::uint16_t MenuView::Execute() {
   start_open_ = false;
   bool auto_open = open;  // the bar opens its neighbours' submenus while one is open
   std::uint16_t result = 0;
-  DrawView();
+  Highlight(current_);
 
   auto finish = [&](Close how, std::uint16_t command) {
     close_ = how;
@@ -211,9 +250,10 @@ std::uint16_t MenuView::Execute() {
       if (MouseInView(e.mouse.where)) {
         int item = ItemAt(e.mouse.where);
         if (item >= 0 && item != current_) {
-          current_ = item;
-          DrawView();
+          Highlight(item);
           if (held && menu_->items[static_cast<std::size_t>(item)].IsSubmenu()) open = true;
+        } else if (item < 0 && held && ItemToward(e.mouse.where) >= 0) {
+          Highlight(ItemToward(e.mouse.where));  // a box's mark: it scrolls on
         } else if (item >= 0 && e.what == kEvMouseDown &&
                    menu_->items[static_cast<std::size_t>(item)].IsSubmenu()) {
           open = true;
@@ -249,15 +289,13 @@ std::uint16_t MenuView::Execute() {
         if (IsBar()) {
           if (key == kKeyDown) choose();
         } else {
-          current_ = NextItem(current_, key == kKeyDown ? 1 : -1);
-          DrawView();
+          Highlight(NextItem(current_, key == kKeyDown ? 1 : -1));
         }
         continue;
       case kKeyLeft:
       case kKeyRight:
         if (IsBar()) {
-          current_ = NextItem(current_, key == kKeyRight ? 1 : -1);
-          DrawView();
+          Highlight(NextItem(current_, key == kKeyRight ? 1 : -1));
           if (auto_open && menu_->items[static_cast<std::size_t>(current_)].IsSubmenu()) {
             open = true;
           }
@@ -272,8 +310,7 @@ std::uint16_t MenuView::Execute() {
         continue;
       case kKeyHome:
       case kKeyEnd:
-        current_ = key == kKeyHome ? NextItem(-1, 1) : NextItem(0, -1);
-        DrawView();
+        Highlight(key == kKeyHome ? NextItem(-1, 1) : NextItem(0, -1));
         continue;
       case kKeyEnter:
         choose();
@@ -286,8 +323,7 @@ std::uint16_t MenuView::Execute() {
     }
     int item = FindHotKey(e.key_down, true);
     if (item >= 0) {
-      current_ = item;
-      DrawView();
+      Highlight(item);
       choose();
       continue;
     }

@@ -10,6 +10,10 @@
 // outside every open menu closes them all. A command event that arrives meanwhile (Alt+X from
 // the status line, ...) closes the menus and is handled afterwards. Items that are disabled, or
 // whose command is disabled, are greyed and cannot be chosen.
+//
+// An item's disabled flag follows the enabled commands: a menu view sets it from the command set
+// on every kCmCommandSetChanged broadcast, and when it starts running once the set has changed
+// since the program started. The flag a menu was built or stored with holds only until then.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,10 @@ class MenuView : public View {
   int current() const { return current_; }
 
   std::uint16_t Execute() override;
+  void HandleEvent(Event& event) override;
+  // Sets the disabled flag of every command item of the tree from the enabled commands; true
+  // when some flag changed.
+  bool UpdateMenu();
   // While a menu runs, the help context is that of its highlighted item.
   std::uint16_t GetHelpCtx() const override;
   Palette GetPalette() const override;
@@ -58,8 +66,14 @@ class MenuView : public View {
   static bool ItemEnabled(const MenuItem& item);
 
  protected:
-  // The item's cells in view coordinates.
+  // The item's cells in view coordinates; empty for an item scrolled out of sight.
   virtual Rect GetItemRect(int index) const = 0;
+  // Scrolls so that the item is in sight (a box taller than the screen scrolls); the default
+  // shows every item at once.
+  virtual void ShowItem(int /*index*/) {}
+  // The item a button held over a screen cell that is not an item moves the highlight to (a
+  // box's mark that more items lie above or below), -1 for none.
+  virtual int ItemToward(Point /*screen*/) const { return -1; }
   virtual bool IsBar() const { return false; }
   // Makes the box a submenu opens in, at a place the derived view chooses (screen coordinates).
   virtual std::unique_ptr<MenuView> NewSubView(Menu* submenu, Point near_screen);
@@ -70,7 +84,8 @@ class MenuView : public View {
   std::uint16_t ExecuteAt(int index, bool open);
   // The first command item (submenus too) whose shortcut is the key, if enabled.
   const MenuItem* FindShortcut(KeyCode key) const;
-  // The item whose hot key the key selects, or -1.
+  // The item whose hot key the key selects, or -1: the first whose hot key is the letter typed,
+  // else the first whose hot key is the other layout's letter on that key.
   int FindHotKey(const KeyDownEvent& key, bool plain_letters) const;
   void SetMenuFields(std::unique_ptr<Menu> menu);
   // The stored form of every menu view: the view fields, then the menu tree.
@@ -81,6 +96,8 @@ class MenuView : public View {
   enum class Close : std::uint8_t { kStay, kOneLevel, kAll, kPassUp };
 
   int NextItem(int from, int step) const;
+  // Highlights the item, scrolls it into sight and redraws.
+  void Highlight(int index);
   bool InAnyOpenMenu(Point screen) const;
   // Opens the submenu of the current item; returns the command chosen in it (0: none) and
   // whether this menu must close too.

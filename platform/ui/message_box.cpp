@@ -1,5 +1,6 @@
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/input_line.h"
 #include "platform/ui/program.h"
 #include "platform/ui/static_text.h"
+#include "platform/ui/text_layout.h"
 
 namespace ui {
 
@@ -18,6 +20,57 @@ namespace {
 
 constexpr int kButtonWidth = 10;
 constexpr int kButtonGap = 2;
+// The text of a message box sits 3 columns in from the left edge and 2 from the right, 2 rows
+// below the top edge and 3 above the bottom one (the buttons' rows and the frame).
+constexpr int kTextMarginX = 5;
+constexpr int kTextMarginY = 5;
+// How far a box widens at a time once it has the whole height it may take.
+constexpr int kWidenStep = 4;
+
+// The widest run of bytes between spaces and line breaks.
+int LongestWord(std::string_view text) {
+  int longest = 0;
+  int run = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\x03') {
+      run = 0;
+    } else {
+      longest = std::max(longest, ++run);
+    }
+  }
+  return longest;
+}
+
+// The bounds a box needs to show all of `text` wrapped at words: `bounds` when it fits there,
+// else wider (to hold its longest word) and taller, then wider again, about the same centre and
+// never past `limits` (all in screen coordinates). It never gets smaller than `bounds`.
+Rect FitText(const Rect& bounds, std::string_view text, const Rect& limits) {
+  const int max_w = std::max(bounds.Width(), limits.Width());
+  const int max_h = std::max(bounds.Height(), limits.Height());
+  int w = std::max(bounds.Width(), std::min(LongestWord(text) + kTextMarginX, max_w));
+  int h = bounds.Height();
+  const int all_lines = static_cast<int>(text.size()) + 1;
+  for (;;) {
+    const int needed =
+        static_cast<int>(LayoutText(text, w - kTextMarginX, all_lines).size()) + kTextMarginY;
+    if (needed <= h) break;
+    h = std::min(needed, max_h);
+    if (needed <= h || w >= max_w) break;
+    w = std::min(max_w, w + kWidenStep);
+  }
+  int x = bounds.a.x - (w - bounds.Width()) / 2;
+  int y = bounds.a.y - (h - bounds.Height()) / 2;
+  x = std::max(limits.a.x, std::min(x, limits.b.x - w));
+  y = std::max(limits.a.y, std::min(y, limits.b.y - h));
+  return Rect(x, y, x + w, y + h);
+}
+
+// The screen cells the program runs dialogs in.
+Rect HostOnScreen(const Program& program) {
+  const Group* host =
+      program.desktop() != nullptr ? static_cast<const Group*>(program.desktop()) : &program;
+  return Rect(host->MakeGlobal(Point{0, 0}), host->MakeGlobal(host->size()));
+}
 
 std::string TitleOf(std::uint16_t flags) {
   switch (flags & 0x0003) {
@@ -54,9 +107,10 @@ std::uint16_t Run(Program& program, Dialog& dialog, View* focus) {
 
 }  // namespace
 
-std::uint16_t MessageBoxRect(const Rect& bounds, std::string_view text, std::uint16_t flags) {
+std::uint16_t MessageBoxRect(const Rect& asked, std::string_view text, std::uint16_t flags) {
   Program* program = Program::Instance();
   if (program == nullptr) return kCmCancel;
+  const Rect bounds = FitText(asked, text, HostOnScreen(*program));
   Dialog dialog(ToHost(*program, bounds), TitleOf(flags));
   const int w = bounds.Width();
   const int h = bounds.Height();

@@ -148,7 +148,12 @@ void Program::GetEvent(Event& event) {
     bool mine = event.what == kEvKeyDown ||
                 (event.what == kEvMouseDown && status_line_->ContainsMouse(event) &&
                  FirstThat([&](View& v) { return v.ContainsMouse(event); }) == status_line_);
-    if (mine) status_line_->HandleEvent(event);
+    if (mine) {
+      // A key typed ahead (read with no idle step since a dialog closed, say) counts in the
+      // context in focus now, not in the one the status line last showed.
+      status_line_->Update();
+      status_line_->HandleEvent(event);
+    }
   }
 }
 

@@ -24,7 +24,9 @@ namespace ui {
 class Desktop;
 
 // What the application asks of its status line beyond being a view: to follow the help context
-// in focus (and the enabled commands) on every idle step, redrawing only when they changed.
+// in focus (and the enabled commands) on every idle step, redrawing only when they changed. The
+// program also calls Update() just before it shows the status line a key or a press, so the key
+// is matched against the context now in focus.
 class StatusLineBase : public View {
  public:
   using View::View;

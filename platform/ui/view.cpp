@@ -27,6 +27,16 @@ bool& CommandSetChanged() {
   return changed;
 }
 
+bool& ChangedSinceReset() {
+  static bool changed = false;
+  return changed;
+}
+
+void NoteCommandSetChange() {
+  CommandSetChanged() = true;
+  ChangedSinceReset() = true;
+}
+
 // The shadow a view casts on what lies behind it: two columns to the right and one row below.
 constexpr Point kShadowSize{2, 1};
 constexpr std::uint8_t kShadowAttr = 0x08;
@@ -76,24 +86,35 @@ void View::ChangeBounds(const Rect& bounds) {
 }
 
 void View::CalcBounds(Rect& bounds, Point delta) {
-  bounds = GetBounds();
   Point s = owner_ != nullptr ? owner_->size() : Point{0, 0};
-  auto grow = [this](int& coordinate, int owner_size, int d) {
-    if ((grow_mode_ & kGfGrowRel) != 0) {
-      int old_size = owner_size - d;
-      if (old_size != 0) coordinate = (coordinate * owner_size + old_size / 2) / old_size;
+  // Someone else placed the view since the last relayout (or there was none): a new run starts
+  // from here.
+  if (!layout_.valid || layout_.result != GetBounds()) {
+    layout_.base = GetBounds();
+    layout_.base_owner_size = s - delta;
+  }
+  bounds = layout_.base;
+  const Point from = layout_.base_owner_size;
+  bool scaled = true;
+  auto grow = [&](int& coordinate, int old_size, int new_size) {
+    if ((grow_mode_ & kGfGrowRel) == 0) {
+      coordinate += new_size - old_size;
+    } else if (old_size > 0) {
+      coordinate = (coordinate * new_size + old_size / 2) / old_size;
     } else {
-      coordinate += d;
+      scaled = false;  // nothing to scale from: keep it, and start afresh next time
     }
   };
-  if ((grow_mode_ & kGfGrowLoX) != 0) grow(bounds.a.x, s.x, delta.x);
-  if ((grow_mode_ & kGfGrowHiX) != 0) grow(bounds.b.x, s.x, delta.x);
-  if ((grow_mode_ & kGfGrowLoY) != 0) grow(bounds.a.y, s.y, delta.y);
-  if ((grow_mode_ & kGfGrowHiY) != 0) grow(bounds.b.y, s.y, delta.y);
+  if ((grow_mode_ & kGfGrowLoX) != 0) grow(bounds.a.x, from.x, s.x);
+  if ((grow_mode_ & kGfGrowHiX) != 0) grow(bounds.b.x, from.x, s.x);
+  if ((grow_mode_ & kGfGrowLoY) != 0) grow(bounds.a.y, from.y, s.y);
+  if ((grow_mode_ & kGfGrowHiY) != 0) grow(bounds.b.y, from.y, s.y);
   Point min, max;
   SizeLimits(min, max);
   bounds.b.x = bounds.a.x + std::clamp(bounds.Width(), min.x, std::max(min.x, max.x));
   bounds.b.y = bounds.a.y + std::clamp(bounds.Height(), min.y, std::max(min.y, max.y));
+  layout_.result = bounds;
+  layout_.valid = scaled;
 }
 
 void View::SizeLimits(Point& min, Point& max) {
@@ -164,7 +185,10 @@ void View::SetState(std::uint16_t mask, bool enable) {
   if (owner_ == nullptr) return;
   if ((mask & kSfVisible) != 0) {
     if (owner_->GetState(kSfExposed)) SetState(kSfExposed, enable);
-    if (enable) {
+    if (enable && GetState(kSfShadow)) {
+      // The shadow darkens the views behind, so they are drawn again under it.
+      owner_->DrawView();
+    } else if (enable) {
       DrawView();
     } else {
       owner_->DrawView();
@@ -593,14 +617,14 @@ bool View::CommandEnabled(std::uint16_t command) { return CurrentCommands().Has(
 void View::EnableCommand(std::uint16_t command) {
   if (!CurrentCommands().Has(command)) {
     CurrentCommands().Enable(command);
-    CommandSetChanged() = true;
+    NoteCommandSetChange();
   }
 }
 
 void View::DisableCommand(std::uint16_t command) {
   if (CurrentCommands().Has(command)) {
     CurrentCommands().Disable(command);
-    CommandSetChanged() = true;
+    NoteCommandSetChange();
   }
 }
 
@@ -617,13 +641,16 @@ CommandSet View::GetCommands() { return CurrentCommands(); }
 void View::SetCommands(const CommandSet& commands) {
   if (CurrentCommands() == commands) return;
   CurrentCommands() = commands;
-  CommandSetChanged() = true;
+  NoteCommandSetChange();
 }
 
 void View::ResetCommands() {
   CurrentCommands() = InitialCommands();
   CommandSetChanged() = false;
+  ChangedSinceReset() = false;
 }
+
+bool View::CommandsChangedSinceReset() { return ChangedSinceReset(); }
 
 bool View::TakeCommandSetChanged() {
   bool changed = CommandSetChanged();

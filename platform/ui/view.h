@@ -107,7 +107,11 @@ class View : public streams::Streamable {
   void GrowTo(int x, int y);
   // Sets the bounds and redraws the view; a group relays out its subviews here (grow modes).
   virtual void ChangeBounds(const Rect& bounds);
-  // The new bounds of this view when its owner grew by delta, from the grow mode.
+  // The new bounds of this view when its owner grew by delta, from the grow mode. The bounds
+  // are worked out from those the view had when its owner last had another size given to it
+  // than by a relayout (its place before the first of a run of relayouts), not from the last
+  // result: a view cut to its size limits, or moved by rounding, at a small size is back in its
+  // place when the owner is back at its size.
   virtual void CalcBounds(Rect& bounds, Point delta);
   // Smallest and largest size the view accepts; the default is (0, 0) to the owner's size.
   virtual void SizeLimits(Point& min, Point& max);
@@ -241,6 +245,9 @@ class View : public streams::Streamable {
   static void ResetCommands();
   // True once after each change; the program reads it at idle time.
   static bool TakeCommandSetChanged();
+  // True when the enabled commands changed at least once since ResetCommands (the program's
+  // start).
+  static bool CommandsChangedSinceReset();
 
   // --- Stored form ----------------------------------------------------------------------------
   std::uint16_t TypeId() const override { return kTypeId; }
@@ -262,9 +269,19 @@ class View : public streams::Streamable {
   // front, into the back end.
   void WriteRow(int x, int y, std::span<const Cell> cells);
 
+  // Where a run of relayouts by grow mode started: the bounds and the owner's size then, and
+  // the bounds the last relayout gave (when the view still has them, the run goes on).
+  struct Layout {
+    Rect base;
+    Point base_owner_size;
+    Rect result;
+    bool valid = false;
+  };
+
   Group* owner_ = nullptr;  // not owned
   Point origin_;
   Point size_;
+  Layout layout_;
   Point cursor_;
   std::uint8_t grow_mode_ = 0;
   std::uint8_t drag_mode_ = kDmLimitLoY;

@@ -2,11 +2,16 @@
 // boxes, driven through the test screen.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/streams/cp866.h"
 #include "platform/ui/button.h"
 #include "platform/ui/commands.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input_line.h"
 #include "platform/ui/key_codes.h"
@@ -406,6 +411,54 @@ TEST(MessageBox, IsCentredOnTheScreenWithItsTitleTextAndButtons) {
   EXPECT_NE(rows[14].find("Yes"), std::string::npos) << dump;
   EXPECT_NE(rows[14].find("No"), std::string::npos) << dump;
   EXPECT_NE(rows[14].find("Cancel"), std::string::npos) << dump;
+}
+
+TEST(MessageBox, GrowsWithinTheScreenToShowItsWholeTextWrappedAtWords) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "word" + std::to_string(i) + " ";
+  struct Case {
+    const char* what;
+    std::string text;
+    int columns, rows;
+    Rect box;  // screen coordinates; empty: only inside the screen
+  } cases[] = {
+      {"a short text keeps the usual box", "Sure?", 80, 25, Rect(20, 8, 60, 17)},
+      {"a path wider than the box widens it",
+       "Cannot write /home/author/Morvalen/databases/reference/search.col.new: No such file or "
+       "directory",
+       80, 25, Rect(9, 8, 71, 17)},
+      {"many words make it taller", many, 80, 25, Rect(20, 6, 60, 19)},
+      {"on a small screen it takes the screen", many, 40, 12, Rect(0, 0, 40, 12)},
+  };
+  for (const Case& c : cases) {
+    TestScreen screen(c.columns, c.rows);
+    ScriptedProgram program(screen);
+    Rect box;
+    std::string shown;
+    program.Then([&] {
+      View* dialog = program.desktop()->First();
+      box = Rect(dialog->MakeGlobal(Point{0, 0}), dialog->MakeGlobal(dialog->size()));
+      // The text rows: from the second row inside the frame to the row above the buttons.
+      for (int y = box.a.y + 2; y < box.b.y - 3; ++y) {
+        shown += screen.TextCp866(y).substr(static_cast<std::size_t>(box.a.x + 3),
+                                            static_cast<std::size_t>(box.Width() - 5)) +
+                 "\n";
+      }
+      screen.PushKey(kKeyEsc);
+    });
+    MessageBox(c.text, kMfError | kMfOKButton);
+    EXPECT_EQ(box, c.box) << c.what;
+    // Word by word, what the rows show is the whole text, and no word is split over two rows.
+    std::istringstream want(c.text), got(shown);
+    std::vector<std::string> want_words{std::istream_iterator<std::string>(want), {}};
+    std::vector<std::string> got_words{std::istream_iterator<std::string>(got), {}};
+    if (c.rows >= 25) {
+      EXPECT_EQ(got_words, want_words) << c.what << "\n" << shown;
+    } else {
+      ASSERT_FALSE(got_words.empty()) << c.what;
+      EXPECT_EQ(got_words.front(), "word0") << c.what;
+    }
+  }
 }
 
 TEST(MessageBox, WithoutAProgramReturnsCancel) {

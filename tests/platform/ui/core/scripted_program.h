@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/commands.h"
 #include "platform/ui/program.h"
+#include "platform/ui/status_line.h"
 
 namespace ui::testing {
 
@@ -62,5 +64,16 @@ class Scripted : public Base {
 };
 
 using ScriptedProgram = Scripted<Program>;
+
+// Program parts with a status line of type Line (StatusLine or a derived one) on the bottom row.
+template <typename Line = StatusLine>
+Program::Parts PartsWithStatusLine(std::vector<StatusDef> defs) {
+  Program::Parts parts;
+  parts.status_line = [defs = std::move(defs)](Rect r) {
+    r.a.y = r.b.y - 1;
+    return std::make_unique<Line>(r, defs);
+  };
+  return parts;
+}
 
 }  // namespace ui::testing

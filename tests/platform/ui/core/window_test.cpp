@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/background.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
@@ -66,6 +67,83 @@ TEST_F(WindowTest, TheWindowBehindIsCoveredAndShowsASingleLineFrameAndShadow) {
     back->DrawView();
     program.Flush();
     EXPECT_EQ(screen.TextCp866(2)[5], '\xC9');
+  });
+  program.RunScript();
+}
+
+TEST_F(WindowTest, WindowsAndDialogsOpenedWhileTheProgramRunsCastTheirShadowAtOnce) {
+  Dialog dialog(Rect(20, 4, 34, 8), "Ask");
+  program.Then([&] { AddWindow(Rect(2, 1, 12, 5), "Late", 1); });
+  program.Then([&] {
+    EXPECT_EQ(screen.CellAt(13, 3).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(5, 5).attr, 0x08);
+    program.ExecuteDialog(&dialog);  // the next step runs while it is open
+  });
+  program.Then([&] {
+    EXPECT_EQ(screen.CellAt(35, 7).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(30, 8).attr, 0x08);
+    EXPECT_EQ(screen.CellAt(21, 8).attr, 0x71);
+    screen.PushKey(kKeyEsc);
+  });
+  program.RunScript();
+}
+
+TEST(WindowResize, EveryWindowAndDialogComesBackWhenTheScreenShrinksAndGrowsBack) {
+  TestScreen screen(80, 25);
+  StatusDef keys;
+  keys.items.push_back({"~Alt-X~ Exit", kKeyAltX, kCmQuit});
+  ScriptedProgram program(screen, testing::PartsWithStatusLine({keys}));
+  // A window of two panes over the desktop less one cell, with a status line of its own (grow
+  // modes relative to the window, whose rounding must not drift); a small window whose right and
+  // bottom edges follow the desktop's, so it is cut to its least size on the small screen; a
+  // dialog, which keeps its place (grow mode 0).
+  auto pane = [](Rect r, char pattern, std::uint8_t grow) {
+    auto v = std::make_unique<Background>(r, pattern);
+    v->SetGrowMode(grow);
+    return v;
+  };
+  auto big = std::make_unique<Window>(Rect(1, 1, 79, 23), "Two panes", 1);
+  big->Insert(pane(Rect(2, 3, 38, 19), 'L', kGfGrowHiX | kGfGrowHiY | kGfGrowRel));
+  big->Insert(pane(Rect(40, 3, 75, 19), 'R', kGfGrowAll | kGfGrowRel));
+  big->Insert(pane(Rect(3, 20, 75, 21), 'S', kGfGrowLoY | kGfGrowHiY | kGfGrowHiX));
+  big->StandardScrollBar(kSbVertical);
+  Window* w1 = static_cast<Window*>(program.InsertWindow(std::move(big)));
+  Window* w2 = static_cast<Window*>(
+      program.InsertWindow(std::make_unique<Window>(Rect(50, 2, 70, 10), "Small", 2)));
+  w2->SetGrowMode(kGfGrowHiX | kGfGrowHiY);
+  Window* d = static_cast<Window*>(
+      program.InsertWindow(std::make_unique<Dialog>(Rect(20, 8, 50, 14), "Dialog")));
+  std::vector<std::string> before;
+  std::vector<Rect> bounds;
+  auto all_bounds = [&] {
+    std::vector<Rect> out;
+    for (Window* w : {w1, w2, d}) {
+      for (View* v : w->Subviews()) out.push_back(v->GetBounds());
+      out.push_back(w->GetBounds());
+    }
+    return out;
+  };
+  program.Then([&] {
+    for (int y = 0; y < 25; ++y) before.push_back(screen.Text(y));
+    bounds = all_bounds();
+    screen.Resize(60, 18);
+  });
+  program.Then([&] {
+    EXPECT_EQ(program.status_line()->GetBounds(), Rect(0, 17, 60, 18));
+    EXPECT_EQ(screen.Text(17).substr(0, 11), " Alt-X Exit");
+    // The big window follows the desktop; its frame is whole at the new size.
+    Rect r = w1->GetBounds();
+    EXPECT_LE(r.b.x, 60);
+    EXPECT_LE(r.b.y, 17);
+    EXPECT_EQ(w1->frame()->GetBounds(), w1->GetExtent());
+    EXPECT_EQ(w2->size(), Window::kMinWinSize);
+    EXPECT_EQ(screen.TextCp866(r.b.y - 1)[static_cast<std::size_t>(r.b.x - 1)], '\xD9');
+    screen.Resize(80, 25);
+  });
+  program.Then([&] {
+    EXPECT_TRUE(all_bounds() == bounds) << "every view back in its place";
+    for (int y = 0; y < 25; ++y)
+      EXPECT_EQ(screen.Text(y), before[static_cast<std::size_t>(y)]) << y;
   });
   program.RunScript();
 }
