@@ -22,9 +22,8 @@ check: deps
 	cmake -S . -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTARO_SANITIZE=ON
 	cmake --build $(CHECK_DIR) -j $(JOBS)
 	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
-	@# The end-to-end tests drive a real terminal session, one at a time; a run that loses a
-	@# race with the machine's load is tried again before it counts as failed.
-	cd $(CHECK_DIR) && ctest --output-on-failure -R '^e2e\.' --repeat until-pass:3
+	@# The end-to-end tests drive a real terminal session, one at a time.
+	cd $(CHECK_DIR) && ctest --output-on-failure -R '^e2e\.'
 
 demo: build
 	@scripts/make-demo $(RELEASE_DIR)

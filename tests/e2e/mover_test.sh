@@ -93,20 +93,22 @@ keys "ф"
 wait_for "0  topics selected"
 sleep 0.5
 case $(screen) in *"is already exist."*) fail "All did not stop the questions" ;; esac
-# The next command asks again; Skip adds nothing.
+# The next command asks again; Skip adds nothing. F8 typed in the same breath as Skip counts as
+# typed after the prompt closed: it asks to withdraw the focused card of the active pane ("Бета"
+# of topic 2).
 keys F5
 wait_for "Копировать отмеченные"
 keys y
 wait_for "is already exist."
-keys k
-wait_for not "is already exist."
-
-# F8 withdraws the focused card of the active pane ("Бета" of topic 2).
-keys F8
-# Under a heavily loaded machine the key has been seen to go missing once; ask again before
-# calling it a failure (the question is modal, so a second F8 cannot delete twice).
-for _ in $(seq 1 50); do screen | grep -qF "Удалить отмеченные" && break; sleep 0.1; done
-screen | grep -qF "Удалить отмеченные" || keys F8
+keys k F8
+wait_for "Удалить отмеченные"
+case $(screen) in *"is already exist."*) fail "Skip did not close the prompt" ;; esac
+keys n
+wait_for not "Удалить отмеченные"
+# "n" to the copy question with F8 at once: the delete question follows, and "y" withdraws.
+keys F5
+wait_for "Копировать отмеченные"
+keys n F8
 wait_for "Удалить отмеченные"
 keys y
 wait_for not "Удалить отмеченные"
