@@ -168,6 +168,8 @@ bool ShellApplication::OpenResources() {
                     " has no usable string list \"Strings\": " + status.ToString());
   }
   if (auto* line = dynamic_cast<HintStatusLine*>(status_line())) {
+    // The free-memory figure stands over the line's right end, a blank column before it.
+    line->SetRightMargin(kFreeMemoryWidth + 1);
     line->SetStrings(strings_.get());
     line->DrawView();
   }

@@ -1,5 +1,7 @@
 #include "platform/ui/status_line.h"
 
+#include <algorithm>
+
 #include "platform/streams/stream.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu_view.h"
@@ -54,18 +56,24 @@ const StatusItem* StatusLine::ItemAt(Point screen) const {
   return nullptr;
 }
 
+void StatusLine::SetRightMargin(int columns) {
+  right_margin_ = std::max(columns, 0);
+  DrawView();
+}
+
 void StatusLine::DrawSelect(const StatusItem* selected) {
   drawn_once_ = true;
   const MenuColors colors(*this);
   const std::uint16_t normal = colors.normal;
   DrawBuffer b(size().x);
   b.MoveChar(0, ' ', static_cast<std::uint8_t>(normal), size().x);
+  const int width = std::max(size().x - right_margin_, 0);
   int x = 0;
   if (const std::vector<StatusItem>* items = CurrentItems()) {
     for (const StatusItem& item : *items) {
       if (item.text.empty()) continue;
       int l = CStrLen(item.text);
-      if (x + l >= size().x) break;
+      if (x + l >= width) break;
       const bool enabled = CommandEnabled(item.command);
       const bool lit = &item == selected;
       std::uint16_t color = colors.Pick(enabled, lit);
@@ -75,10 +83,11 @@ void StatusLine::DrawSelect(const StatusItem* selected) {
       x += l + 2;
     }
   }
-  if (x < size().x - 2) {
+  if (x < width - 2) {
     std::string hint = Hint(shown_ctx_);
     if (!hint.empty()) {
       b.PutChar(x, kHintSeparator);
+      hint.resize(std::min(hint.size(), static_cast<std::size_t>(width - (x + 2))));
       b.MoveStr(x + 2, hint, static_cast<std::uint8_t>(normal));
     }
   }

@@ -30,6 +30,11 @@ class StatusLine : public StatusLineBase {
   // The hint for a help context (code page 866); the default has none. Programs override it.
   virtual std::string Hint(std::uint16_t help_ctx);
 
+  // The columns at the line's right end that another view stands over (a program's free-memory
+  // figure): items and the hint end before them, so nothing is drawn there to be covered.
+  void SetRightMargin(int columns);
+  int right_margin() const { return right_margin_; }
+
   // Follows the help context in focus; redraws only when it changed.
   void Update() override;
   void Draw() override;
@@ -52,6 +57,7 @@ class StatusLine : public StatusLineBase {
   std::vector<StatusDef> defs_;
   std::uint16_t shown_ctx_ = 0;
   bool drawn_once_ = false;
+  int right_margin_ = 0;
 };
 
 }  // namespace ui

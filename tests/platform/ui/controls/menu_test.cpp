@@ -483,6 +483,40 @@ TEST(StatusLine, ShowsTheHintRightOfTheItems) {
   EXPECT_EQ(row.substr(0, 18), " F1 Help \xB3 Ready  ");
 }
 
+// A status line whose hint runs past its end: with a right margin the hint stops before the
+// margin, where another view (the program's free-memory figure) stands.
+class LongHintLine : public StatusLine {
+ public:
+  using StatusLine::StatusLine;
+  std::string Hint(std::uint16_t) override { return std::string(90, 'h'); }
+};
+
+TEST(StatusLine, AHintEndsBeforeTheRightMargin) {
+  TestScreen screen(80, 25);
+  Program::Parts parts;
+  LongHintLine* line = nullptr;
+  parts.status_line = [&line](Rect r) {
+    r.a.y = r.b.y - 1;
+    StatusDef def;
+    def.items.push_back({"~F1~ Help", kKeyF1, kCmHelp});
+    auto made = std::make_unique<LongHintLine>(r, std::vector<StatusDef>{def});
+    line = made.get();
+    return made;
+  };
+  ScriptedProgram program(screen, std::move(parts));
+  std::string before, after;
+  program.Then([&] {
+    program.Flush();
+    before = screen.TextCp866(24);
+    line->SetRightMargin(10);
+    program.Flush();
+    after = screen.TextCp866(24);
+  });
+  program.RunScript();
+  EXPECT_EQ(before.substr(11), std::string(69, 'h'));  // " F1 Help \xB3 " then the hint to the end
+  EXPECT_EQ(after.substr(11), std::string(59, 'h') + std::string(10, ' '));
+}
+
 // Runs a dialog modally when command 150 reaches it, as a program's command handler would.
 class DialogOpener : public View {
  public:
