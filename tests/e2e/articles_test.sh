@@ -60,8 +60,9 @@ wait_coloured "<90> Alt-← Назад  Alt-→ Вперёд <30>"
 expect_current "Назад и вперёд"
 keys Tab
 expect_current "ведёт к описанию"
-coloured | grep -qF '<93>Назад и вперёд<30>' || fail "the first link is not in the link colour"
-coloured | grep -qF '<93><44>разметки ссылок' || fail "the second line of a two-line link is not coloured"
+# The terminal may show a frame in parts while the machine is busy: wait for the whole of it.
+wait_coloured '<93>Назад и вперёд<30>'
+wait_coloured '<93><44>разметки ссылок'
 keys BTab
 expect_current "Назад и вперёд"
 keys Tab
@@ -107,9 +108,7 @@ wait_title "Переход по ссылке"
 # Esc closes the window: the topic list again, its card "Переход по ссылке" focused.
 keys Escape
 wait_for "Всего статей"
-sleep 0.3
-coloured | grep -F 'Переход по ссылке' | grep -qF '<93><46> Переход по ссылке' ||
-  { coloured | grep -F 'по ссылке' >&2; fail "the list does not focus the card it opened"; }
+wait_coloured '<93><46> Переход по ссылке'
 keys Escape
 wait_for not "Всего статей"
 quit_vantaro

@@ -111,9 +111,12 @@ article_menu 4
 wait_for "Найти:"
 keys target Enter
 wait_for not "Найти:"
-sleep 0.3
-shown=$(screen | grep -o 'target' | wc -l)
-found=$(coloured | grep -o '<97>target' | wc -l)
+for _ in $(seq 1 100); do
+  shown=$(screen | grep -o 'target' | wc -l)
+  found=$(coloured | grep -o '<97>target' | wc -l)
+  [ "$shown" -gt 1 ] && [ "$found" = "$shown" ] && break
+  sleep 0.1
+done
 [ "$shown" -gt 1 ] && [ "$found" = "$shown" ] || fail "$found of $shown occurrences coloured"
 
 # The external editor, named through "Настройка" -> "Редактор...": its new link shows.
@@ -198,7 +201,8 @@ wait_for "Удалить все ссылки"
 keys Down Down Down Down Down Enter
 wait_for "OK"
 keys Enter
-sleep 0.5
+wait_for not "Удалить все ссылки"
+for _ in $(seq 1 100); do coloured | grep -q '<93>' || break; sleep 0.1; done
 coloured | grep -q '<93>' && fail "a link is still coloured after deleting all"
 keys Escape
 wait_for "Всего статей"
