@@ -205,6 +205,15 @@ std::uint16_t Group::Execute() {
       Event e;
       GetEvent(e);
       HandleEvent(e);
+      // A quit that the modal view leaves alone (Alt-X on the status line, the menu's exit)
+      // cancels it and goes on to its owner, and so on out to the program, which ends: the key
+      // shown on the status line works wherever it is shown. A view that refuses to be cancelled
+      // stays open and the quit is dropped.
+      if (e.what == kEvCommand && e.message.command == kCmQuit && owner() != nullptr &&
+          end_state_ == 0 && Valid(kCmCancel)) {
+        EndModal(kCmCancel);
+        PutEvent(e);
+      }
     } while (end_state_ == 0);
   } while (!Valid(end_state_));
   return end_state_;

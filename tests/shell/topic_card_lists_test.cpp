@@ -57,6 +57,20 @@ TEST_F(TopicListTest, ShowsTheTopicsLiveCardsUnderItsNameWithEqualTitlesAll) {
   EXPECT_EQ(title, "Вторая");
 }
 
+TEST_F(TopicListTest, AltXInsideATopicListEndsTheProgram) {
+  auto app = StartedWithTopics();
+  bool listed = false;
+  app->Then([&] { Command(*app, 10001); });
+  app->Then([&] {
+    listed = RunningList(*app) != nullptr;
+    screen_.PushKey(ui::kKeyAltX);
+  });
+  EXPECT_EQ(app->RunScript(), ui::kCmQuit);
+  EXPECT_FALSE(app->ran_out());
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(openings_.empty());
+}
+
 TEST_F(TopicListTest, CancellingSetsTextViewMode2991AndOpensNothing) {
   auto app = StartedWithTopics();
   app->Then([&] {

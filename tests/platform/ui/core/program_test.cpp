@@ -68,42 +68,64 @@ TEST(Program, DrawsTheDesktopBackgroundAndTheStatusLineOnRun) {
   EXPECT_GT(status->updates, 0);
 }
 
-TEST(Program, AStatusLineKeyReachesTheProgramEvenWhileADialogRuns) {
+// Opens a dialog modally when command 100 reaches it, as a program's command handler would.
+class DialogOpener : public View {
+ public:
+  DialogOpener(Dialog* d, std::uint16_t* result) : View(Rect(0, 0, 0, 0)), d_(d), result_(result) {
+    SetOptions(kOfPostProcess);
+  }
+  void HandleEvent(Event& e) override {
+    if (e.what == kEvCommand && e.message.command == 100) {
+      ClearEvent(e);
+      *result_ = Program::Instance()->ExecuteDialog(d_);
+    }
+  }
+
+ private:
+  Dialog* d_;
+  std::uint16_t* result_;
+};
+
+TEST(Program, AltXInsideADialogCancelsItAndEndsTheProgram) {
   TestScreen screen(40, 12);
   FakeStatusLine* status = nullptr;
   ScriptedProgram program(screen, WithStatusLine(&status));
-  // Alt+X inside the dialog turns into cmQuit, which the dialog does not handle: it stays open.
   Dialog dialog(Rect(0, 0, 20, 6), "D");
-  program.Then([&] { program.PutEvent(Event::Command(100)); });
-  class Opener : public View {
-   public:
-    Opener(Dialog* d, std::uint16_t* result) : View(Rect(0, 0, 0, 0)), d_(d), result_(result) {
-      SetOptions(kOfPostProcess);
-    }
-    void HandleEvent(Event& e) override {
-      if (e.what == kEvCommand && e.message.command == 100) {
-        ClearEvent(e);
-        *result_ = Program::Instance()->ExecuteDialog(d_);
-      }
-    }
-
-   private:
-    Dialog* d_;
-    std::uint16_t* result_;
-  };
   std::uint16_t result = 0;
-  program.desktop()->Insert(std::make_unique<Opener>(&dialog, &result));
+  program.desktop()->Insert(std::make_unique<DialogOpener>(&dialog, &result));
+  program.Then([&] { program.PutEvent(Event::Command(100)); });
   program.Then([&] {
     EXPECT_TRUE(dialog.GetState(kSfModal));
-    screen.PushKey(kKeyAltX);
+    screen.PushKey(kKeyAltX);  // the status line turns it into cmQuit
   });
+  EXPECT_EQ(program.Run(), kCmQuit);
+  EXPECT_FALSE(program.ran_out());
+  EXPECT_EQ(result, kCmCancel);
+  EXPECT_EQ(dialog.owner(), nullptr);  // taken out again, still ours
+}
+
+// A dialog that may not be cancelled.
+class KeptDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+  bool Valid(std::uint16_t command) override { return command != kCmCancel; }
+};
+
+TEST(Program, AltXLeavesADialogThatRefusesToBeCancelledOpen) {
+  TestScreen screen(40, 12);
+  FakeStatusLine* status = nullptr;
+  ScriptedProgram program(screen, WithStatusLine(&status));
+  KeptDialog dialog(Rect(0, 0, 20, 6), "D");
+  std::uint16_t result = 0;
+  program.desktop()->Insert(std::make_unique<DialogOpener>(&dialog, &result));
+  program.Then([&] { program.PutEvent(Event::Command(100)); });
+  program.Then([&] { screen.PushKey(kKeyAltX); });
   program.Then([&] {
     EXPECT_TRUE(dialog.GetState(kSfModal));
-    screen.PushKey(kKeyEsc);
+    dialog.EndModal(kCmOK);
   });
   program.Then([&] {
-    EXPECT_EQ(result, kCmCancel);
-    EXPECT_EQ(dialog.owner(), nullptr);  // taken out again, still ours
+    EXPECT_EQ(result, kCmOK);
     screen.PushKey(kKeyAltX);
   });
   EXPECT_EQ(program.Run(), kCmQuit);
