@@ -112,7 +112,7 @@ wait_coloured '<93><46> Переход по ссылке'
 keys Escape
 wait_for not "Всего статей"
 quit_vantaro
-tmux -L "$socket" kill-server 2>/dev/null || true
+stop_tmux
 
 # Two articles stored with `vantdb texts put`, the first linking to the second before the
 # second has its name: the link resolves at `links rebuild`, so the second lists the first.
@@ -141,7 +141,7 @@ wait_for "Всего статей"
 keys Escape
 wait_for not "Всего статей"
 quit_vantaro
-tmux -L "$socket" kill-server 2>/dev/null || true
+stop_tmux
 
 # A damaged texts.res: its records overwritten with garbage. Opening the article shows a
 # message, and the program goes on and ends normally.
@@ -156,7 +156,7 @@ wait_for not 'повреждён'
 close_damaged
 
 # Cut short as well: the same message, no crash.
-tmux -L "$socket" kill-server 2>/dev/null || true
+stop_tmux
 VANTARO_DEMO_DIR="$tmp/demo2" VANTARO_DEMO_NO_RUN=1 "$root/scripts/make-demo" "$build" >/dev/null
 truncate -s 100 "$tmp/demo2/texts.res"
 rm -rf "$tmp/demo"

@@ -8,9 +8,12 @@ command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 0; }
 case $build in /*) ;; *) build=$PWD/$build ;; esac
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vantaro-e2e-XXXXXX")
 socket=vantaro-e2e-$$
+e2e_servers=0
+socket_dir="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
 vantdb=$build/tools/vantdb/vantdb
 e2e_cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -f "$socket_dir/$socket"
   if [ -n "${e2e_helper_pid:-}" ]; then kill "$e2e_helper_pid" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
@@ -24,6 +27,15 @@ fail() {
 }
 
 screen() { tmux -L "$socket" capture-pane -p -t e2e; }
+
+# Ends the private tmux server, and the next session gets a server of its own: one started on
+# the old socket while the old server is still going down meets "server exited unexpectedly".
+stop_tmux() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -f "$socket_dir/$socket"
+  e2e_servers=$((e2e_servers + 1))
+  socket=vantaro-e2e-$$-$e2e_servers
+}
 keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
 
 # Waits up to 10 seconds for the screen to show (or, with "not", to stop showing) a text.
@@ -57,6 +69,7 @@ make_demo_with_cards() {
 
 # Starts vantaro in the demo and closes the About dialog.
 start_vantaro() {
+  stop_tmux
   rm -f "$tmp/exit"
   tmux -L "$socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
     "cd '$tmp/demo' && VANTARO_DRIVE_C='$tmp/demo/c' '$build/shell/vantaro'; echo \$? > '$tmp/exit'; sleep 30"

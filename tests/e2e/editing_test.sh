@@ -62,7 +62,7 @@ quit_vantaro
   fail "the new link is not stored: $("$vantdb" texts get 16 "$tmp/demo" | head -1)"
 
 # Reopened, the link is there and leads to its target, whose reference list names the article.
-tmux -L "$socket" kill-server 2>/dev/null || true
+stop_tmux
 start_vantaro
 open_markup_article
 wait_coloured "Ссылка<30>"
@@ -159,7 +159,7 @@ quit_vantaro
 "$vantdb" texts get 16 "$tmp/demo" | grep -qF 'Added: {the overview|overview}.' || fail "the edited text is not stored"
 ! "$vantdb" texts get 16 "$tmp/demo" | grep -qF '{Ссылка|' || fail "the deleted link is still stored"
 
-tmux -L "$socket" kill-server 2>/dev/null || true
+stop_tmux
 start_vantaro
 open_markup_article
 article_menu 7
@@ -193,7 +193,7 @@ quit_vantaro
 
 # Deleting all links ("Вид текста" -> "Удалить все ссылки", OK): the text stays, no link is
 # left, and the articles they led to no longer list this one among their referrers.
-tmux -L "$socket" kill-server 2>/dev/null || true
+stop_tmux
 start_vantaro
 open_markup_article
 window_menu 1
