@@ -5,6 +5,7 @@
 
 #include "browse/card_mark_list.h"
 #include "browse/card_title_list.h"
+#include "model/text_view_mode.h"
 
 namespace browse {
 
@@ -15,8 +16,6 @@ constexpr std::array<std::uint16_t, 15> kEndingCommands = {
 
 // Offered only while the list holds cards.
 constexpr std::array<std::uint16_t, 8> kCardCommands = {119, 120, 124, 125, 126, 128, 129, 130};
-constexpr std::uint16_t kCmPruneMarks = 132;
-constexpr std::uint16_t kCmEndList = 124;
 
 void SetCommand(std::uint16_t command, bool enable) {
   if (enable) {
@@ -100,7 +99,7 @@ void PrepareCardListDialog(CardListDialog& dialog, model::CardList* list,
   const bool has_cards = list != nullptr && !list->empty();
   for (std::uint16_t command : kCardCommands) SetCommand(command, has_cards);
   SetCommand(kCmPruneMarks, list != nullptr && list->min_attribute() > 0);
-  SetCommand(kCmEndList, has_cards && text_view_mode == kTextViewModeLinkMark);
+  SetCommand(kCmCardEndList, has_cards && text_view_mode == model::text_view_mode::kMarkMayBeLink);
   // All lists take the range before any is focused, so that lists sharing a scroll bar end up
   // on the same focused and top item (FocusCardIndex).
   if (dialog.title_list() != nullptr) dialog.title_list()->AttachCardList(list);

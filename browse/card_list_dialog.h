@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "browse/commands.h"
 #include "model/card_list.h"
 #include "model/topic_card_set.h"
 #include "platform/streams/stream.h"
@@ -24,16 +25,6 @@ namespace browse {
 
 class CardMarkList;
 class CardTitleList;
-
-// The broadcasts and commands of the dialog and its views.
-inline constexpr std::uint16_t kCmCardSearch = 127;      // broadcast, info: the search text
-inline constexpr std::uint16_t kCmCardOpen = 128;        // Enter or double click on a title
-inline constexpr std::uint16_t kCmCardMarked = 133;      // a mark column changed the focused card
-inline constexpr std::uint16_t kCmCardDateText = 4011;   // broadcast, info: the date text
-inline constexpr std::uint16_t kCmCardListQuery = 1055;  // query broadcast: the running dialog
-
-// The value of the text view mode that lets the dialog offer command 124.
-inline constexpr std::uint16_t kTextViewModeLinkMark = 2990;
 
 class CardListDialog : public ui::Dialog {
  public:
@@ -76,9 +67,9 @@ class CardListDialog : public ui::Dialog {
 // Readies a loaded dialog for `list` (not owned; may be null for none) before it runs: the title
 // list gets `card_set` (may be null, as for search results); the commands 119, 120, 124, 125, 126,
 // 128, 129, 130 are enabled when the list holds cards, 132 when its min attribute is above 0,
-// and 124 only when also `text_view_mode` is kTextViewModeLinkMark; then the title list and each
-// mark list the dialog holds show the list with card `index` focused. The command states are the
-// program's, so they hold until something else changes them.
+// and 124 only when also `text_view_mode` is model::text_view_mode::kMarkMayBeLink; then the title
+// list and each mark list the dialog holds show the list with card `index` focused. The command
+// states are the program's, so they hold until something else changes them.
 void PrepareCardListDialog(CardListDialog& dialog, model::CardList* list,
                            model::TopicCardSet* card_set, int index, std::uint16_t text_view_mode);
 

@@ -11,20 +11,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "browse/commands.h"
 #include "platform/streams/status.h"
 #include "platform/streams/stream.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/outline.h"
 
 namespace browse {
-
-// Broadcast to the owner on a pick; info: a std::string* with the topic's text, valid only while
-// the broadcast is handled.
-inline constexpr std::uint16_t kCmTopicPicked = 702;
-// Broadcast to the owner by a topic list on a pick; info: the ui::ListViewer that picked.
-inline constexpr std::uint16_t kCmTopicListPicked = 701;
-// Query broadcast: the topic outline answers it (the consumer is the outline).
-inline constexpr std::uint16_t kCmFindTopicOutline = 7100;
 
 class TopicOutline : public ui::Outline {
  public:

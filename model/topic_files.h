@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,12 @@ namespace model {
 
 inline constexpr std::string_view kFileColName = "FileCol.col";
 inline constexpr std::string_view kNameColName = "NameCol.col";
+
+// The topic commands: menu items for topic n carry command kTopicCommandFirst + n (10000 + n).
+// The shell opens topic n's list on it, or hands it to the Mover window while that is open; the
+// menu builder numbers the items it makes this way.
+inline constexpr std::uint16_t kTopicCommandFirst = 10000;
+inline constexpr std::uint16_t kTopicCommandLast = 20000;
 
 // The longest collection-file name; a longer one is cut to it.
 inline constexpr std::size_t kCollectionFileNameMax = 79;

@@ -13,14 +13,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mover/commands.h"
 #include "platform/ui/dialog.h"
 
 namespace mover {
-
-// The answers, as the buttons' commands: yes, no and cancel.
-inline constexpr std::uint16_t kDuplicateAdd = 12;
-inline constexpr std::uint16_t kDuplicateAll = 13;
-inline constexpr std::uint16_t kDuplicateSkip = 11;
 
 // A dialog of 40 x 10, centred, titled "Внимание": "The card", the card's name centred on row 3
 // (from column 0 and cut at column 39 when it is 40 characters or longer), "is already exist.",

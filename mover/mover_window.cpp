@@ -23,16 +23,16 @@ struct FallbackString {
   const char* text;
 };
 constexpr FallbackString kFallbackStrings[] = {
-    {mover::kNoCardToView,
+    {kNoCardToView,
      "\x03"
      "No card to show."},
-    {mover::kConfirmCopy,
+    {kConfirmCopy,
      "\x03"
      "Copy the cards to the other topic?"},
-    {mover::kConfirmMove,
+    {kConfirmMove,
      "\x03"
      "Move the cards to the other topic?"},
-    {mover::kConfirmDelete,
+    {kConfirmDelete,
      "\x03"
      "Delete the cards?"},
 };
@@ -62,7 +62,7 @@ std::string LockHolderNotice(std::string_view user_name) {
 MoverWindow::MoverWindow(const ui::Rect& bounds, MoverServices services)
     : Dialog(bounds, kTitle), services_(std::move(services)) {
   SetFlags(ui::kWfClose);
-  SetHelpCtx(mover::kHelpCtx);
+  SetHelpCtx(kMoverHelpCtx);
   SetEventMask(event_mask() | ui::kEvBroadcast);
 }
 
@@ -257,7 +257,7 @@ void MoverWindow::TransferCards(bool move) {
   CardListPane* source = ActivePane();
   CardListPane* target = OtherPane();
   if (source == nullptr || target == nullptr || source->item_count() == 0) return;
-  const int question = move ? mover::kConfirmMove : mover::kConfirmCopy;
+  const int question = move ? kConfirmMove : kConfirmCopy;
   if (ui::MessageBox(String(question), ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) !=
       ui::kCmYes) {
     return;
@@ -267,10 +267,9 @@ void MoverWindow::TransferCards(bool move) {
   for (int i : CardsToProcess(*source, move)) {
     const model::CardRecord& card = source->card_list()->At(static_cast<std::size_t>(i));
     if (target->card_list() != nullptr && target->card_list()->SearchTitle(card.Title()).found) {
-      const std::uint16_t answer = services_.ask_duplicate
-                                       ? services_.ask_duplicate(card.Title(), &ask)
-                                       : mover::kDuplicateSkip;
-      if (answer != mover::kDuplicateAdd && answer != mover::kDuplicateAll) continue;
+      const std::uint16_t answer =
+          services_.ask_duplicate ? services_.ask_duplicate(card.Title(), &ask) : kDuplicateSkip;
+      if (answer != kDuplicateAdd && answer != kDuplicateAll) continue;
     }
     std::unique_ptr<model::CardRecord> clone =
         source->card_list()->CloneAt(static_cast<std::size_t>(i));
@@ -301,7 +300,7 @@ void MoverWindow::DeleteCards() {
   if (pane == nullptr) return;
   bool lock_refused = false;
   if (pane->item_count() > 0 &&
-      ui::MessageBox(String(mover::kConfirmDelete),
+      ui::MessageBox(String(kConfirmDelete),
                      ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) == ui::kCmYes) {
     for (int i : CardsToProcess(*pane, true)) {
       if (!WithdrawCard(*pane, i)) {
@@ -325,7 +324,7 @@ void MoverWindow::HideTextViewer() {
 }
 
 void MoverWindow::ToggleTextViewer() {
-  if (ui::Message(this, ui::kEvBroadcast, mover::kCmQueryTextViewer) != nullptr ||
+  if (ui::Message(this, ui::kEvBroadcast, mover_cm::kQueryTextViewer) != nullptr ||
       text_viewer_ != nullptr) {
     HideTextViewer();
     if (CardListPane* pane = ActivePane()) pane->Select();
@@ -334,13 +333,13 @@ void MoverWindow::ToggleTextViewer() {
   }
   CardListPane* pane = ActivePane();
   if (pane == nullptr || pane->item_count() == 0) {
-    ui::MessageBox(String(mover::kNoCardToView), ui::kMfWarning | ui::kMfCancelButton);
+    ui::MessageBox(String(kNoCardToView), ui::kMfWarning | ui::kMfCancelButton);
     return;
   }
   ui::Rect r;
   if (active_ == kLeft) {
     r = right_ != nullptr ? right_->GetBounds() : left_->GetBounds();
-    if (right_ == nullptr) r.Move(mover::kViewerShift, 0);
+    if (right_ == nullptr) r.Move(kViewerShift, 0);
   } else {
     r = left_->GetBounds();
   }
@@ -374,33 +373,33 @@ void MoverWindow::SelectGroup(bool mark) {
 void MoverWindow::HandleEvent(ui::Event& event) {
   if (event.what == ui::kEvBroadcast) {
     switch (event.message.command) {
-      case mover::kCmQuery:
-      case mover::kCmAnswer:
+      case mover_cm::kQuery:
+      case mover_cm::kAnswer:
         ClearEvent(event);
         return;
-      case mover::kCmTextViewer:
+      case mover_cm::kTextViewer:
         ClearEvent(event);
         ToggleTextViewer();
         return;
-      case mover::kCmCopy:
+      case mover_cm::kCopy:
         ClearEvent(event);
         CopyCards();
         return;
-      case mover::kCmMove:
+      case mover_cm::kMove:
         ClearEvent(event);
         MoveCards();
         return;
-      case mover::kCmDelete:
+      case mover_cm::kDelete:
         ClearEvent(event);
         DeleteCards();
         return;
       default:
         break;
     }
-  } else if (event.what == ui::kEvCommand && event.message.command >= mover::kCmTopicFirst &&
-             event.message.command <= mover::kCmTopicLast) {
+  } else if (event.what == ui::kEvCommand && event.message.command >= model::kTopicCommandFirst &&
+             event.message.command <= model::kTopicCommandLast) {
     ClearEvent(event);
-    LoadTopic(event.message.command - mover::kCmTopicFirst);
+    LoadTopic(event.message.command - model::kTopicCommandFirst);
     return;
   }
 

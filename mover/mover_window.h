@@ -12,7 +12,8 @@
 //   mover->LoadTopic(3);                    // what the application does for command 10003
 //
 // Commands (broadcasts from the application): 140 answered, 141 shows or hides the text viewer,
-// 142 copy, 143 move, 144 delete; command events 10000..20000 load topic (command - 10000).
+// 142 copy, 143 move, 144 delete (mover/commands.h); command events 10000..20000 load topic
+// (command - 10000, model/topic_files.h).
 // Query broadcast 4003 is answered. Gray plus and gray minus (and "+" and "-" typed while a
 // pane has the focus, for terminals that cannot tell the keypad's keys apart) mark or unmark a
 // group of cards by mark column (group_select_dialog.h).
@@ -34,6 +35,7 @@
 #include "model/progress.h"
 #include "model/reporter.h"
 #include "mover/card_list_pane.h"
+#include "mover/commands.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
@@ -43,30 +45,14 @@
 
 namespace mover {
 
-namespace mover {
-inline constexpr std::uint16_t kCmQuery = 4003;
-inline constexpr std::uint16_t kCmAnswer = 140;
-inline constexpr std::uint16_t kCmTextViewer = 141;
-inline constexpr std::uint16_t kCmCopy = 142;
-inline constexpr std::uint16_t kCmMove = 143;
-inline constexpr std::uint16_t kCmDelete = 144;
-inline constexpr std::uint16_t kCmTopicFirst = 10000;
-inline constexpr std::uint16_t kCmTopicLast = 20000;
-// Answered by a text viewer inside the window.
-inline constexpr std::uint16_t kCmQueryTextViewer = 8101;
-inline constexpr std::uint16_t kHelpCtx = 141;
+inline constexpr std::uint16_t kMoverHelpCtx = 141;
 // Numbers of the program's strings the window shows.
 inline constexpr int kNoCardToView = 206;   // warning: no card for the text viewer
 inline constexpr int kConfirmCopy = 215;    // Yes/No before a copy
 inline constexpr int kConfirmMove = 216;    // Yes/No before a move
 inline constexpr int kConfirmDelete = 217;  // Yes/No before a delete
-// Answers of the duplicate prompt.
-inline constexpr std::uint16_t kDuplicateAdd = 12;
-inline constexpr std::uint16_t kDuplicateAll = 13;
-inline constexpr std::uint16_t kDuplicateSkip = 11;
 // Columns the viewer moves right of a lone left pane.
 inline constexpr int kViewerShift = 38;
-}  // namespace mover
 
 // The information box naming the station whose lock refused an operation.
 std::string LockHolderNotice(std::string_view user_name);

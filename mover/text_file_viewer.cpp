@@ -138,7 +138,7 @@ void TextFileViewer::ScrollByKey(ui::Event& event) {
 
 void TextFileViewer::HandleEvent(ui::Event& event) {
   Scroller::HandleEvent(event);
-  if (event.what == ui::kEvBroadcast && event.message.command == kCmQueryTextViewer) {
+  if (event.what == ui::kEvBroadcast && event.message.command == mover_cm::kQueryTextViewer) {
     ClearEvent(event);
   } else if (event.what == ui::kEvKeyDown && GetState(ui::kSfFocused)) {
     ScrollByKey(event);

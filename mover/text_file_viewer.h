@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "mover/commands.h"
 #include "platform/ui/scroller.h"
 
 namespace mover {
-
-inline constexpr std::uint16_t kCmQueryTextViewer = 8101;
 
 class TextFileViewer : public ui::Scroller {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browse/card_title_list.h"
+#include "browse/commands.h"
 #include "model/search_folding.h"
 #include "platform/os/paths.h"
 #include "platform/streams/collection_header.h"
@@ -69,7 +70,7 @@ std::unique_ptr<model::CardRecord> ResultCard(tables::Cursor& carts, std::int16_
 // would stand in front of a dialog that still takes every key.
 bool CardListDialogRunning(ShellApplication& app) {
   return app.desktop() != nullptr &&
-         ui::Message(app.desktop(), ui::kEvBroadcast, cm::kQueryCardListDialog) != nullptr;
+         ui::Message(app.desktop(), ui::kEvBroadcast, browse::kCmCardListQuery) != nullptr;
 }
 
 }  // namespace
@@ -213,23 +214,23 @@ void RunResultLoop(ShellApplication& app, model::CardList& list) {
     if (dialog == nullptr) return;
     ended = app.ExecuteDialog(dialog.get());
     const int focused = FocusedCard(*dialog);
-    if (ended == result::kOpen && !list.empty()) {
+    if (ended == browse::kCmCardOpen && !list.empty()) {
       chosen = list.At(static_cast<std::size_t>(focused)).ArticleNo();
-    } else if (ended == result::kOutput && !list.empty()) {
+    } else if (ended == browse::kCmCardOutput && !list.empty()) {
       index = focused;
       const std::int32_t number = list.At(static_cast<std::size_t>(focused)).ArticleNo();
       viewer::StoreTextSource texts(&app.cursor(Table::kTexts), TextsFile(app, ""), BoxReporter());
       const viewer::ArticleText text = LoadArticleText(app, texts, number);
       if (text.loaded()) OutputArticle(app, text.lines(), number);
     }
-  } while (ended != result::kOpen && ended != ui::kCmCancel);
+  } while (ended != browse::kCmCardOpen && ended != ui::kCmCancel);
 
-  if (ended == result::kOpen && chosen != 0 && app.hooks().open_article) {
+  if (ended == browse::kCmCardOpen && chosen != 0 && app.hooks().open_article) {
     ArticleOpening opening;
     opening.cursor = &app.cursor(Table::kTexts);
     opening.texts_file = TextsFile(app, "");
     opening.article_no = chosen;
-    opening.help_ctx = kArticleHelpCtx;
+    opening.help_ctx = kTextsHelpCtx;
     app.hooks().open_article(opening);
   }
 }

@@ -36,15 +36,6 @@ class ShellApplication;
 inline constexpr int kSearchTextMax = 79;
 inline constexpr std::string_view kSearchFileName = "search.col";
 inline constexpr std::string_view kCardListDialogKey = "Di";
-inline constexpr std::uint16_t kArticleHelpCtx = 121;
-
-// What the card list dialog ended with, as its callers act on it.
-namespace result {
-inline constexpr std::uint16_t kOpen = 128;
-inline constexpr std::uint16_t kOutput = 125;
-inline constexpr std::uint16_t kStoreCard = 133;
-inline constexpr std::uint16_t kEndList = 124;
-}  // namespace result
 
 // The hits of `text` in the card titles of `carts`, in table order: every row whose folded
 // Title holds the folded text, withdrawn cards (negative ArticleNo) left out, and of cards with

@@ -13,6 +13,7 @@
 #include "shell/shell_application.h"
 #include "shell/topic_card_lists.h"
 #include "tables/database.h"
+#include "viewer/commands.h"
 #include "viewer/store_text_source.h"
 
 namespace shell {
@@ -124,10 +125,10 @@ void ArticleWindow::HandleEvent(ui::Event& event) {
   if (event.what == ui::kEvBroadcast) {
     switch (event.message.command) {
       case article_window_cm::kQueryArticleWindow:
-      case article_window_cm::kBroadcast4022:
+      case article_window_cm::kAcknowledge:
         ClearEvent(event);
         return;
-      case article_window_cm::kOpenPrivateAddition:
+      case viewer::article_cm::kOpenPrivateAddition:
         if (event.message.info_ptr != nullptr) {
           const auto article = *static_cast<const std::int32_t*>(event.message.info_ptr);
           ClearEvent(event);

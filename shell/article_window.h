@@ -23,6 +23,7 @@
 
 #include "platform/ui/group.h"
 #include "platform/ui/window.h"
+#include "shell/commands.h"
 #include "viewer/article_text.h"
 #include "viewer/article_view.h"
 #include "viewer/text_source.h"
@@ -30,19 +31,6 @@
 namespace shell {
 
 class ShellApplication;
-
-inline constexpr std::uint16_t kTextsHelpCtx = 121;
-inline constexpr std::uint16_t kPrivateHelpCtx = 161;
-
-// Broadcasts the article window answers.
-namespace article_window_cm {
-// Query: is there an article window? Consumed.
-inline constexpr std::uint16_t kQueryArticleWindow = 2070;
-// Consumed, nothing else.
-inline constexpr std::uint16_t kBroadcast4022 = 4022;
-// Opens the private addition whose 32-bit article number info_ptr points to.
-inline constexpr std::uint16_t kOpenPrivateAddition = 175;
-}  // namespace article_window_cm
 
 // What every article window of a run shares.
 struct ArticleWindowContext {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/topic_files.h"
 #include "platform/os/paths.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/screen/terminal_screen.h"
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
     shell::ShellApplication app(*screen, *picture);
     app.hooks().search_key = [&app](std::uint16_t key) { return shell::HandleSearchKey(app, key); };
     app.hooks().show_topic_list = [&app](int topic) {
-      shell::ShowTopicListAndOpen(app, static_cast<std::uint16_t>(shell::cm::kTopicFirst + topic),
-                                  0);
+      shell::ShowTopicListAndOpen(app,
+                                  static_cast<std::uint16_t>(model::kTopicCommandFirst + topic), 0);
     };
     shell::InstallArticleWindows(app);
     app.hooks().open_mover = [&app] { shell::OpenMoverWindow(app); };

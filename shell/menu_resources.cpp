@@ -4,6 +4,7 @@
 
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/resource_file.h"
+#include "shell/commands.h"
 
 namespace shell {
 
@@ -21,7 +22,7 @@ std::unique_ptr<ui::MenuBar> LoadMenuBar(const std::filesystem::path& file, cons
 
 std::unique_ptr<ui::MenuBar> MakeEmptyMenuBar(const ui::Rect& row) {
   std::vector<ui::MenuItem> items;
-  items.push_back(ui::MenuItem::Command("~Empty~", kCmEmptyMenu));
+  items.push_back(ui::MenuItem::Command("~Empty~", cm::kEmptyMenu));
   auto bar = std::make_unique<ui::MenuBar>(row, std::make_unique<ui::Menu>(std::move(items)));
   bar->SetGrowMode(ui::kGfGrowHiX);
   return bar;

@@ -28,9 +28,6 @@ inline constexpr std::string_view kResourceFileName = "Morvalen.stl";
 inline constexpr std::string_view kMenuKey = "Menu";
 inline constexpr std::string_view kStatusLineKey = "StatusLine";
 
-// The command of the one item of the menu bar shown when "Menu" cannot be loaded.
-inline constexpr std::uint16_t kCmEmptyMenu = 9999;
-
 // The object under `key` in the resource file `file` as a T; the file is closed again before
 // returning. Null with the reason in *status when the file or the key is missing, damaged or
 // holds another type.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/text_store.h"
+#include "mover/commands.h"
 #include "mover/duplicate_card_prompt.h"
 #include "mover/text_file_viewer.h"
 #include "platform/os/paths.h"
@@ -50,7 +51,7 @@ std::optional<std::vector<std::string>> ArticleLinesForViewer(ShellApplication& 
 
 mover::MoverWindow* OpenMoverWindow(ShellApplication& app, const streams::TypeRegistry& registry) {
   if (app.desktop() == nullptr) return nullptr;
-  if (ui::View* open = ui::Message(app.desktop(), ui::kEvBroadcast, mover::mover::kCmQuery)) {
+  if (ui::View* open = ui::Message(app.desktop(), ui::kEvBroadcast, mover::mover_cm::kQuery)) {
     open->Select();
     app.state().current_mover_window = open;
     return dynamic_cast<mover::MoverWindow*>(open);

@@ -53,7 +53,7 @@ streams::Status RegisterCardTypes(streams::TypeRegistry& registry) {
 constexpr Step kOrder[] = {
     ui::RegisterCoreTypes,
     ui::RegisterControlTypes,
-    widgets::RegisterMenuBar741,
+    widgets::RegisterProgramMenuBar,
     RegisterHintStatusLine,
     RegisterStringList,
     browse::RegisterCardListTypes,

@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "browse/commands.h"
 #include "common/engine_settings_file.h"
+#include "model/text_view_mode.h"
+#include "model/topic_files.h"
+#include "mover/commands.h"
 #include "platform/os/child_program.h"
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
@@ -24,6 +28,7 @@
 #include "shell/hint_status_line.h"
 #include "shell/menu_resources.h"
 #include "shell/program_strings.h"
+#include "viewer/commands.h"
 #include "widgets/message_boxes.h"
 #include "widgets/wait_window.h"
 
@@ -297,21 +302,22 @@ void ShellApplication::HandleCommand(ui::Event& event) {
     ClearEvent(event);
   }
   if (desktop() != nullptr) {
-    state_.current_article_view = ui::Message(desktop(), ui::kEvBroadcast, cm::kQueryArticleView);
-    state_.current_mover_window = ui::Message(desktop(), ui::kEvBroadcast, cm::kQueryMoverWindow);
+    state_.current_article_view =
+        ui::Message(desktop(), ui::kEvBroadcast, viewer::article_cm::kQueryArticleView);
+    state_.current_mover_window = ui::Message(desktop(), ui::kEvBroadcast, mover::mover_cm::kQuery);
   }
   if (event.what != ui::kEvCommand) return;
 
-  if (command >= cm::kTopicFirst && command <= cm::kTopicLast) {
+  if (command >= model::kTopicCommandFirst && command <= model::kTopicCommandLast) {
     ClearEvent(event);
     if (state_.current_mover_window != nullptr) {
       ui::Message(state_.current_mover_window, ui::kEvCommand, command);
     } else if (options_.hooks.show_topic_list) {
-      options_.hooks.show_topic_list(command - cm::kTopicFirst);
+      options_.hooks.show_topic_list(command - model::kTopicCommandFirst);
     }
     return;
   }
-  if (command >= cm::kMoverFirst && command <= cm::kMoverLast) {
+  if (command >= mover::mover_cm::kAnswer && command <= mover::mover_cm::kDelete) {
     ClearEvent(event);
     SendToMover(ui::kEvBroadcast, command);
     return;
@@ -326,15 +332,15 @@ void ShellApplication::HandleCommand(ui::Event& event) {
         state_.clipboard_window->Show();
       }
       break;
-    case cm::kArticleCommand109:
+    case viewer::article_cm::kSaveClipboard:
       SendToArticleView(ui::kEvCommand, command);
       break;
-    case cm::kTextViewMode107:
-      state_.text_view_mode = mode::k2994;
+    case cm::kSetCopyMode:
+      state_.text_view_mode = model::text_view_mode::kCopyMode;
       break;
-    case cm::kHistoryBack:
-    case cm::kHistoryForward:
-    case cm::kArticleBroadcast3073:
+    case viewer::article_cm::kBack:
+    case viewer::article_cm::kForward:
+    case viewer::article_cm::kShowReferrers:
       SendToArticleView(ui::kEvBroadcast, command);
       break;
     case cm::kPopWindow:
@@ -375,27 +381,27 @@ void ShellApplication::HandleCommand(ui::Event& event) {
 void ShellApplication::HandleBroadcast(ui::Event& event, std::uint16_t command) {
   switch (command) {
     case cm::kModeNormal:
-      state_.text_view_mode = mode::k2990;
+      state_.text_view_mode = model::text_view_mode::kMarkMayBeLink;
       break;
     case cm::kModeAlternate:
-      state_.text_view_mode = mode::k2991;
+      state_.text_view_mode = model::text_view_mode::kMarkCopied;
       break;
-    case cm::kTextViewMode107:
-      state_.text_view_mode = mode::k2994;
+    case cm::kSetCopyMode:
+      state_.text_view_mode = model::text_view_mode::kCopyMode;
       break;
     case cm::kModeConfirm:
       if (ui::MessageBox(String(text::kConfirmTextView),
                          ui::kMfWarning | ui::kMfYesButton | ui::kMfNoButton) == ui::kCmYes) {
-        state_.text_view_mode = mode::k2992;
-        SendToArticleView(ui::kEvBroadcast, cm::kArticleBroadcast2072);
+        state_.text_view_mode = model::text_view_mode::kDeleteLinks;
+        SendToArticleView(ui::kEvBroadcast, viewer::article_cm::kDeleteLink);
       }
       break;
-    case cm::kModeAndSend3094:
-      state_.text_view_mode = mode::k2992;
-      SendToArticleView(ui::kEvBroadcast, cm::kModeAndSend3094);
+    case viewer::article_cm::kDeleteAllLinks:
+      state_.text_view_mode = model::text_view_mode::kDeleteLinks;
+      SendToArticleView(ui::kEvBroadcast, viewer::article_cm::kDeleteAllLinks);
       break;
-    case cm::kArticleBroadcast4023:
-    case cm::kArticleBroadcast2073:
+    case viewer::article_cm::kTextSearch:
+    case viewer::article_cm::kPickLinkTarget:
       SendToArticleView(ui::kEvBroadcast, command);
       break;
     default:
@@ -428,19 +434,20 @@ void ShellApplication::SendToMover(std::uint16_t what, std::uint16_t command) {
 void ShellApplication::Idle() {
   Program::Idle();
   if (desktop() != nullptr &&
-      ui::Message(desktop(), ui::kEvBroadcast, cm::kQueryCardListDialog) == nullptr) {
-    ui::View* article = ui::Message(desktop(), ui::kEvBroadcast, cm::kQueryArticleView);
+      ui::Message(desktop(), ui::kEvBroadcast, browse::kCmCardListQuery) == nullptr) {
+    ui::View* article =
+        ui::Message(desktop(), ui::kEvBroadcast, viewer::article_cm::kQueryArticleView);
     if (article != nullptr && options_.hooks.history_of) {
       if (std::optional<HistoryPosition> at = options_.hooks.history_of(*article)) {
         if (at->at_first) {
-          DisableCommand(cm::kHistoryBack);
+          DisableCommand(viewer::article_cm::kBack);
         } else {
-          EnableCommand(cm::kHistoryBack);
+          EnableCommand(viewer::article_cm::kBack);
         }
         if (at->at_last) {
-          DisableCommand(cm::kHistoryForward);
+          DisableCommand(viewer::article_cm::kForward);
         } else {
-          EnableCommand(cm::kHistoryForward);
+          EnableCommand(viewer::article_cm::kForward);
         }
       }
     }

@@ -26,6 +26,7 @@
 #include "platform/streams/type_registry.h"
 #include "platform/ui/program.h"
 #include "platform/ui/window.h"
+#include "shell/commands.h"
 #include "shell/desktop_picture.h"
 #include "tables/cursor.h"
 #include "tables/database.h"
@@ -34,57 +35,6 @@
 
 namespace shell {
 
-// Commands and broadcasts the application dispatches (the stored menus and status line carry
-// these numbers).
-namespace cm {
-inline constexpr std::uint16_t kAbout = 4015;
-inline constexpr std::uint16_t kShowClipboard = 105;
-inline constexpr std::uint16_t kTextViewMode107 = 107;
-inline constexpr std::uint16_t kArticleCommand109 = 109;
-inline constexpr std::uint16_t kHistoryBack = 170;
-inline constexpr std::uint16_t kHistoryForward = 171;
-inline constexpr std::uint16_t kSearch = 172;           // becomes the key F3
-inline constexpr std::uint16_t kPreviousResults = 173;  // becomes the key F4
-inline constexpr std::uint16_t kWorkingDirectory = 176;
-inline constexpr std::uint16_t kArticleBroadcast3073 = 3073;
-inline constexpr std::uint16_t kPopWindow = 3098;
-inline constexpr std::uint16_t kPopConfig = 4021;
-inline constexpr std::uint16_t kPopRefer = 3099;
-inline constexpr std::uint16_t kEditorPath = 4020;
-inline constexpr std::uint16_t kMenuBuilder = 3097;
-inline constexpr std::uint16_t kTreeBuilder = 4013;
-inline constexpr std::uint16_t kOpenMover = 4002;
-inline constexpr std::uint16_t kMoverFirst = 140;  // 140..144 go to the Mover window
-inline constexpr std::uint16_t kMoverLast = 144;
-inline constexpr std::uint16_t kTopicFirst = 10000;  // 10000 + n: topic n
-inline constexpr std::uint16_t kTopicLast = 20000;
-
-// Broadcasts from the "PopRefer" menu.
-inline constexpr std::uint16_t kModeNormal = 1052;
-inline constexpr std::uint16_t kModeConfirm = 1053;
-inline constexpr std::uint16_t kModeAlternate = 1054;
-inline constexpr std::uint16_t kModeAndSend3094 = 3094;
-inline constexpr std::uint16_t kArticleBroadcast4023 = 4023;
-inline constexpr std::uint16_t kArticleBroadcast2072 = 2072;
-// Pick the article that the article view's mark is to lead to (it answers with 2071 itself).
-inline constexpr std::uint16_t kArticleBroadcast2073 = 2073;
-
-// Query broadcasts: the view that consumes one is the answer.
-inline constexpr std::uint16_t kQueryArticleView = 3174;
-inline constexpr std::uint16_t kQueryMoverWindow = 4003;
-inline constexpr std::uint16_t kQueryCardListDialog = 1055;
-}  // namespace cm
-
-// Values of TextViewMode.
-namespace mode {
-inline constexpr std::uint16_t k2990 = 2990;
-inline constexpr std::uint16_t k2991 = 2991;
-inline constexpr std::uint16_t k2992 = 2992;
-inline constexpr std::uint16_t k2994 = 2994;
-}  // namespace mode
-
-inline constexpr std::uint16_t kDesktopHelpCtx = 101;
-inline constexpr std::uint16_t kClipboardHelpCtx = 181;
 inline constexpr std::string_view kHelpFileName = "Morvalen.hlp";
 inline constexpr std::string_view kPictureFileName = "Back.bin";
 inline constexpr std::string_view kMenuBuilderName = "Vekodra.exe";

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "browse/commands.h"
+#include "model/text_view_mode.h"
 #include "model/topic_card_set.h"
 #include "model/topic_files.h"
 #include "platform/ui/commands.h"
@@ -18,8 +20,8 @@ namespace {
 
 // The results after which a topic list closes.
 bool EndsTopicList(std::uint16_t command) {
-  return command == ui::kCmCancel || command == ui::kCmOK || command == result::kEndList ||
-         command == result::kOpen;
+  return command == ui::kCmCancel || command == ui::kCmOK || command == browse::kCmCardEndList ||
+         command == browse::kCmCardOpen;
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ std::string TopicTextsFile(ShellApplication& app, std::string* error) {
 TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command, int index) {
   TopicListResult outcome;
   outcome.index = index;
-  const int topic = topic_command - cm::kTopicFirst;
+  const int topic = topic_command - model::kTopicCommandFirst;
   const std::optional<model::TopicStrings> entry =
       model::TopicEntry(topic, app.directory(), app.registry());
   if (!entry.has_value()) return outcome;
@@ -57,13 +59,13 @@ TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command,
     dialog.reset();
     outcome.command = ended;
     switch (ended) {
-      case result::kStoreCard:
+      case browse::kCmCardMarked:
         if (!list->empty()) {
           (void)card_set.UpdateCard(list->At(static_cast<std::size_t>(focused)));
           outcome.index = focused;
         }
         break;
-      case result::kOutput:
+      case browse::kCmCardOutput:
         if (!list->empty()) {
           outcome.index = focused;
           const std::int32_t number = list->At(static_cast<std::size_t>(focused)).ArticleNo();
@@ -78,14 +80,14 @@ TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command,
           if (text.loaded()) OutputArticle(app, text.lines(), number);
         }
         break;
-      case result::kOpen:
+      case browse::kCmCardOpen:
         if (!list->empty()) {
           outcome.index = focused;
           outcome.card_number = list->At(static_cast<std::size_t>(focused)).ArticleNo();
         }
         break;
       case ui::kCmCancel:
-        app.state().text_view_mode = mode::k2991;
+        app.state().text_view_mode = model::text_view_mode::kMarkCopied;
         break;
       default:
         break;
@@ -96,7 +98,7 @@ TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command,
 
 void ShowTopicListAndOpen(ShellApplication& app, std::uint16_t topic_command, int index) {
   const TopicListResult outcome = RunTopicList(app, topic_command, index);
-  if (outcome.command != result::kOpen || outcome.card_number == 0) return;
+  if (outcome.command != browse::kCmCardOpen || outcome.card_number == 0) return;
   if (!app.hooks().open_article) return;
   ArticleOpening opening;
   opening.cursor = &app.cursor(Table::kTexts);
@@ -110,7 +112,7 @@ void ShowTopicListAndOpen(ShellApplication& app, std::uint16_t topic_command, in
   opening.list_index = outcome.index;
   opening.topic_command = topic_command;
   opening.return_to_list = true;
-  opening.help_ctx = kArticleHelpCtx;
+  opening.help_ctx = kTextsHelpCtx;
   app.hooks().open_article(opening);
 }
 

@@ -3,7 +3,7 @@
 // closes, focused on the card it was opened from.
 //
 //   app.hooks().show_topic_list = [&app](int topic) {
-//     ShowTopicListAndOpen(app, cm::kTopicFirst + topic, 0);
+//     ShowTopicListAndOpen(app, model::kTopicCommandFirst + topic, 0);
 //   };
 //
 // The list is rebuilt from the table every time; the dialog's title is the topic's name from

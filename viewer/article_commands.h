@@ -17,6 +17,7 @@
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
 #include "tables/cursor.h"
+#include "viewer/commands.h"
 #include "viewer/text_source.h"
 
 namespace ui {
@@ -24,40 +25,6 @@ class View;
 }
 
 namespace viewer {
-
-namespace article_cm {
-// Broadcast; info_ptr: the std::int32_t article number a new link leads to.
-inline constexpr std::uint16_t kMakeLink = 2071;
-// Broadcast: delete the current link (the program has asked the user).
-inline constexpr std::uint16_t kDeleteLink = 2072;
-// Broadcast: delete every link, after the view's own question (string 224).
-inline constexpr std::uint16_t kDeleteAllLinks = 3094;
-// Broadcast: the reference list of the article shown.
-inline constexpr std::uint16_t kShowReferrers = 3073;
-// Broadcast (from the "PopRefer" menu) or command (from the menu bar): the text search.
-inline constexpr std::uint16_t kTextSearch = 4023;
-// Commands.
-inline constexpr std::uint16_t kCopyMark = 106;
-inline constexpr std::uint16_t kSaveClipboard = 109;
-// info_ptr: a std::string, the title of the article whose private addition this view shows.
-inline constexpr std::uint16_t kTitleAddition = 111;
-inline constexpr std::uint16_t kOpenAddition = 174;
-inline constexpr std::uint16_t kExternalEditor = 4014;
-// Command or broadcast (menu bar, "PopRefer", Ctrl+L): pick the article a marked span is to
-// lead to; the choice comes back to the view as broadcast 2071.
-inline constexpr std::uint16_t kPickLinkTarget = 2073;
-// Broadcast to the desktop; info_ptr: the std::int32_t number of the article whose private
-// addition is to open (the article window answers).
-inline constexpr std::uint16_t kOpenPrivateAddition = 175;
-}  // namespace article_cm
-
-// Values of the program's TextViewMode that the view reads and sets.
-namespace text_view_mode {
-inline constexpr std::uint16_t kMarkMayBeLink = 2990;  // set by the view
-inline constexpr std::uint16_t kMarkCopied = 2991;     // set by the view
-inline constexpr std::uint16_t kDeleteLinks = 2992;    // set by the program
-inline constexpr std::uint16_t kCopyMode = 2994;       // set by the program: marks for copying
-}  // namespace text_view_mode
 
 // Texts of the commands (code page 866).
 namespace article_texts {

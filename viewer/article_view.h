@@ -31,16 +31,6 @@
 
 namespace viewer {
 
-// Commands and broadcasts the view answers.
-namespace article_cm {
-inline constexpr std::uint16_t kBack = 170;
-inline constexpr std::uint16_t kForward = 171;
-// info_ptr: a std::int32_t article number.
-inline constexpr std::uint16_t kGoToArticle = 3072;
-// Query: the view that consumes it is the article view.
-inline constexpr std::uint16_t kQueryArticleView = 3174;
-}  // namespace article_cm
-
 // The scroll limit's width: a line holds at most 255 characters, and a view never scrolls
 // further than this.
 inline constexpr int kArticleScrollWidth = 250;

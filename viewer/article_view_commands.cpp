@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/text_view_mode.h"
 #include "platform/os/charset.h"
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
@@ -217,9 +218,9 @@ void ArticleView::trackMark(ui::Event& event) {
     }
     mark_ = DraggedMark(lines, mark_, static_cast<std::int64_t>(at.y) + delta().y,
                         static_cast<std::int64_t>(at.x) + delta().x);
-    if (textViewMode() != text_view_mode::kCopyMode) {
+    if (textViewMode() != model::text_view_mode::kCopyMode) {
       markActive_ = MarkPassesLinkCheck(lines, text_.linkIndex().links(), mark_);
-      if (markActive_) setTextViewMode(text_view_mode::kMarkMayBeLink);
+      if (markActive_) setTextViewMode(model::text_view_mode::kMarkMayBeLink);
     }
     DrawView();
   }
@@ -267,12 +268,12 @@ void ArticleView::markWithKeyboard() {
         if (row < lineCount) {
           mark_.endColumn = column;
           // Copy mode marks for copying, over links too, as the mouse does there.
-          if (textViewMode() == text_view_mode::kCopyMode) {
+          if (textViewMode() == model::text_view_mode::kCopyMode) {
             markActive_ = true;
             DrawView();
           } else if (MarkPassesLinkCheck(text_.lines(), text_.linkIndex().links(), mark_)) {
             markActive_ = true;
-            setTextViewMode(text_view_mode::kMarkMayBeLink);
+            setTextViewMode(model::text_view_mode::kMarkMayBeLink);
             DrawView();
           } else {
             ui::MessageBox(article_texts::kBadSelect, ui::kMfWarning);
@@ -386,7 +387,7 @@ void ArticleView::deleteAllLinks() {
 // --- The clipboard ------------------------------------------------------------------------------
 
 void ArticleView::copyMark() {
-  if (textViewMode() != text_view_mode::kCopyMode || !markActive_) return;
+  if (textViewMode() != model::text_view_mode::kCopyMode || !markActive_) return;
   ui::Editor* clipboard = ui::Editor::clipboard();
   if (clipboard == nullptr) return;
   const std::string text = MarkedText(text_.lines(), mark_);
@@ -398,7 +399,7 @@ void ArticleView::copyMark() {
     Warn(kClipboardFull);
     return;
   }
-  setTextViewMode(text_view_mode::kMarkCopied);
+  setTextViewMode(model::text_view_mode::kMarkCopied);
 }
 
 void ArticleView::saveClipboard() {

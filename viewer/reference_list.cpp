@@ -31,7 +31,7 @@ std::string ReferenceListBox::GetText(int item, int max_length) const {
 void ReferenceListBox::Choose() {
   // The article view reads the number while the broadcast runs.
   model::ArticleNo number = items_[focused()].article;
-  ui::Message(ui::Program::Instance(), ui::kEvBroadcast, reference_cm::kGoToArticle, &number);
+  ui::Message(ui::Program::Instance(), ui::kEvBroadcast, article_cm::kGoToArticle, &number);
   ui::Message(owner(), ui::kEvCommand, ui::kCmClose);
 }
 

@@ -12,16 +12,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_box.h"
 #include "tables/cursor.h"
+#include "viewer/commands.h"
 
 namespace viewer {
-
-namespace reference_cm {
-// Broadcast to the program: go to the article info_ptr points to (a std::int32_t).
-inline constexpr std::uint16_t kGoToArticle = 3072;
-// Commands that end a running reference list: 3095 opens it again, 4001 ends the showing.
-inline constexpr std::uint16_t kReopen = 3095;
-inline constexpr std::uint16_t kEndList = 4001;
-}  // namespace reference_cm
 
 // The one-column list of the reference list: the items' titles; Enter or a double click on a
 // non-empty list chooses the focused item.

@@ -21,11 +21,9 @@
 #include "platform/streams/stream.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/dialog.h"
+#include "widgets/commands.h"
 
 namespace widgets {
-
-inline constexpr std::uint16_t kCmCardFieldsFirst = 121;
-inline constexpr std::uint16_t kCmCardFieldsSecond = 122;
 
 class CardFieldsDialog : public ui::Dialog {
  public:

@@ -2,14 +2,14 @@
 
 namespace widgets {
 
-std::unique_ptr<MenuBar741> MenuBar741::Load(streams::Stream& stream) {
-  auto bar = std::make_unique<MenuBar741>(ui::Rect(), nullptr);
+std::unique_ptr<ProgramMenuBar> ProgramMenuBar::Load(streams::Stream& stream) {
+  auto bar = std::make_unique<ProgramMenuBar>(ui::Rect(), nullptr);
   bar->LoadMenuView(stream);
   return bar;
 }
 
-streams::Status RegisterMenuBar741(streams::TypeRegistry& registry) {
-  return registry.Register<MenuBar741>(MenuBar741::kTypeId, "program menu bar");
+streams::Status RegisterProgramMenuBar(streams::TypeRegistry& registry) {
+  return registry.Register<ProgramMenuBar>(ProgramMenuBar::kTypeId, "program menu bar");
 }
 
 }  // namespace widgets

@@ -12,17 +12,17 @@
 
 namespace widgets {
 
-class MenuBar741 : public ui::MenuBar {
+class ProgramMenuBar : public ui::MenuBar {
  public:
   static constexpr std::uint16_t kTypeId = 741;
 
   using MenuBar::MenuBar;
-  static std::unique_ptr<MenuBar741> Load(streams::Stream& stream);
+  static std::unique_ptr<ProgramMenuBar> Load(streams::Stream& stream);
 
   std::uint16_t TypeId() const override { return kTypeId; }
 };
 
-// Enters MenuBar741 (741) into `registry`; DuplicateType when the id is taken.
-[[nodiscard]] streams::Status RegisterMenuBar741(streams::TypeRegistry& registry);
+// Enters ProgramMenuBar (741) into `registry`; DuplicateType when the id is taken.
+[[nodiscard]] streams::Status RegisterProgramMenuBar(streams::TypeRegistry& registry);
 
 }  // namespace widgets

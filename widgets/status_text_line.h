@@ -12,10 +12,9 @@
 #include <string>
 
 #include "platform/ui/static_text.h"
+#include "widgets/commands.h"
 
 namespace widgets {
-
-inline constexpr std::uint16_t kCmSetStatusText = 4012;
 
 class StatusTextLine : public ui::StaticText {
  public:

@@ -13,6 +13,7 @@
 #include "browse/card_list_types.h"
 #include "browse/card_mark_list.h"
 #include "browse/card_title_list.h"
+#include "model/text_view_mode.h"
 #include "model/topic_card_set.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
@@ -136,7 +137,7 @@ TEST_F(DemoCardList, EnterOpensTheCardTheSearchFound) {
   ASSERT_NE(di, nullptr);
   ui::TestScreen screen(80, 25);
   ScriptedProgram program(screen);
-  PrepareCardListDialog(*di, list.get(), &set, 0, kTextViewModeLinkMark);
+  PrepareCardListDialog(*di, list.get(), &set, 0, model::text_view_mode::kMarkMayBeLink);
   EXPECT_TRUE(ui::View::CommandEnabled(124));
   screen.PushText("writ\r");  // Enter presses the default button, "Открыть"
   EXPECT_EQ(program.ExecuteDialog(di.get()), kCmCardOpen);

@@ -17,6 +17,7 @@
 #include "browse/card_mark_list.h"
 #include "browse/card_search_line.h"
 #include "browse/card_title_list.h"
+#include "model/text_view_mode.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/key_codes.h"
@@ -478,9 +479,9 @@ TEST(CardListViews, TheBuilderSetsTheCommandStatesAndTheCardSet) {
     bool end_list_on;
   };
   const Case cases[] = {
-      {false, 0, kTextViewModeLinkMark, true, false, true},
+      {false, 0, model::text_view_mode::kMarkMayBeLink, true, false, true},
       {false, 0, 2991, true, false, false},
-      {true, 0, kTextViewModeLinkMark, false, false, false},
+      {true, 0, model::text_view_mode::kMarkMayBeLink, false, false, false},
       {true, 3, 0, false, true, false},
       {false, 1, 0, true, true, false},
   };
@@ -618,7 +619,7 @@ TEST_F(StoredCardListTypes, ADamagedDialogWhoseSearchLineHearsTheDateTakesKeysTo
   ui::TestScreen screen(80, 25);
   ScriptedProgram program(screen);
   auto list = MakeList(SampleCards());
-  PrepareCardListDialog(*loaded, list.get(), nullptr, 3, kTextViewModeLinkMark);
+  PrepareCardListDialog(*loaded, list.get(), nullptr, 3, model::text_view_mode::kMarkMayBeLink);
   CardListDialog* dialog = loaded.get();
   ui::View* placed = program.desktop()->Insert(std::move(loaded));
   for (int turn = 0; turn < 6; ++turn) {

@@ -10,6 +10,7 @@
 
 #include "browse/card_list_dialog.h"
 #include "browse/card_list_types.h"
+#include "model/text_view_mode.h"
 #include "platform/streams/collection_types.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/control_types.h"
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (dialog == nullptr || !fuzz::SmallEnoughToDraw(*dialog)) return 0;
   ui::Program& program = fuzz::HeadlessProgram();
   std::unique_ptr<model::CardList> list = SampleList();
-  browse::PrepareCardListDialog(*dialog, list.get(), nullptr, 3, browse::kTextViewModeLinkMark);
+  browse::PrepareCardListDialog(*dialog, list.get(), nullptr, 3,
+                                model::text_view_mode::kMarkMayBeLink);
   view.release();
   ui::View* placed = program.desktop()->Insert(std::unique_ptr<ui::View>(dialog));
   // Every selectable view in turn takes the keys: letters search or mark, the rest move.

@@ -107,14 +107,14 @@ class MoverTest : public ::testing::Test {
       return "String " + std::to_string(number);
     };
     s.ask_duplicate = [this](std::string_view title, bool* ask) -> std::uint16_t {
-      if (!*ask) return mover::kDuplicateAll;
+      if (!*ask) return kDuplicateAll;
       asked_.emplace_back(title);
-      std::uint16_t answer = mover::kDuplicateSkip;
+      std::uint16_t answer = kDuplicateSkip;
       if (!answers_.empty()) {
         answer = answers_.front();
         answers_.pop_front();
       }
-      if (answer == mover::kDuplicateAll) *ask = false;
+      if (answer == kDuplicateAll) *ask = false;
       return answer;
     };
     s.make_text_viewer = [this](const ui::Rect& bounds, ui::ScrollBar*, ui::ScrollBar*,

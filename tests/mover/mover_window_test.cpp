@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/topic_files.h"
 #include "mover/group_select_dialog.h"
 #include "platform/ui/static_text.h"
 #include "tests/mover/mover_fixture.h"
@@ -127,9 +128,9 @@ TEST_F(MoverTest, ATopicBeyondTheTopicFilesChangesNothing) {
 TEST_F(MoverTest, TopicCommandsLoadTopicsAndTheQueryIsAnswered) {
   AddCards(kCards);
   Run({[&] {
-    EXPECT_EQ(ui::Message(program_->desktop(), ui::kEvBroadcast, mover::kCmQuery), mover_);
-    EXPECT_EQ(ui::Message(mover_, ui::kEvBroadcast, mover::kCmAnswer), mover_);
-    ui::Message(mover_, ui::kEvCommand, mover::kCmTopicFirst + 1);
+    EXPECT_EQ(ui::Message(program_->desktop(), ui::kEvBroadcast, mover_cm::kQuery), mover_);
+    EXPECT_EQ(ui::Message(mover_, ui::kEvBroadcast, mover_cm::kAnswer), mover_);
+    ui::Message(mover_, ui::kEvCommand, model::kTopicCommandFirst + 1);
     ASSERT_NE(mover_->left_pane(), nullptr);
     EXPECT_EQ(mover_->left_pane()->topic_index(), 1);
   }});
@@ -317,8 +318,8 @@ TEST_F(MoverTest, WithOnlyTheLeftPaneCopyAndMoveDoNothing) {
   AddCards(kCards);
   Run({[&] {
     ASSERT_TRUE(mover_->LoadTopic(0));
-    ui::Message(mover_, ui::kEvBroadcast, mover::kCmCopy);
-    ui::Message(mover_, ui::kEvBroadcast, mover::kCmMove);
+    ui::Message(mover_, ui::kEvBroadcast, mover_cm::kCopy);
+    ui::Message(mover_, ui::kEvBroadcast, mover_cm::kMove);
     EXPECT_EQ(Stored(0), "1:Delta 2:Alpha 3:Charlie 4:Bravo");
     // No question was asked: no key was needed and none is waiting.
     EXPECT_EQ(screen_.PendingEvents(), 0u);
@@ -336,7 +337,7 @@ TEST_F(MoverTest, DuplicateSkipLeavesTheCardAndOnlyDuplicatesAreAskedAbout) {
     left->SetMarked(1, true);
 
     // Bravo is in topic 0: Skip leaves it; Echo is not asked about.
-    answers_ = {mover::kDuplicateSkip};
+    answers_ = {kDuplicateSkip};
     AnswerYes();
     mover_->CopyCards();
     EXPECT_EQ(asked_, (std::vector<std::string>{"Bravo"}));
@@ -353,7 +354,7 @@ TEST_F(MoverTest, DuplicateAllStopsAskingForTheRestOfTheCommandAndTheNextCommand
     for (int i = 0; i < 4; ++i) left->SetMarked(i, true);
     boxes_.clear();
     // Every title is held by the right pane (same topic): All at the first, then no question.
-    answers_ = {mover::kDuplicateAll};
+    answers_ = {kDuplicateAll};
     AnswerYes();
     mover_->CopyCards();
     EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
@@ -361,7 +362,7 @@ TEST_F(MoverTest, DuplicateAllStopsAskingForTheRestOfTheCommandAndTheNextCommand
     EXPECT_EQ(boxes_.errors.size(), 4u);
     EXPECT_EQ(Stored(0), "1:Delta 2:Alpha 3:Charlie 4:Bravo");
     asked_.clear();
-    answers_ = {mover::kDuplicateSkip};
+    answers_ = {kDuplicateSkip};
     AnswerYes();
     mover_->CopyCards();  // focused card only, asked again
     EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
@@ -374,7 +375,7 @@ TEST_F(MoverTest, DuplicateAddAppendsASecondCardOfTheSameTitle) {
     ASSERT_TRUE(mover_->LoadTopic(0));
     ASSERT_TRUE(mover_->LoadTopic(1));
     mover_->left_pane()->FocusItem(1);  // Bravo (4), topic 1 holds a Bravo (6)
-    answers_ = {mover::kDuplicateAdd};
+    answers_ = {kDuplicateAdd};
     AnswerYes();
     mover_->CopyCards();
     EXPECT_EQ(asked_, (std::vector<std::string>{"Bravo"}));
@@ -463,7 +464,7 @@ TEST_F(MoverTest, DeleteWithdrawsTheMarkedCardsAndReloadsEvenAfterNo) {
     pane->SetMarked(1, true);
     pane->SetMarked(3, true);
     AnswerYes();
-    ui::Message(mover_, ui::kEvBroadcast, mover::kCmDelete);
+    ui::Message(mover_, ui::kEvBroadcast, mover_cm::kDelete);
     EXPECT_EQ(Stored(0), "-4:Bravo -1:Delta 2:Alpha 3:Charlie");
     EXPECT_EQ(Titles(*pane), (std::vector<std::string>{"Alpha", "Charlie"}));
     pane->FocusItem(1);
@@ -475,7 +476,7 @@ TEST_F(MoverTest, DeleteWithdrawsTheMarkedCardsAndReloadsEvenAfterNo) {
 
 TEST_F(MoverTest, DeleteWithoutAPaneDoesNothing) {
   Run({[&] {
-    ui::Message(mover_, ui::kEvBroadcast, mover::kCmDelete);
+    ui::Message(mover_, ui::kEvBroadcast, mover_cm::kDelete);
     EXPECT_EQ(mover_->left_pane(), nullptr);
     EXPECT_EQ(screen_.PendingEvents(), 0u);
   }});
@@ -599,13 +600,13 @@ TEST_F(MoverTest, TextViewerGoesRightOfALonePaneAndOverTheOtherPane) {
   Run({[&] {
     ASSERT_TRUE(mover_->LoadTopic(0));
     mover_->left_pane()->FocusItem(2);  // Charlie, article 3
-    ui::Message(mover_, ui::kEvBroadcast, mover::kCmTextViewer);
+    ui::Message(mover_, ui::kEvBroadcast, mover_cm::kTextViewer);
     ASSERT_NE(mover_->text_viewer(), nullptr);
     EXPECT_EQ(viewed_, (std::vector<std::int32_t>{3}));
     // The left list (2, 3, 37, 17) moved 38 columns: the viewer takes all but its last row.
     EXPECT_EQ(mover_->text_viewer()->GetBounds(), ui::Rect(40, 3, 75, 16));
     EXPECT_EQ(mover_->First(), mover_->text_viewer());
-    ui::Message(mover_, ui::kEvBroadcast, mover::kCmTextViewer);
+    ui::Message(mover_, ui::kEvBroadcast, mover_cm::kTextViewer);
     EXPECT_EQ(mover_->text_viewer(), nullptr);
     EXPECT_EQ(mover_->current(), mover_->left_pane());
 

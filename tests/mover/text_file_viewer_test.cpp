@@ -202,7 +202,8 @@ TEST_F(TextFileViewerTest, AnswersTheQueryBroadcast) {
   Viewing v(screen_);
   v.program.Then([&] {
     v.Make("card", std::vector<std::string>{"a"});
-    EXPECT_EQ(ui::Message(v.program.desktop(), ui::kEvBroadcast, kCmQueryTextViewer), v.viewer);
+    EXPECT_EQ(ui::Message(v.program.desktop(), ui::kEvBroadcast, mover_cm::kQueryTextViewer),
+              v.viewer);
   });
   v.program.RunScript();
 }

@@ -43,7 +43,7 @@ class ArticleOutputTest : public SearchTest {
       StoreText(*raw, 2, StoredLines());
       Search("хлеб");
     });
-    app->Then([raw] { raw->PutEvent(ui::Event::Command(result::kOutput)); });
+    app->Then([raw] { raw->PutEvent(ui::Event::Command(browse::kCmCardOutput)); });
     return app;
   }
 };

@@ -299,7 +299,7 @@ TEST_F(SearchTest, OpeningAHitAsksForItsArticleOfTextsResWithoutAListToReturnTo)
   EXPECT_EQ(std::filesystem::path(o.texts_file).filename(), "texts.res");
   EXPECT_FALSE(o.return_to_list);
   EXPECT_EQ(o.topic_command, 0);
-  EXPECT_EQ(o.help_ctx, kArticleHelpCtx);
+  EXPECT_EQ(o.help_ctx, kTextsHelpCtx);
 }
 
 TEST_F(SearchTest, CommandsReachingTheResultListRebuildItUntilOpenOrCancel) {

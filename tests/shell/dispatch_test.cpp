@@ -53,7 +53,7 @@ TEST_F(DispatchTest, ArticleViewCommandsGoToTheViewAnsweringQuery3174) {
   auto app = Started();
   Answerer* article = nullptr;
   app->Then([&] {
-    article = Add(*app, std::make_unique<Answerer>(cm::kQueryArticleView));
+    article = Add(*app, std::make_unique<Answerer>(viewer::article_cm::kQueryArticleView));
     Command(*app, 109);
   });
   app->Then([&] { Command(*app, 170); });
@@ -77,7 +77,7 @@ TEST_F(DispatchTest, MoverCommandsGoToTheMoverWindowAndAreDroppedWithoutOne) {
   app->Then([&] { Command(*app, 143); });    // nobody answers 4003: dropped
   app->Then([&] { Command(*app, 10000); });  // no Mover: the topic list of topic 0
   app->Then([&] {
-    mover = Add(*app, std::make_unique<Answerer>(cm::kQueryMoverWindow));
+    mover = Add(*app, std::make_unique<Answerer>(mover::mover_cm::kQuery));
     Command(*app, 143);
   });
   app->Then([&] { Command(*app, 10005); });
@@ -90,7 +90,7 @@ TEST_F(DispatchTest, MoverCommandsGoToTheMoverWindowAndAreDroppedWithoutOne) {
   });
   app->Then([&] {
     EXPECT_EQ(app->state().current_mover_window, nullptr);
-    EXPECT_EQ(ui::Message(app->desktop(), ui::kEvBroadcast, cm::kQueryMoverWindow), nullptr);
+    EXPECT_EQ(ui::Message(app->desktop(), ui::kEvBroadcast, mover::mover_cm::kQuery), nullptr);
   });
   app->RunScript();
 }
@@ -98,7 +98,7 @@ TEST_F(DispatchTest, MoverCommandsGoToTheMoverWindowAndAreDroppedWithoutOne) {
 TEST_F(DispatchTest, TopicCommandsWithoutAHandlerAndCommand9999AreIgnored) {
   auto app = Started();
   app->Then([&] { Command(*app, 10003); });
-  app->Then([&] { Command(*app, kCmEmptyMenu); });
+  app->Then([&] { Command(*app, cm::kEmptyMenu); });
   app->Then([&] { EXPECT_TRUE(Shows("File")) << screen_.Dump(); });
   app->RunScript();
   EXPECT_EQ(app->exit_code(), kExitNormal);
@@ -127,9 +127,13 @@ TEST_F(DispatchTest, TheTextViewModeFollowsCommand107AndThePopReferBroadcasts) {
     std::uint16_t mode;  // TextViewMode afterwards (from 0)
     std::uint16_t sent;  // broadcast the article view gets, 0: none
   } cases[] = {
-      {'n', false, mode::k2990, 0},    {'a', false, mode::k2991, 0}, {'m', false, mode::k2994, 0},
-      {'s', false, mode::k2992, 3094}, {'r', false, 0, 4023},        {'c', false, 0, 0},
-      {'c', true, mode::k2992, 2072},
+      {'n', false, model::text_view_mode::kMarkMayBeLink, 0},
+      {'a', false, model::text_view_mode::kMarkCopied, 0},
+      {'m', false, model::text_view_mode::kCopyMode, 0},
+      {'s', false, model::text_view_mode::kDeleteLinks, 3094},
+      {'r', false, 0, 4023},
+      {'c', false, 0, 0},
+      {'c', true, model::text_view_mode::kDeleteLinks, 2072},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.hot_key) + (c.answer_yes ? " yes" : ""));
@@ -137,7 +141,7 @@ TEST_F(DispatchTest, TheTextViewModeFollowsCommand107AndThePopReferBroadcasts) {
     Answerer* article = nullptr;
     bool confirmed = false;
     app->Then([&] {
-      article = Add(*app, std::make_unique<Answerer>(cm::kQueryArticleView));
+      article = Add(*app, std::make_unique<Answerer>(viewer::article_cm::kQueryArticleView));
       Command(*app, cm::kPopRefer);
     });
     app->Then([&] { screen_.PushText(std::string(1, c.hot_key)); });
@@ -159,8 +163,8 @@ TEST_F(DispatchTest, TheTextViewModeFollowsCommand107AndThePopReferBroadcasts) {
     }
   }
   auto app = Started();
-  app->Then([&] { Command(*app, cm::kTextViewMode107); });
-  app->Then([&] { EXPECT_EQ(app->state().text_view_mode, mode::k2994); });
+  app->Then([&] { Command(*app, cm::kSetCopyMode); });
+  app->Then([&] { EXPECT_EQ(app->state().text_view_mode, model::text_view_mode::kCopyMode); });
   app->RunScript();
 }
 
@@ -308,14 +312,14 @@ TEST_F(DispatchTest, IdleEnablesTheHistoryCommandsFromTheArticleViewInFront) {
     auto app = Started();
     app->hooks().history_of = [&](ui::View&) { return std::optional<HistoryPosition>(c.at); };
     app->Then([&] {
-      ui::View::EnableCommand(cm::kHistoryBack);
-      ui::View::EnableCommand(cm::kHistoryForward);
-      Add(*app, std::make_unique<Answerer>(cm::kQueryArticleView));
-      if (c.card_list_running) Add(*app, std::make_unique<Answerer>(cm::kQueryCardListDialog));
+      ui::View::EnableCommand(viewer::article_cm::kBack);
+      ui::View::EnableCommand(viewer::article_cm::kForward);
+      Add(*app, std::make_unique<Answerer>(viewer::article_cm::kQueryArticleView));
+      if (c.card_list_running) Add(*app, std::make_unique<Answerer>(browse::kCmCardListQuery));
     });
     app->Then([&] {
-      EXPECT_EQ(ui::View::CommandEnabled(cm::kHistoryBack), c.back_enabled);
-      EXPECT_EQ(ui::View::CommandEnabled(cm::kHistoryForward), c.forward_enabled);
+      EXPECT_EQ(ui::View::CommandEnabled(viewer::article_cm::kBack), c.back_enabled);
+      EXPECT_EQ(ui::View::CommandEnabled(viewer::article_cm::kForward), c.forward_enabled);
     });
     app->RunScript();
   }
@@ -422,7 +426,7 @@ TEST(ProgramTypes, RegisterInOrderAndRefuseAnIdTakenBefore) {
     EXPECT_TRUE(registry.Contains(id)) << id;
   }
   streams::TypeRegistry taken;
-  ASSERT_TRUE(widgets::RegisterMenuBar741(taken).ok());
+  ASSERT_TRUE(widgets::RegisterProgramMenuBar(taken).ok());
   streams::Status status = RegisterProgramTypes(taken);
   EXPECT_EQ(status.code(), streams::StatusCode::kDuplicateType) << status.ToString();
 }

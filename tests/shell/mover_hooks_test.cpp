@@ -67,7 +67,7 @@ class MoverHooksTest : public ShellTest {
   }
   static mover::MoverWindow* Mover(App& app) {
     return dynamic_cast<mover::MoverWindow*>(
-        ui::Message(app.desktop(), ui::kEvBroadcast, mover::mover::kCmQuery));
+        ui::Message(app.desktop(), ui::kEvBroadcast, mover::mover_cm::kQuery));
   }
   std::string Stored(int topic) const {
     return tables::testing::SqlValue(

@@ -140,7 +140,7 @@ class SearchTest : public ShellTest {
   // The running card list dialog, or null.
   static browse::CardListDialog* RunningList(App& app) {
     return dynamic_cast<browse::CardListDialog*>(
-        ui::Message(app.desktop(), ui::kEvBroadcast, cm::kQueryCardListDialog));
+        ui::Message(app.desktop(), ui::kEvBroadcast, browse::kCmCardListQuery));
   }
   // The titles (UTF-8) of the running card list dialog's list; empty without one.
   static std::vector<std::string> ListedTitles(App& app) {

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "browse/commands.h"
+#include "model/text_view_mode.h"
+#include "model/topic_files.h"
+#include "mover/commands.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_list_maker.h"
@@ -31,6 +35,7 @@
 #include "shell/shell_application.h"
 #include "tables/create_database.h"
 #include "tests/platform/ui/core/scripted_program.h"
+#include "viewer/commands.h"
 #include "widgets/program_menu_bar.h"
 
 namespace shell::testing {
@@ -76,8 +81,8 @@ class Answerer : public ui::View {
 
  private:
   static bool IsQuery(std::uint16_t command) {
-    return command == cm::kQueryArticleView || command == cm::kQueryMoverWindow ||
-           command == cm::kQueryCardListDialog;
+    return command == viewer::article_cm::kQueryArticleView || command == mover::mover_cm::kQuery ||
+           command == browse::kCmCardListQuery;
   }
 
   std::uint16_t query_;
@@ -180,7 +185,7 @@ class ShellTest : public ::testing::Test {
     top.push_back(ui::MenuItem::Sub(first, MenuOf({{"~A~bout", 4015}, {"E~x~it", ui::kCmQuit}})));
     top.push_back(ui::MenuItem::Sub(
         "~T~opics", MenuOf({{std::string("~О~дин"_cp), 10000}, {std::string("~Д~ва"_cp), 10001}})));
-    widgets::MenuBar741 bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(top)));
+    widgets::ProgramMenuBar bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(top)));
     ASSERT_TRUE(file->Put("Menu", bar).ok());
     ASSERT_TRUE(file->Close().ok());
   }

@@ -32,7 +32,7 @@ class TopicListTest : public SearchTest {
     auto app = Started();
     App* raw = app.get();
     app->hooks().show_topic_list = [raw](int topic) {
-      ShowTopicListAndOpen(*raw, static_cast<std::uint16_t>(cm::kTopicFirst + topic), 0);
+      ShowTopicListAndOpen(*raw, static_cast<std::uint16_t>(model::kTopicCommandFirst + topic), 0);
     };
     return app;
   }
@@ -74,12 +74,12 @@ TEST_F(TopicListTest, AltXInsideATopicListEndsTheProgram) {
 TEST_F(TopicListTest, CancellingSetsTextViewMode2991AndOpensNothing) {
   auto app = StartedWithTopics();
   app->Then([&] {
-    app->state().text_view_mode = mode::k2990;
+    app->state().text_view_mode = model::text_view_mode::kMarkMayBeLink;
     Command(*app, 10001);
   });
   app->Then([&] { screen_.PushKey(ui::kKeyEsc); });
   app->RunScript();
-  EXPECT_EQ(app->state().text_view_mode, mode::k2991);
+  EXPECT_EQ(app->state().text_view_mode, model::text_view_mode::kMarkCopied);
   EXPECT_TRUE(openings_.empty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(TopicListTest, OpeningACardAsksForItsArticleAndTheListComesBackOnTheSameC
   EXPECT_EQ(o.list_index, 2);
   EXPECT_EQ(o.topic_command, 10001);
   EXPECT_TRUE(o.return_to_list);
-  EXPECT_EQ(o.help_ctx, kArticleHelpCtx);
+  EXPECT_EQ(o.help_ctx, kTextsHelpCtx);
   EXPECT_EQ(o.cursor, &app->cursor(Table::kTexts));
   EXPECT_EQ(std::filesystem::path(o.texts_file).filename(), "texts.res");
   EXPECT_EQ(focused_again, 2);
@@ -144,7 +144,7 @@ TEST_F(TopicListTest, ClosingTheArticleWindowShowsTheSameListOnTheSameCardEveryT
   app->RunScript();
   EXPECT_EQ(window_shown, (std::vector<bool>{true, true}));
   EXPECT_EQ(focused, (std::vector<int>{2, 2}));
-  EXPECT_EQ(app->state().text_view_mode, mode::k2991);
+  EXPECT_EQ(app->state().text_view_mode, model::text_view_mode::kMarkCopied);
 }
 
 TEST_F(TopicListTest, OnlyOkEndListOpenAndCancelCloseTheList) {
@@ -152,14 +152,15 @@ TEST_F(TopicListTest, OnlyOkEndListOpenAndCancelCloseTheList) {
     std::uint16_t command;
     bool ends;
   };
-  const Case cases[] = {{ui::kCmOK, true}, {result::kEndList, true},
+  const Case cases[] = {{ui::kCmOK, true}, {browse::kCmCardEndList, true},
                         {119, false},      {126, false},
                         {3091, false},     {1057, false}};
   for (const Case& c : cases) {
     auto app = StartedWithTopics();
     bool shown_again = false;
     app->Then([&] {
-      app->state().text_view_mode = mode::k2990;  // so that 124 is offered
+      app->state().text_view_mode =
+          model::text_view_mode::kMarkMayBeLink;  // so that 124 is offered
       Command(*app, 10001);
     });
     app->Then([&] { Command(*app, c.command); });
@@ -171,7 +172,7 @@ TEST_F(TopicListTest, OnlyOkEndListOpenAndCancelCloseTheList) {
     EXPECT_EQ(shown_again, !c.ends) << c.command;
     EXPECT_TRUE(openings_.empty()) << c.command;
     if (c.ends) {
-      EXPECT_EQ(app->state().text_view_mode, mode::k2990) << c.command;
+      EXPECT_EQ(app->state().text_view_mode, model::text_view_mode::kMarkMayBeLink) << c.command;
     }
   }
 }
@@ -237,7 +238,7 @@ TEST_F(TopicListTest, OutputFromATopicListReadsTheTextsOfTheTextsPath) {
     screen_.PushKey(ui::kKeyDown);
     screen_.PushKey(ui::kKeyDown);
   });
-  app->Then([&] { Command(*app, result::kOutput); });
+  app->Then([&] { Command(*app, browse::kCmCardOutput); });
   app->Then([&] { screen_.PushKey(ui::kKeyAltF); });
   app->Then([&] {
     screen_.PushText((dir_ / "out.txt").string());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/text_view_mode.h"
 #include "platform/streams/cp866.h"
 #include "platform/ui/key_codes.h"
 #include "tests/common/scratch_dir.h"
@@ -71,7 +72,7 @@ TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvives
         EXPECT_TRUE(view->markActive());
         EXPECT_EQ(view->mark().startColumn, 10);
         EXPECT_EQ(view->mark().endColumn, 14);
-        EXPECT_EQ(mode, text_view_mode::kMarkMayBeLink);
+        EXPECT_EQ(mode, model::text_view_mode::kMarkMayBeLink);
         EXPECT_EQ(Attrs(10, 14, 0), Repeat(kMarkAttr, 5));
         Key(ui::kKeyCtrlL);
       })
@@ -123,7 +124,7 @@ TEST_F(ArticleCommands, MarkOverTwoLinesBecomesALinkAcrossThem) {
 
 TEST_F(ArticleCommands, MarkLongerThanTheTransferBufferIsNotCopied) {
   ASSERT_NO_FATAL_FAILURE(Article(8, "Long", std::vector<std::string>(300, std::string(250, 'x'))));
-  mode = text_view_mode::kCopyMode;
+  mode = model::text_view_mode::kCopyMode;
   Open(8);
   ASSERT_TRUE(clipboard->InsertText("kept", true).ok());
   LinkSpan all;
@@ -138,7 +139,7 @@ TEST_F(ArticleCommands, MarkLongerThanTheTransferBufferIsNotCopied) {
       })
       .Then([&] {
         EXPECT_EQ(clipboard->Text(), "kept");
-        EXPECT_EQ(mode, text_view_mode::kCopyMode);
+        EXPECT_EQ(mode, model::text_view_mode::kCopyMode);
       });
   Run();
 }
@@ -154,7 +155,7 @@ TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
         EXPECT_TRUE(view->markActive());
         EXPECT_EQ(view->mark().startColumn, 10);
         EXPECT_EQ(view->mark().endColumn, 14);
-        EXPECT_EQ(mode, text_view_mode::kMarkMayBeLink);
+        EXPECT_EQ(mode, model::text_view_mode::kMarkMayBeLink);
         EXPECT_FALSE(view->GetState(ui::kSfCursorVis));
         Broadcast(article_cm::kMakeLink, &target_);
       })
@@ -189,7 +190,7 @@ TEST_F(ArticleCommands, MarkOverALinkStaysOnlyInCopyModeAndIsCopiedThere) {
     std::string clipboard;
   };
   const Case cases[] = {
-      {text_view_mode::kCopyMode, true, text_view_mode::kMarkCopied, ", then \r"},
+      {model::text_view_mode::kCopyMode, true, model::text_view_mode::kMarkCopied, ", then \r"},
       {0, false, 0, "before"},
   };
   for (const Case& c : cases) {
@@ -249,7 +250,7 @@ TEST_F(ArticleCommands, HeldRightButtonBelowTheViewScrollsALinePerRepeatAndMarks
 }
 
 TEST_F(ArticleCommands, KeyboardMarkInCopyModeMayCoverALinkAndIsCopied) {
-  mode = text_view_mode::kCopyMode;
+  mode = model::text_view_mode::kCopyMode;
   Open(kA);
   Then([&] {
     KeyboardMark(21, 24);
@@ -258,7 +259,7 @@ TEST_F(ArticleCommands, KeyboardMarkInCopyModeMayCoverALinkAndIsCopied) {
       .Then([&] {
         EXPECT_EQ(ScreenText().find("Bad Select"), std::string::npos);
         EXPECT_TRUE(view->markActive());
-        EXPECT_EQ(mode, text_view_mode::kCopyMode);
+        EXPECT_EQ(mode, model::text_view_mode::kCopyMode);
         Command(article_cm::kCopyMark);
       })
       .Then([&] { EXPECT_EQ(clipboard->SelectedText(), " the\r"); });
@@ -277,7 +278,7 @@ TEST_F(ArticleCommands, CopyGivesTheMarkedBytesWithCarriageReturns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    mode = text_view_mode::kCopyMode;
+    mode = model::text_view_mode::kCopyMode;
     Open(kA);
     Then([&] {
       const ui::Point a = Cell(c.from, c.fromRow);
@@ -305,7 +306,7 @@ TEST_F(ArticleCommands, CopyOutsideCopyModeDoesNothing) {
       })
       .Then([&] {
         EXPECT_EQ(clipboard->Text(), "kept");
-        EXPECT_EQ(mode, text_view_mode::kMarkMayBeLink);
+        EXPECT_EQ(mode, model::text_view_mode::kMarkMayBeLink);
       });
   Run();
 }

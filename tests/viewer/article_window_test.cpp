@@ -115,10 +115,10 @@ TEST_F(ArticleWindowTest, AnswersItsQueriesAndPassesPrivateAdditionsOn) {
     EXPECT_EQ(Query(article_window_cm::kQueryArticleWindow), nullptr);
     window = Open(1);
     EXPECT_EQ(Query(article_window_cm::kQueryArticleWindow), window);
-    EXPECT_EQ(Query(article_window_cm::kBroadcast4022), window);
+    EXPECT_EQ(Query(article_window_cm::kAcknowledge), window);
     EXPECT_EQ(Query(viewer::article_cm::kQueryArticleView), window->view());
     std::int32_t number = 77;
-    EXPECT_EQ(Query(article_window_cm::kOpenPrivateAddition, &number), window);
+    EXPECT_EQ(Query(viewer::article_cm::kOpenPrivateAddition, &number), window);
     EXPECT_EQ(privateOpened, std::vector<ArticleNo>{77});
   });
   program.RunScript();

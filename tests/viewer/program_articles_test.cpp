@@ -72,22 +72,22 @@ TEST_F(ProgramArticlesTest, OpensFollowsAndWalksTheHistoryThroughTheProgram) {
   });
   // Idle: a single entry disables both history commands.
   app->Then([&] {
-    EXPECT_FALSE(ui::View::CommandEnabled(cm::kHistoryBack));
-    EXPECT_FALSE(ui::View::CommandEnabled(cm::kHistoryForward));
+    EXPECT_FALSE(ui::View::CommandEnabled(viewer::article_cm::kBack));
+    EXPECT_FALSE(ui::View::CommandEnabled(viewer::article_cm::kForward));
     screen_.PushKey(ui::kKeyEnter);
   });
   app->Then([&] {
     EXPECT_EQ(window->articleNumber(), 2);
     EXPECT_EQ(window->title(), "Second");
-    EXPECT_TRUE(ui::View::CommandEnabled(cm::kHistoryBack));
-    EXPECT_FALSE(ui::View::CommandEnabled(cm::kHistoryForward));
-    app->PutEvent(ui::Event::Command(cm::kHistoryBack));
+    EXPECT_TRUE(ui::View::CommandEnabled(viewer::article_cm::kBack));
+    EXPECT_FALSE(ui::View::CommandEnabled(viewer::article_cm::kForward));
+    app->PutEvent(ui::Event::Command(viewer::article_cm::kBack));
   });
   app->Then([&] {
     EXPECT_EQ(window->articleNumber(), 1);
-    EXPECT_FALSE(ui::View::CommandEnabled(cm::kHistoryBack));
-    EXPECT_TRUE(ui::View::CommandEnabled(cm::kHistoryForward));
-    app->PutEvent(ui::Event::Command(cm::kHistoryForward));
+    EXPECT_FALSE(ui::View::CommandEnabled(viewer::article_cm::kBack));
+    EXPECT_TRUE(ui::View::CommandEnabled(viewer::article_cm::kForward));
+    app->PutEvent(ui::Event::Command(viewer::article_cm::kForward));
   });
   app->Then([&] { EXPECT_EQ(window->articleNumber(), 2); });
   app->RunScript();
@@ -99,7 +99,8 @@ TEST_F(ProgramArticlesTest, APrivateAdditionOpensFromPrivateResWithItsOwnHelp) {
     Store(*app, 1, {"An article."}, "Article");
     app->hooks().open_article(Opening(*app, 1));
     std::int32_t number = 1;
-    ui::Message(app->desktop(), ui::kEvBroadcast, article_window_cm::kOpenPrivateAddition, &number);
+    ui::Message(app->desktop(), ui::kEvBroadcast, viewer::article_cm::kOpenPrivateAddition,
+                &number);
     ArticleWindow* addition = Front(*app);
     ASSERT_NE(addition, nullptr);
     EXPECT_EQ(addition->help_ctx(), kPrivateHelpCtx);

@@ -30,7 +30,7 @@ class GoToListener : public ui::View {
   GoToListener() : ui::View(ui::Rect(0, 0, 1, 1)) { SetEventMask(event_mask() | ui::kEvBroadcast); }
   void HandleEvent(ui::Event& event) override {
     if (event.what == ui::kEvBroadcast &&
-        event.message.command == viewer::reference_cm::kGoToArticle &&
+        event.message.command == viewer::article_cm::kGoToArticle &&
         event.message.info_ptr != nullptr) {
       heard.push_back(*static_cast<const std::int32_t*>(event.message.info_ptr));
       ClearEvent(event);

@@ -59,10 +59,10 @@ TEST(FreeMemoryView, RedrawsOnAnIdleStepOnlyAfterTheAmountChanged) {
   program.RunScript();
 }
 
-TEST(MenuBar741, StoresInTheMenuBarLayoutUnderItsOwnId) {
+TEST(ProgramMenuBar, StoresInTheMenuBarLayoutUnderItsOwnId) {
   std::vector<ui::MenuItem> items;
   items.push_back(ui::MenuItem::Command("~Q~uit", 1, 0x2D00));
-  MenuBar741 bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(items)));
+  ProgramMenuBar bar(ui::Rect(0, 0, 80, 1), std::make_unique<ui::Menu>(std::move(items)));
   streams::MemoryStream out;
   out.WriteObject(bar);
   const std::string bytes(out.data());
@@ -76,13 +76,13 @@ TEST(MenuBar741, StoresInTheMenuBarLayoutUnderItsOwnId) {
   EXPECT_EQ(bytes.substr(2), std::string(plain_out.data()).substr(2));
 
   streams::TypeRegistry registry;
-  ASSERT_TRUE(RegisterMenuBar741(registry).ok());
-  EXPECT_EQ(RegisterMenuBar741(registry).code(), streams::StatusCode::kDuplicateType);
+  ASSERT_TRUE(RegisterProgramMenuBar(registry).ok());
+  EXPECT_EQ(RegisterProgramMenuBar(registry).code(), streams::StatusCode::kDuplicateType);
   streams::MemoryStream in(streams::Borrowed{bytes});
   in.set_registry(registry);
   auto loaded = in.ReadObjectAs<ui::MenuBar>();
   ASSERT_NE(loaded, nullptr) << in.status().ToString();
-  EXPECT_EQ(loaded->TypeId(), MenuBar741::kTypeId);
+  EXPECT_EQ(loaded->TypeId(), ProgramMenuBar::kTypeId);
   ASSERT_EQ(loaded->menu()->items.size(), 1u);
   EXPECT_EQ(loaded->menu()->items[0].key_code, 0x2D00);
 }

@@ -12,6 +12,7 @@
 #include "platform/streams/string_collection.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/menu_bar.h"
+#include "widgets/program_menu_bar.h"
 
 namespace vekodra {
 
@@ -20,15 +21,17 @@ using namespace streams::literals;
 namespace {
 
 bool IsTopicItem(const ui::MenuItem& item) {
-  return !item.IsSeparator() && !item.IsSubmenu() && item.command >= kTopicFirst &&
-         item.command <= kTopicLast;
+  return !item.IsSeparator() && !item.IsSubmenu() && item.command >= model::kTopicCommandFirst &&
+         item.command <= model::kTopicCommandLast;
 }
 
 std::vector<ui::MenuItem> TopicItems(const std::vector<std::string>& names) {
   std::vector<ui::MenuItem> items;
-  for (std::size_t n = 0; n < names.size() && n <= kTopicLast - kTopicFirst; ++n) {
+  for (std::size_t n = 0;
+       n < names.size() && n <= model::kTopicCommandLast - model::kTopicCommandFirst; ++n) {
     if (names[n].empty()) continue;
-    items.push_back(ui::MenuItem::Command(names[n], static_cast<std::uint16_t>(kTopicFirst + n)));
+    items.push_back(
+        ui::MenuItem::Command(names[n], static_cast<std::uint16_t>(model::kTopicCommandFirst + n)));
   }
   return items;
 }
@@ -47,7 +50,6 @@ ui::Menu* FindTopicMenu(ui::Menu& menu) {
 }
 
 // The program's menu bar type; a plain framework menu bar (40) is read too and keeps its id.
-constexpr std::uint16_t kProgramMenuBarId = 741;
 // Every stored view begins with 22 bytes of view fields (formats.md), after the 2-byte type id.
 constexpr std::size_t kViewFieldsEnd = 2 + 22;
 
@@ -62,7 +64,7 @@ std::string ReadBar(std::string_view record, StoredBar* bar) {
   if (record.size() < kViewFieldsEnd) return "the record is too short for a menu bar";
   const auto id = static_cast<std::uint16_t>(static_cast<std::uint8_t>(record[0]) |
                                              static_cast<std::uint8_t>(record[1]) << 8);
-  if (id != kProgramMenuBarId && id != ui::MenuBar::kTypeId) {
+  if (id != widgets::ProgramMenuBar::kTypeId && id != ui::MenuBar::kTypeId) {
     return "type " + std::to_string(id) + " is not a menu bar";
   }
   streams::MemoryStream in(streams::Borrowed{record.substr(kViewFieldsEnd)});
@@ -78,8 +80,8 @@ std::string NewBarHead() {
   streams::MemoryStream out;
   out.WriteObject(bar);
   std::string head = std::string(out.data().substr(0, kViewFieldsEnd));
-  head[0] = static_cast<char>(kProgramMenuBarId & 0xFF);
-  head[1] = static_cast<char>(kProgramMenuBarId >> 8);
+  head[0] = static_cast<char>(widgets::ProgramMenuBar::kTypeId & 0xFF);
+  head[1] = static_cast<char>(widgets::ProgramMenuBar::kTypeId >> 8);
   return head;
 }
 

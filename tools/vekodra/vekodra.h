@@ -16,12 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "model/topic_files.h"
 #include "platform/ui/menu.h"
 
 namespace vekodra {
-
-inline constexpr std::uint16_t kTopicFirst = 10000;
-inline constexpr std::uint16_t kTopicLast = 20000;
 
 // Puts the topic items for `names` into `menu` (the rule above). Names past topic 10000 are
 // left out, since their commands would leave the topic range.

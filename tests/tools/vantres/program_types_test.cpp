@@ -37,7 +37,7 @@ void RegisterProgramViews(streams::TypeRegistry& registry) {
   EXPECT_TRUE(ui::RegisterCoreTypes(registry).ok());
   EXPECT_TRUE(ui::RegisterControlTypes(registry).ok());
   EXPECT_TRUE(ui::RegisterListTypes(registry).ok());
-  EXPECT_TRUE(widgets::RegisterMenuBar741(registry).ok());
+  EXPECT_TRUE(widgets::RegisterProgramMenuBar(registry).ok());
   EXPECT_TRUE(widgets::RegisterCardFieldsDialog(registry).ok());
   EXPECT_TRUE(widgets::RegisterNumberInputLine(registry).ok());
   EXPECT_TRUE(browse::RegisterCardListViewTypes(registry).ok());

@@ -91,7 +91,7 @@ class VekodraFileTest : public ::testing::Test {
   }
   std::unique_ptr<ui::MenuBar> ReadBar(streams::Status* status) {
     streams::TypeRegistry registry;
-    (void)widgets::RegisterMenuBar741(registry);
+    (void)widgets::RegisterProgramMenuBar(registry);
     auto file = streams::ResourceFile::OpenFile((dir_ / "Morvalen.mnu").string(),
                                                 streams::FileMode::kRead, status);
     if (file == nullptr) return nullptr;
@@ -108,7 +108,7 @@ TEST_F(VekodraFileTest, RebuildsMorvalenMnuAndKeepsItsOtherResourcesAndType741) 
     auto file = streams::ResourceFile::CreateFile((dir_ / "Morvalen.mnu").string(), &status);
     std::vector<ui::MenuItem> items;
     items.push_back(ui::MenuItem::Command("~T~opic", 10000));
-    widgets::MenuBar741 bar(ui::Rect(0, 0, 80, 1), Menu(std::move(items)));
+    widgets::ProgramMenuBar bar(ui::Rect(0, 0, 80, 1), Menu(std::move(items)));
     ASSERT_TRUE(file->Put("Menu", bar).ok());
     ASSERT_TRUE(file->PutRaw("Other", std::string("\x34\x12"
                                                   "abc",
@@ -124,7 +124,7 @@ TEST_F(VekodraFileTest, RebuildsMorvalenMnuAndKeepsItsOtherResourcesAndType741) 
   streams::Status status;
   std::unique_ptr<ui::MenuBar> bar = ReadBar(&status);
   ASSERT_NE(bar, nullptr) << status.ToString();
-  EXPECT_EQ(bar->TypeId(), widgets::MenuBar741::kTypeId);
+  EXPECT_EQ(bar->TypeId(), widgets::ProgramMenuBar::kTypeId);
   EXPECT_EQ(Describe(*bar->menu()).size(), 2u);
   EXPECT_EQ(bar->menu()->items[1].command, 10001);
   auto file = streams::ResourceFile::OpenFile((dir_ / "Morvalen.mnu").string(),
