@@ -30,12 +30,12 @@ struct Text {
 
 // Prose of some 70 characters a line, Cyrillic and Latin, a link on columns 5-12 of every
 // fourth line, and the word searched for in every fiftieth.
-Text MakeText(int lineCount) {
+Text MakeText(int line_count) {
   const std::string words[] = {std::string("статья "_cp), "text ",
                                std::string("поиск "_cp),  "pattern ",
                                std::string("ссылка "_cp), "entry "};
   Text text;
-  for (int i = 0; i < lineCount; ++i) {
+  for (int i = 0; i < line_count; ++i) {
     std::string line;
     for (int w = 0; line.size() < 70; ++w) line += words[(i + w) % 6];
     if (i % 50 == 7) line += "needle";
@@ -43,8 +43,8 @@ Text MakeText(int lineCount) {
     if (i % 4 == 0) {
       viewer::LinkSpan link;
       link.line = i;
-      link.startColumn = 5;
-      link.endColumn = 12;
+      link.start_column = 5;
+      link.end_column = 12;
       link.target = "T";
       text.links.push_back(link);
     }
@@ -70,8 +70,8 @@ double Best(Run run) {
 double LinkCheckTime(const Text& text, bool* passed) {
   viewer::LinkSpan mark;
   mark.line = static_cast<std::int32_t>(text.lines.size()) - 2;
-  mark.startColumn = 20;
-  mark.endColumn = 40;
+  mark.start_column = 20;
+  mark.end_column = 40;
   return Best([&] { *passed = viewer::MarkPassesLinkCheck(text.lines, text.links, mark); });
 }
 
@@ -84,27 +84,27 @@ double SearchTime(const Text& text, std::size_t* found) {
 int main() {
   const Text half = MakeText(kLargest / 2);
   const Text full = MakeText(kLargest);
-  bool passedHalf = false, passedFull = false;
-  std::size_t foundHalf = 0, foundFull = 0;
+  bool passed_half = false, passed_full = false;
+  std::size_t found_half = 0, found_full = 0;
   // In turns, the best of each, so that a machine busy for a moment sways neither side.
-  double checkHalf = 1e300, checkFull = 1e300, searchHalf = 1e300, searchFull = 1e300;
+  double check_half = 1e300, check_full = 1e300, search_half = 1e300, search_full = 1e300;
   for (int turn = 0; turn < 4; ++turn) {
-    checkHalf = std::min(checkHalf, LinkCheckTime(half, &passedHalf));
-    checkFull = std::min(checkFull, LinkCheckTime(full, &passedFull));
-    searchHalf = std::min(searchHalf, SearchTime(half, &foundHalf));
-    searchFull = std::min(searchFull, SearchTime(full, &foundFull));
+    check_half = std::min(check_half, LinkCheckTime(half, &passed_half));
+    check_full = std::min(check_full, LinkCheckTime(full, &passed_full));
+    search_half = std::min(search_half, SearchTime(half, &found_half));
+    search_full = std::min(search_full, SearchTime(full, &found_full));
   }
-  if (!passedHalf || !passedFull || foundHalf == 0 || foundFull != 2 * foundHalf) {
+  if (!passed_half || !passed_full || found_half == 0 || found_full != 2 * found_half) {
     std::printf("article_commands_bench: wrong results\n");
     return 1;
   }
-  const double checkRatio = checkFull / checkHalf;
-  const double searchRatio = searchFull / searchHalf;
+  const double check_ratio = check_full / check_half;
+  const double search_ratio = search_full / search_half;
   std::printf("link check: %d lines %.0f us, %d lines %.0f us, ratio %.2f (target <= %.1f)\n",
-              kLargest / 2, checkHalf, kLargest, checkFull, checkRatio, kMaxRatio);
+              kLargest / 2, check_half, kLargest, check_full, check_ratio, kMaxRatio);
   std::printf("text search: %d lines %.0f us, %d lines %.0f us, ratio %.2f (target <= %.1f)\n",
-              kLargest / 2, searchHalf, kLargest, searchFull, searchRatio, kMaxRatio);
+              kLargest / 2, search_half, kLargest, search_full, search_ratio, kMaxRatio);
   const bool ok =
-      checkRatio <= kMaxRatio && searchRatio <= kMaxRatio && checkFull / 1000 <= kMaxLinkCheckMs;
+      check_ratio <= kMaxRatio && search_ratio <= kMaxRatio && check_full / 1000 <= kMaxLinkCheckMs;
   return ok ? 0 : 1;
 }

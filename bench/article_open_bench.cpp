@@ -22,13 +22,13 @@ constexpr double kMaxRatio = 2.2;
 // Stored lines of a plausible article: prose of some 70 characters a line, Cyrillic and Latin,
 // one link in every fifth line (every tenth link running over two lines), and now and then a
 // brace that stays ordinary text.
-std::vector<std::string> MakeArticle(int lineCount) {
+std::vector<std::string> MakeArticle(int line_count) {
   const std::string words[] = {std::string("статья "_cp), "text ",
                                std::string("ссылка "_cp), "line ",
                                std::string("поиск "_cp),  "entry "};
   std::vector<std::string> lines;
-  lines.reserve(lineCount);
-  for (int i = 0; i < lineCount; ++i) {
+  lines.reserve(line_count);
+  for (int i = 0; i < line_count; ++i) {
     std::string line;
     for (int w = 0; line.size() < 60; ++w) line += words[(i + w) % 6];
     const int link = i / 5;
@@ -64,16 +64,16 @@ class TextSourceForBench : public viewer::TextSource {
 
 // The time of one opening in microseconds, averaged over a batch; -1 when an opening found
 // another number of links.
-double BatchTime(const std::vector<std::string>& stored, int expectedLinks) {
+double BatchTime(const std::vector<std::string>& stored, int expected_links) {
   constexpr int kRounds = 30;
   TextSourceForBench source;
   std::chrono::duration<double, std::micro> total{0};
   for (int round = 0; round < kRounds; ++round) {
     source.copy = stored;
     const auto start = Clock::now();
-    viewer::ArticleText text = viewer::ArticleText::open(source, "texts.res", 1);
+    viewer::ArticleText text = viewer::ArticleText::Open(source, "texts.res", 1);
     total += Clock::now() - start;
-    if (text.linkIndex().linkCount() != expectedLinks) return -1;
+    if (text.link_index().link_count() != expected_links) return -1;
   }
   return total.count() / kRounds;
 }
@@ -83,28 +83,28 @@ double BatchTime(const std::vector<std::string>& stored, int expectedLinks) {
 int main() {
   const std::vector<std::string> small = MakeArticle(5000);
   const std::vector<std::string> large = MakeArticle(10000);
-  const int smallLinks = 1000;
-  const int largeLinks = 2000;
+  const int small_links = 1000;
+  const int large_links = 2000;
   // The sizes take turns, so that a busy machine slows both alike; the ratio is the median of
   // the ratios of neighbouring batches, the times the best batch of each size.
-  double smallTime = 1e300;
-  double largeTime = 1e300;
+  double small_time = 1e300;
+  double large_time = 1e300;
   std::vector<double> ratios;
   for (int batch = 0; batch < 15; ++batch) {
-    const double s = BatchTime(small, smallLinks);
-    const double l = BatchTime(large, largeLinks);
+    const double s = BatchTime(small, small_links);
+    const double l = BatchTime(large, large_links);
     if (s < 0 || l < 0) {
       std::printf("article_open: the parse did not find the links of the article\n");
       return 1;
     }
-    smallTime = std::min(smallTime, s);
-    largeTime = std::min(largeTime, l);
+    small_time = std::min(small_time, s);
+    large_time = std::min(large_time, l);
     ratios.push_back(l / s);
   }
   std::sort(ratios.begin(), ratios.end());
   const double ratio = ratios[ratios.size() / 2];
-  std::printf("article_open: 5000 lines, %d links: %.1f us\n", smallLinks, smallTime);
-  std::printf("article_open: 10000 lines, %d links: %.1f us\n", largeLinks, largeTime);
+  std::printf("article_open: 5000 lines, %d links: %.1f us\n", small_links, small_time);
+  std::printf("article_open: 10000 lines, %d links: %.1f us\n", large_links, large_time);
   std::printf("article_open: ratio %.2f (at most %.1f)\n", ratio, kMaxRatio);
   return ratio <= kMaxRatio ? 0 : 1;
 }

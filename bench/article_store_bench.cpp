@@ -69,19 +69,19 @@ struct Bench {
   ui::Program program{screen};
 
   // Microseconds for opening the text into a new view and drawing it once; the best of a batch.
-  double OpenAndDraw(Texts& texts, int expectedLinks) {
+  double OpenAndDraw(Texts& texts, int expected_links) {
     double best = 1e300;
     for (int round = 0; round < 20; ++round) {
       texts.copy = texts.stored;
       const auto start = Clock::now();
       auto view = std::make_unique<viewer::ArticleView>(
           ui::Rect(1, 1, 75, 19), nullptr, nullptr,
-          viewer::ArticleText::open(texts, "texts.res", 1), viewer::ArticleViewServices{});
+          viewer::ArticleText::Open(texts, "texts.res", 1), viewer::ArticleViewServices{});
       viewer::ArticleView* shown = program.desktop()->Insert(std::move(view));
       shown->Draw();
       best =
           std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-      if (shown->text().linkIndex().linkCount() != expectedLinks) return -1;
+      if (shown->text().link_index().link_count() != expected_links) return -1;
       program.desktop()->Destroy(shown);
     }
     return best;
@@ -146,11 +146,11 @@ int main() {
 
   large.copy = large.stored;
   auto* view = bench.program.desktop()->Insert(std::make_unique<viewer::ArticleView>(
-      ui::Rect(1, 1, 75, 19), nullptr, nullptr, viewer::ArticleText::open(large, "texts.res", 1),
+      ui::Rect(1, 1, 75, 19), nullptr, nullptr, viewer::ArticleText::Open(large, "texts.res", 1),
       viewer::ArticleViewServices{}));
-  const int lastPage = 10000 - view->size().y;
+  const int last_page = 10000 - view->size().y;
   const Comparison places = *Compare([&] { return bench.DrawAt(*view, 0); },
-                                     [&] { return bench.DrawAt(*view, lastPage); });
+                                     [&] { return bench.DrawAt(*view, last_page); });
 
   std::printf("article_store: open and draw, 5000 lines, 1000 links: %.1f us\n", sizes->a);
   std::printf("article_store: open and draw, 10000 lines, 2000 links: %.1f us\n", sizes->b);

@@ -121,7 +121,7 @@ viewer::ArticleText LoadArticleText(ShellApplication& app, viewer::TextSource& s
   const viewer::MessageReporter report = [&app](int number) {
     ui::MessageBox(app.String(number), ui::kMfError | ui::kMfOKButton);
   };
-  return viewer::ArticleText::open(source, std::string(viewer::kTextsContainer), article, report);
+  return viewer::ArticleText::Open(source, std::string(viewer::kTextsContainer), article, report);
 }
 
 std::string OutputBytes(const std::vector<std::string>& lines, bool form_feed) {

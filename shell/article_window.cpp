@@ -33,29 +33,29 @@ struct ProgramArticles {
 
   // The "privtexts" cursor, opened once; null when the database has no such table.
   tables::Cursor* PrivateIndex() {
-    if (!privateIndexTried && app.database() != nullptr) {
-      privateIndexTried = true;
-      if (app.database()->OpenCursor("privtexts", &privateIndex) != tables::code::kOk) {
-        privateIndex.reset();
+    if (!private_index_tried && app.database() != nullptr) {
+      private_index_tried = true;
+      if (app.database()->OpenCursor("privtexts", &private_index) != tables::code::kOk) {
+        private_index.reset();
       }
     }
-    return privateIndex.get();
+    return private_index.get();
   }
 
   // The services that need the tables; the cursors exist once the program has started, which
   // comes before the first article opens.
   void FillCommandServices() {
-    if (commandsFilled) return;
-    commandsFilled = true;
+    if (commands_filled) return;
+    commands_filled = true;
     viewer::ArticleCommandServices& commands = context.view.commands;
     viewer::FillTableCommandServices(commands, &app.cursor(Table::kNumfile),
                                      &app.cursor(Table::kInfto), &app.cursor(Table::kTexts),
                                      &app.cursor(Table::kCarts));
-    commands.textViewMode = &app.state().text_view_mode;
-    commands.programString = [app = &app](int number) { return app->String(number); };
-    commands.currentArticleView = [app = &app] { return app->state().current_article_view; };
-    commands.storeReporter = BoxReporter();
-    commands.editorProgram = [] {
+    commands.text_view_mode = &app.state().text_view_mode;
+    commands.program_string = [app = &app](int number) { return app->String(number); };
+    commands.current_article_view = [app = &app] { return app->state().current_article_view; };
+    commands.store_reporter = BoxReporter();
+    commands.editor_program = [] {
       const ConfigRead editor = ReadOrCreateConfig(EditorPathFile());
       if (!editor.ok) return os::MappedPath{false, {}, streams::Cp866ToUtf8(editor.error)};
       if (editor.text.empty()) return os::MappedPath{};
@@ -63,25 +63,25 @@ struct ProgramArticles {
     };
   }
 
-  void Open(std::unique_ptr<viewer::TextSource> source, const std::string& containerName,
+  void Open(std::unique_ptr<viewer::TextSource> source, const std::string& container_name,
             const ArticleOrigin& origin) {
     if (app.desktop() == nullptr) return;
     FillCommandServices();
     ArticleWindow* window =
-        OpenArticle(*app.desktop(), std::move(source), containerName, origin, context);
+        OpenArticle(*app.desktop(), std::move(source), container_name, origin, context);
     if (window != nullptr) app.state().current_article_view = window->view();
   }
 
   ShellApplication& app;
   ArticleWindowContext context;
-  std::unique_ptr<tables::Cursor> privateIndex;
-  bool privateIndexTried = false;
-  bool commandsFilled = false;
+  std::unique_ptr<tables::Cursor> private_index;
+  bool private_index_tried = false;
+  bool commands_filled = false;
 };
 
-std::string ContainerOf(const std::string& storeFile) {
+std::string ContainerOf(const std::string& store_file) {
   std::string directory, name;
-  os::SplitPath(storeFile, &directory, &name);
+  os::SplitPath(store_file, &directory, &name);
   return name;
 }
 
@@ -94,7 +94,7 @@ ArticleWindow::ArticleWindow(std::unique_ptr<viewer::TextSource> source, viewer:
       origin_(origin),
       context_(std::move(context)) {
   SetOptions(options() | ui::kOfTileable | ui::kOfCentered);
-  SetHelpCtx(origin.helpCtx);
+  SetHelpCtx(origin.help_ctx);
   ui::ScrollBar* h = StandardScrollBar(ui::kSbHorizontal | ui::kSbHandleKeyboard);
   ui::ScrollBar* v = StandardScrollBar(ui::kSbVertical | ui::kSbHandleKeyboard);
   ui::Rect interior = GetExtent();
@@ -115,10 +115,11 @@ ui::Palette ArticleWindow::GetPalette() const { return kArticleWindowPalette; }
 void ArticleWindow::Close() {
   if (!Valid(ui::kCmClose)) return;
   const ArticleOrigin origin = origin_;
-  const auto returnToList = context_.returnToList;
+  const auto return_to_list = context_.return_to_list;
   if (owner() != nullptr) owner()->Destroy(this);
   // `this` is gone.
-  if (origin.returnToList && returnToList) returnToList(origin.topicCommand, origin.listIndex);
+  if (origin.return_to_list && return_to_list)
+    return_to_list(origin.topic_command, origin.list_index);
 }
 
 void ArticleWindow::HandleEvent(ui::Event& event) {
@@ -132,7 +133,7 @@ void ArticleWindow::HandleEvent(ui::Event& event) {
         if (event.message.info_ptr != nullptr) {
           const auto article = *static_cast<const std::int32_t*>(event.message.info_ptr);
           ClearEvent(event);
-          if (context_.openPrivateAddition) context_.openPrivateAddition(article);
+          if (context_.open_private_addition) context_.open_private_addition(article);
           return;
         }
         break;
@@ -145,14 +146,14 @@ void ArticleWindow::HandleEvent(ui::Event& event) {
 }
 
 ArticleWindow* OpenArticle(ui::Group& desktop, std::unique_ptr<viewer::TextSource> source,
-                           const std::string& containerName, const ArticleOrigin& origin,
+                           const std::string& container_name, const ArticleOrigin& origin,
                            const ArticleWindowContext& context) {
   viewer::ArticleText text =
-      viewer::ArticleText::open(*source, containerName, origin.article, context.view.report);
+      viewer::ArticleText::Open(*source, container_name, origin.article, context.view.report);
   if (!text.loaded()) {
     ui::MessageBox(kArticleNotFound, ui::kMfWarning | ui::kMfCancelButton);
-    if (origin.returnToList && context.returnToList) {
-      context.returnToList(origin.topicCommand, origin.listIndex);
+    if (origin.return_to_list && context.return_to_list) {
+      context.return_to_list(origin.topic_command, origin.list_index);
     }
     return nullptr;
   }
@@ -164,26 +165,26 @@ ArticleWindow* OpenArticle(ui::Group& desktop, std::unique_ptr<viewer::TextSourc
 void InstallArticleWindows(ShellApplication& app) {
   auto articles = std::make_shared<ProgramArticles>(app);
   ArticleWindowContext& context = articles->context;
-  context.view.articleNoOfFile = [&app](std::string_view target) {
+  context.view.article_no_of_file = [&app](std::string_view target) {
     return model::ArticleNoOfFile(app.cursor(Table::kFilename), target);
   };
   context.view.report = [&app](int number) {
     ui::MessageBox(app.String(number), ui::kMfError | ui::kMfOKButton);
   };
-  context.returnToList = [&app](std::uint16_t topicCommand, int listIndex) {
-    ShowTopicListAndOpen(app, topicCommand, listIndex);
+  context.return_to_list = [&app](std::uint16_t topic_command, int list_index) {
+    ShowTopicListAndOpen(app, topic_command, list_index);
   };
   // The context lives in `articles`, which the hooks own; a weak pointer keeps it from owning
   // itself.
-  context.openPrivateAddition = [weak = std::weak_ptr<ProgramArticles>(articles)](
-                                    viewer::ArticleNo article) {
+  context.open_private_addition = [weak = std::weak_ptr<ProgramArticles>(articles)](
+                                      viewer::ArticleNo article) {
     const std::shared_ptr<ProgramArticles> self = weak.lock();
     if (self == nullptr) return;
     const std::string file = os::ResolveIgnoringCase(
         viewer::StoreFilePath(self->app.directory().string(), "", viewer::kPrivateContainer).path);
     self->Open(std::make_unique<viewer::StoreTextSource>(self->PrivateIndex(), file, BoxReporter()),
                std::string(viewer::kPrivateContainer),
-               {.article = article, .helpCtx = kPrivateHelpCtx});
+               {.article = article, .help_ctx = kPrivateHelpCtx});
   };
 
   app.hooks().open_article = [articles](const ArticleOpening& opening) {
@@ -191,15 +192,15 @@ void InstallArticleWindows(ShellApplication& app) {
                                                              BoxReporter()),
                    ContainerOf(opening.texts_file),
                    {.article = opening.article_no,
-                    .listIndex = opening.list_index,
-                    .topicCommand = opening.topic_command,
-                    .returnToList = opening.return_to_list,
-                    .helpCtx = opening.help_ctx});
+                    .list_index = opening.list_index,
+                    .topic_command = opening.topic_command,
+                    .return_to_list = opening.return_to_list,
+                    .help_ctx = opening.help_ctx});
   };
   app.hooks().history_of = [](ui::View& view) -> std::optional<HistoryPosition> {
     const auto* article = dynamic_cast<const viewer::ArticleView*>(&view);
     if (article == nullptr) return std::nullopt;
-    return HistoryPosition{article->historyAtFirst(), article->historyAtLast()};
+    return HistoryPosition{article->HistoryAtFirst(), article->HistoryAtLast()};
   };
 }
 

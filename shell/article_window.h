@@ -3,8 +3,8 @@
 //
 //   ArticleWindowContext context = ...;          // link names, string 206, the two hooks
 //   OpenArticle(*app.desktop(), std::move(source), "texts.res",
-//               {.article = n, .listIndex = i, .topicCommand = 10000 + t, .returnToList = true,
-//                .helpCtx = kTextsHelpCtx},
+//               {.article = n, .list_index = i, .topic_command = 10000 + t, .return_to_list = true,
+//                .help_ctx = kTextsHelpCtx},
 //               context);
 //
 // The window is 78 x 20, centred, selectable and tileable, without a number; its title is the
@@ -13,7 +13,7 @@
 // application's 64-73 (frame and bars 64-68, the view's five colours 69-73).
 //
 // A window opened from a topic list brings that list back when it is closed, focused on the card
-// it came from: the context's returnToList hook runs after the window is gone.
+// it came from: the context's return_to_list hook runs after the window is gone.
 #pragma once
 
 #include <cstdint>
@@ -37,19 +37,19 @@ struct ArticleWindowContext {
   viewer::ArticleViewServices view;
   // Broadcast 175: opens that article from "private.res" (help context 161, no list to return
   // to). Unset: the broadcast is consumed and nothing opens.
-  std::function<void(viewer::ArticleNo article)> openPrivateAddition;
+  std::function<void(viewer::ArticleNo article)> open_private_addition;
   // After a window opened from a topic list is gone (or its article could not be opened): shows
-  // the list of `topicCommand` again, card `listIndex` focused.
-  std::function<void(std::uint16_t topicCommand, int listIndex)> returnToList;
+  // the list of `topic_command` again, card `list_index` focused.
+  std::function<void(std::uint16_t topic_command, int list_index)> return_to_list;
 };
 
 // Where an article is opened from.
 struct ArticleOrigin {
   viewer::ArticleNo article = 0;
-  int listIndex = 0;
-  std::uint16_t topicCommand = 0;  // 10000 + topic; 0 when not from a topic list
-  bool returnToList = false;
-  std::uint16_t helpCtx = kTextsHelpCtx;
+  int list_index = 0;
+  std::uint16_t topic_command = 0;  // 10000 + topic; 0 when not from a topic list
+  bool return_to_list = false;
+  std::uint16_t help_ctx = kTextsHelpCtx;
 };
 
 class ArticleWindow : public ui::Window {
@@ -64,10 +64,10 @@ class ArticleWindow : public ui::Window {
 
   viewer::ArticleView* view() const { return view_; }
   // The article shown now (following links changes it).
-  viewer::ArticleNo articleNumber() const { return view_->text().articleNumber(); }
-  int listIndex() const { return origin_.listIndex; }
-  std::uint16_t topicCommand() const { return origin_.topicCommand; }
-  bool returnToList() const { return origin_.returnToList; }
+  viewer::ArticleNo article_number() const { return view_->text().article_number(); }
+  int list_index() const { return origin_.list_index; }
+  std::uint16_t topic_command() const { return origin_.topic_command; }
+  bool return_to_list() const { return origin_.return_to_list; }
 
   // Destroys the window (when it agrees), then brings back the topic list it came from.
   void Close() override;
@@ -81,13 +81,13 @@ class ArticleWindow : public ui::Window {
   viewer::ArticleView* view_ = nullptr;  // a subview
 };
 
-// Open article: loads `origin.article` from `source` (container `containerName`, "texts.res" or
+// Open article: loads `origin.article` from `source` (container `container_name`, "texts.res" or
 // "private.res"); when it loaded, inserts an ArticleWindow on it into `desktop` and returns it.
 // When it did not (another station locked the text, string 206 has been shown): a warning box
 // "Статья не найдена." with a Cancel button, then, when the origin returns to a list, the
-// context's returnToList; returns null.
+// context's return_to_list; returns null.
 ArticleWindow* OpenArticle(ui::Group& desktop, std::unique_ptr<viewer::TextSource> source,
-                           const std::string& containerName, const ArticleOrigin& origin,
+                           const std::string& container_name, const ArticleOrigin& origin,
                            const ArticleWindowContext& context);
 
 // Connects the article windows to the program, after the application is built and before it

@@ -9,26 +9,26 @@ namespace viewer {
 void FillTableCommandServices(ArticleCommandServices& services, tables::Cursor* numfile,
                               tables::Cursor* infto, tables::Cursor* texts, tables::Cursor* carts) {
   if (numfile != nullptr) {
-    services.fileOfArticleNo = [numfile](ArticleNo article) {
+    services.file_of_article_no = [numfile](ArticleNo article) {
       return model::FileOfArticleNo(*numfile, article);
     };
   }
   if (infto != nullptr) {
-    services.addReference = [infto](ArticleNo referring, std::string_view title,
-                                    ArticleNo referenced) {
+    services.add_reference = [infto](ArticleNo referring, std::string_view title,
+                                     ArticleNo referenced) {
       (void)model::AddReference(*infto, referring, title, referenced);
     };
-    services.removeReference = [infto](ArticleNo referring, ArticleNo referenced) {
+    services.remove_reference = [infto](ArticleNo referring, ArticleNo referenced) {
       model::RemoveReference(*infto, referring, referenced);
     };
     if (texts != nullptr) {
-      services.showReferrers = [infto, texts](ArticleNo article) {
+      services.show_referrers = [infto, texts](ArticleNo article) {
         viewer::ShowReferrers(*infto, *texts, article);
       };
     }
   }
   if (carts != nullptr) {
-    services.pickLinkTarget = [carts] { return PickLinkTarget(*carts); };
+    services.pick_link_target = [carts] { return PickLinkTarget(*carts); };
   }
 }
 

@@ -45,31 +45,31 @@ inline constexpr int kDeleteAllLinksQuestion = 224;
 
 struct ArticleCommandServices {
   // The program's TextViewMode (not owned); null reads as 0 and takes no changes.
-  std::uint16_t* textViewMode = nullptr;
+  std::uint16_t* text_view_mode = nullptr;
   // The file name of an article ("numfile"); empty when it has none.
-  std::function<std::string(ArticleNo article)> fileOfArticleNo;
+  std::function<std::string(ArticleNo article)> file_of_article_no;
   // The back references ("infto") and the modal reference list.
   std::function<void(ArticleNo referring, std::string_view title, ArticleNo referenced)>
-      addReference;
-  std::function<void(ArticleNo referring, ArticleNo referenced)> removeReference;
-  std::function<void(ArticleNo article)> showReferrers;
+      add_reference;
+  std::function<void(ArticleNo referring, ArticleNo referenced)> remove_reference;
+  std::function<void(ArticleNo article)> show_referrers;
   // The article a marked span is to lead to, picked by the user; nothing when cancelled.
-  std::function<std::optional<ArticleNo>()> pickLinkTarget;
+  std::function<std::optional<ArticleNo>()> pick_link_target;
   // A string of the program's string list (224).
-  std::function<std::string(int number)> programString;
+  std::function<std::string(int number)> program_string;
   // The external editor program: the first line of "C:\Morvalen.cfg", mapped to a native path.
   // Not ok with an empty error: no editor is set; not ok with an error (UTF-8): the path cannot
   // be used (an unmapped drive).
-  std::function<os::MappedPath()> editorProgram;
+  std::function<os::MappedPath()> editor_program;
   // The view the program remembers as the article view (CurrentArticleView). A private addition
   // is titled only when it is the view in front that answers query 3174; unset: that view.
-  std::function<ui::View*()> currentArticleView;
+  std::function<ui::View*()> current_article_view;
   // Where the store's messages of the external editing go (its warning boxes).
-  model::Reporter storeReporter;
+  model::Reporter store_reporter;
 };
 
-// Fills fileOfArticleNo ("numfile"), the references ("infto", titles from "texts") and
-// pickLinkTarget (the cards of "carts"). The cursors are not owned and must outlive every view
+// Fills file_of_article_no ("numfile"), the references ("infto", titles from "texts") and
+// pick_link_target (the cards of "carts"). The cursors are not owned and must outlive every view
 // that holds the services; a null cursor leaves its members unset.
 void FillTableCommandServices(ArticleCommandServices& services, tables::Cursor* numfile,
                               tables::Cursor* infto, tables::Cursor* texts, tables::Cursor* carts);

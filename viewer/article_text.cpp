@@ -6,19 +6,19 @@
 
 namespace viewer {
 
-ArticleText ArticleText::open(TextSource& source, std::string containerName,
-                              ArticleNo articleNumber, const MessageReporter& report) {
-  ArticleText text(source, std::move(containerName), articleNumber);
-  std::optional<std::vector<std::string>> stored = source.LoadText(articleNumber);
+ArticleText ArticleText::Open(TextSource& source, std::string container_name,
+                              ArticleNo article_number, const MessageReporter& report) {
+  ArticleText text(source, std::move(container_name), article_number);
+  std::optional<std::vector<std::string>> stored = source.LoadText(article_number);
   if (!stored) {
     // Neither title nor links: the object only tells that the text could not be had.
     if (report) report(kLockedTextMessage);
     return text;
   }
   text.loaded_ = true;
-  text.title_ = source.Title(articleNumber);
+  text.title_ = source.Title(article_number);
   text.lines_ = std::move(*stored);
-  ParseLinkMarkup(text.lines_, text.linkIndex_);
+  ParseLinkMarkup(text.lines_, text.link_index_);
   return text;
 }
 

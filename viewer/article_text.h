@@ -19,14 +19,14 @@ namespace viewer {
 inline constexpr int kLockedTextMessage = 206;
 
 // Shows the program's string of the given number to the user.
-using MessageReporter = std::function<void(int stringNumber)>;
+using MessageReporter = std::function<void(int string_number)>;
 
 class ArticleText {
  public:
-  // Loads and parses text `articleNumber` of `source`. The source is not owned and must outlive
+  // Loads and parses text `article_number` of `source`. The source is not owned and must outlive
   // the object (the link editing and the reopening after navigation use it again). `report` may
   // be empty.
-  static ArticleText open(TextSource& source, std::string containerName, ArticleNo articleNumber,
+  static ArticleText Open(TextSource& source, std::string container_name, ArticleNo article_number,
                           const MessageReporter& report = {});
 
   ArticleText(ArticleText&&) = default;
@@ -40,26 +40,28 @@ class ArticleText {
   // Empty when not loaded or when the index table has no row for the article.
   const std::string& title() const { return title_; }
   // The article window retitles a private addition; the new title is what link editing stores.
-  void setTitle(std::string title) { title_ = std::move(title); }
+  void set_title(std::string title) { title_ = std::move(title); }
   // The links and found spans; an empty index when not loaded.
-  LinkIndex& linkIndex() { return linkIndex_; }
-  const LinkIndex& linkIndex() const { return linkIndex_; }
+  LinkIndex& link_index() { return link_index_; }
+  const LinkIndex& link_index() const { return link_index_; }
 
   TextSource& source() const { return *source_; }
-  const std::string& containerName() const { return containerName_; }
-  ArticleNo articleNumber() const { return articleNumber_; }
+  const std::string& container_name() const { return container_name_; }
+  ArticleNo article_number() const { return article_number_; }
 
  private:
-  ArticleText(TextSource& source, std::string containerName, ArticleNo articleNumber)
-      : source_(&source), containerName_(std::move(containerName)), articleNumber_(articleNumber) {}
+  ArticleText(TextSource& source, std::string container_name, ArticleNo article_number)
+      : source_(&source),
+        container_name_(std::move(container_name)),
+        article_number_(article_number) {}
 
   TextSource* source_;  // not owned
-  std::string containerName_;
-  ArticleNo articleNumber_;
+  std::string container_name_;
+  ArticleNo article_number_;
   bool loaded_ = false;
   std::string title_;
   std::vector<std::string> lines_;
-  LinkIndex linkIndex_;
+  LinkIndex link_index_;
 };
 
 }  // namespace viewer

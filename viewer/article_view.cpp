@@ -35,29 +35,29 @@ std::int16_t Clamp16(int value) {
 // that line's length.
 struct PendingSpan {
   std::int32_t line = 0;
-  std::int32_t startColumn = 0;
-  std::int32_t endColumn = 0;
+  std::int32_t start_column = 0;
+  std::int32_t end_column = 0;
 };
 
 // Colours the part of `span` that lies on row r (a line of the text of length `length`) into
-// `buffer`, whose cell 0 shows text column `firstColumn`. Returns true when the span goes on
+// `buffer`, whose cell 0 shows text column `first_column`. Returns true when the span goes on
 // to the next row, and then leaves *span moved there.
-bool PaintSpanRow(PendingSpan* span, int length, bool mayContinue, int firstColumn,
+bool PaintSpanRow(PendingSpan* span, int length, bool may_continue, int first_column,
                   std::uint8_t attr, ui::DrawBuffer& buffer) {
-  const std::int64_t cellsToLineEnd = static_cast<std::int64_t>(length) - span->startColumn + 2;
-  const std::int64_t wanted = static_cast<std::int64_t>(span->endColumn) - span->startColumn + 1;
-  const bool continues = mayContinue && wanted > cellsToLineEnd;
-  const std::int64_t count = continues ? cellsToLineEnd : wanted;
-  // Text column c shows in cell c - firstColumn; cells left of the view are dropped.
-  std::int64_t from = static_cast<std::int64_t>(span->startColumn) - firstColumn;
+  const std::int64_t cells_to_line_end = static_cast<std::int64_t>(length) - span->start_column + 2;
+  const std::int64_t wanted = static_cast<std::int64_t>(span->end_column) - span->start_column + 1;
+  const bool continues = may_continue && wanted > cells_to_line_end;
+  const std::int64_t count = continues ? cells_to_line_end : wanted;
+  // Text column c shows in cell c - first_column; cells left of the view are dropped.
+  std::int64_t from = static_cast<std::int64_t>(span->start_column) - first_column;
   std::int64_t to = from + count;  // exclusive
   from = std::max<std::int64_t>(from, 0);
   to = std::min<std::int64_t>(to, buffer.Width());
   for (std::int64_t x = from; x < to; ++x) buffer.PutAttribute(static_cast<int>(x), attr);
   if (!continues) return false;
   span->line += 1;
-  span->endColumn -= length;
-  span->startColumn = 1;
+  span->end_column -= length;
+  span->start_column = 1;
   return true;
 }
 
@@ -72,33 +72,34 @@ std::size_t FirstFromLine(const std::vector<Span>& spans, std::int32_t line) {
 
 }  // namespace
 
-ArticleView::ArticleView(const ui::Rect& bounds, ui::ScrollBar* hScrollBar,
-                         ui::ScrollBar* vScrollBar, ArticleText text, ArticleViewServices services)
-    : ui::Scroller(bounds, hScrollBar, vScrollBar),
+ArticleView::ArticleView(const ui::Rect& bounds, ui::ScrollBar* h_scroll_bar,
+                         ui::ScrollBar* v_scroll_bar, ArticleText text,
+                         ArticleViewServices services)
+    : ui::Scroller(bounds, h_scroll_bar, v_scroll_bar),
       text_(std::move(text)),
       services_(std::move(services)),
       valid_(text_.loaded()) {
   SetGrowMode(ui::kGfGrowHiX | ui::kGfGrowHiY);
   SetEventMask(event_mask() | ui::kEvMouseWheel);
-  articleHistory_.push_back(text_.articleNumber());
-  positionHistory_.push_back({});
+  article_history_.push_back(text_.article_number());
+  position_history_.push_back({});
   SetLimit(kArticleScrollWidth, static_cast<int>(text_.lines().size()));
 }
 
-void ArticleView::setCurrentLink(int n) {
-  if (n < 0 || n >= text_.linkIndex().linkCount()) return;
-  currentLink_ = n;
+void ArticleView::SetCurrentLink(int n) {
+  if (n < 0 || n >= text_.link_index().link_count()) return;
+  current_link_ = n;
   DrawView();
 }
 
-void ArticleView::setMark(const LinkSpan& span) {
+void ArticleView::SetMark(const LinkSpan& span) {
   mark_ = span;
-  markActive_ = true;
+  mark_active_ = true;
   DrawView();
 }
 
-void ArticleView::clearMark() {
-  markActive_ = false;
+void ArticleView::ClearMark() {
+  mark_active_ = false;
   DrawView();
 }
 
@@ -119,9 +120,9 @@ void ArticleView::Draw() {
   const int width = size().x;
   const int height = size().y;
   const std::vector<std::string>& lines = text_.lines();
-  const std::int64_t lineCount = static_cast<std::int64_t>(lines.size());
+  const std::int64_t line_count = static_cast<std::int64_t>(lines.size());
   const int top = delta().y;
-  const int firstColumn = delta().x + 1;  // the text column shown in cell 0
+  const int first_column = delta().x + 1;  // the text column shown in cell 0
   const std::uint8_t normal = MapColor(kNormalColor);
   const std::uint8_t link = MapColor(kLinkColor);
   const std::uint8_t current = MapColor(kCurrentLinkColor);
@@ -130,96 +131,96 @@ void ArticleView::Draw() {
 
   // Cursors into the links and found spans by the top line, so that a row costs only the spans
   // on it, however long the text.
-  const std::vector<LinkSpan>& links = text_.linkIndex().links();
-  const std::vector<FoundSpan>& hits = text_.linkIndex().hits();
-  std::size_t nextLink = FirstFromLine(links, top);
-  std::size_t nextHit = FirstFromLine(hits, top);
-  bool linkPending = false;
-  std::size_t pendingIndex = 0;
-  PendingSpan pendingLink;
-  bool markPending = markActive_ && mark_.line >= top && mark_.line < lineCount;
-  PendingSpan pendingMark{mark_.line, mark_.startColumn, mark_.endColumn};
+  const std::vector<LinkSpan>& links = text_.link_index().links();
+  const std::vector<FoundSpan>& hits = text_.link_index().hits();
+  std::size_t NextLink = FirstFromLine(links, top);
+  std::size_t next_hit = FirstFromLine(hits, top);
+  bool link_pending = false;
+  std::size_t pending_index = 0;
+  PendingSpan pending_link;
+  bool mark_pending = mark_active_ && mark_.line >= top && mark_.line < line_count;
+  PendingSpan pending_mark{mark_.line, mark_.start_column, mark_.end_column};
 
   ui::DrawBuffer buffer(width);
   for (int y = 0; y < height; ++y) {
     const std::int64_t r = static_cast<std::int64_t>(top) + y;
     buffer.MoveChar(0, ' ', normal, width);
-    if (r >= lineCount) {
+    if (r >= line_count) {
       // A span that would run past the last line ends there.
-      linkPending = false;
-      markPending = false;
+      link_pending = false;
+      mark_pending = false;
       WriteLine(0, y, width, 1, buffer);
       continue;
     }
     const std::string& line = lines[static_cast<std::size_t>(r)];
     const int length = static_cast<int>(line.size());
-    if (firstColumn <= length) {
-      buffer.MoveStr(0, std::string_view(line).substr(static_cast<std::size_t>(firstColumn - 1)),
+    if (first_column <= length) {
+      buffer.MoveStr(0, std::string_view(line).substr(static_cast<std::size_t>(first_column - 1)),
                      normal);
     }
 
     for (;;) {
-      if (!linkPending) {
-        while (nextLink < links.size() && links[nextLink].line < r) ++nextLink;
-        if (nextLink >= links.size() || links[nextLink].line != r) break;
-        pendingIndex = nextLink++;
-        const LinkSpan& s = links[pendingIndex];
-        pendingLink = {s.line, s.startColumn, s.endColumn};
-        linkPending = true;
+      if (!link_pending) {
+        while (NextLink < links.size() && links[NextLink].line < r) ++NextLink;
+        if (NextLink >= links.size() || links[NextLink].line != r) break;
+        pending_index = NextLink++;
+        const LinkSpan& s = links[pending_index];
+        pending_link = {s.line, s.start_column, s.end_column};
+        link_pending = true;
       }
-      if (pendingLink.line != r) break;
-      const std::uint8_t attr = static_cast<int>(pendingIndex) == currentLink_ ? current : link;
-      if (PaintSpanRow(&pendingLink, length, true, firstColumn, attr, buffer)) break;
-      linkPending = false;
+      if (pending_link.line != r) break;
+      const std::uint8_t attr = static_cast<int>(pending_index) == current_link_ ? current : link;
+      if (PaintSpanRow(&pending_link, length, true, first_column, attr, buffer)) break;
+      link_pending = false;
     }
 
-    while (nextHit < hits.size() && hits[nextHit].line <= r) {
-      const FoundSpan& h = hits[nextHit++];
+    while (next_hit < hits.size() && hits[next_hit].line <= r) {
+      const FoundSpan& h = hits[next_hit++];
       if (h.line != r) continue;
-      PendingSpan span{h.line, h.startColumn, h.endColumn};
-      PaintSpanRow(&span, length, false, firstColumn, found, buffer);
+      PendingSpan span{h.line, h.start_column, h.end_column};
+      PaintSpanRow(&span, length, false, first_column, found, buffer);
     }
 
-    if (markPending && pendingMark.line == r) {
-      markPending = PaintSpanRow(&pendingMark, length, true, firstColumn, marked, buffer);
+    if (mark_pending && pending_mark.line == r) {
+      mark_pending = PaintSpanRow(&pending_mark, length, true, first_column, marked, buffer);
     }
     WriteLine(0, y, width, 1, buffer);
   }
 }
 
-void ArticleView::nextLink() {
-  const int count = text_.linkIndex().linkCount();
+void ArticleView::NextLink() {
+  const int count = text_.link_index().link_count();
   if (count == 0) return;
-  currentLink_ = currentLink_ + 1 >= count ? 0 : currentLink_ + 1;
-  makeLinkVisible();
+  current_link_ = current_link_ + 1 >= count ? 0 : current_link_ + 1;
+  MakeLinkVisible();
   DrawView();
 }
 
-void ArticleView::previousLink() {
-  const int count = text_.linkIndex().linkCount();
+void ArticleView::PreviousLink() {
+  const int count = text_.link_index().link_count();
   if (count == 0) return;
-  currentLink_ = currentLink_ <= 0 || currentLink_ > count ? count - 1 : currentLink_ - 1;
-  makeLinkVisible();
+  current_link_ = current_link_ <= 0 || current_link_ > count ? count - 1 : current_link_ - 1;
+  MakeLinkVisible();
   DrawView();
 }
 
-void ArticleView::makeLinkVisible() {
+void ArticleView::MakeLinkVisible() {
   LinkSpan l;
-  if (!text_.linkIndex().getLink(currentLink_, &l)) return;
+  if (!text_.link_index().GetLink(current_link_, &l)) return;
   const std::vector<std::string>& lines = text_.lines();
-  const std::int64_t lineLength =
+  const std::int64_t line_length =
       l.line >= 0 && l.line < static_cast<std::int64_t>(lines.size())
           ? static_cast<std::int64_t>(lines[static_cast<std::size_t>(l.line)].size())
           : 0;
-  const std::int64_t w = (l.endColumn > lineLength ? lineLength : l.endColumn) - l.startColumn;
+  const std::int64_t w = (l.end_column > line_length ? line_length : l.end_column) - l.start_column;
   std::int64_t x = delta().x;
   std::int64_t t = delta().y;
   const int width = size().x;
   const int height = size().y;
-  if (x >= l.startColumn) {
-    x = l.startColumn - 1;
-  } else if (l.startColumn + w > x + width) {
-    x = l.startColumn + w - width + 1;
+  if (x >= l.start_column) {
+    x = l.start_column - 1;
+  } else if (l.start_column + w > x + width) {
+    x = l.start_column + w - width + 1;
   }
   if (t > l.line) t = l.line - 1;
   if (t + height - 1 < l.line) t = l.line - height + 1;
@@ -229,112 +230,113 @@ void ArticleView::makeLinkVisible() {
   }
 }
 
-void ArticleView::followLink() {
+void ArticleView::FollowLink() {
   LinkSpan l;
-  if (!text_.linkIndex().getLink(currentLink_, &l)) return;
-  const ArticleNo target = services_.articleNoOfFile ? services_.articleNoOfFile(l.target) : 0;
-  openArticle(target);
+  if (!text_.link_index().GetLink(current_link_, &l)) return;
+  const ArticleNo target =
+      services_.article_no_of_file ? services_.article_no_of_file(l.target) : 0;
+  OpenArticle(target);
 }
 
-ArticleText ArticleView::openText(ArticleNo n) const {
-  return ArticleText::open(text_.source(), text_.containerName(), n, services_.report);
+ArticleText ArticleView::OpenText(ArticleNo n) const {
+  return ArticleText::Open(text_.source(), text_.container_name(), n, services_.report);
 }
 
-ArticleView::Position ArticleView::presentPosition() const {
-  return {Clamp16(delta().y), Clamp16(currentLink_)};
+ArticleView::Position ArticleView::PresentPosition() const {
+  return {Clamp16(delta().y), Clamp16(current_link_)};
 }
 
-void ArticleView::openArticle(ArticleNo n) {
-  markActive_ = false;
-  ArticleText opened = openText(n);
+void ArticleView::OpenArticle(ArticleNo n) {
+  mark_active_ = false;
+  ArticleText opened = OpenText(n);
   if (opened.loaded()) {
-    positionHistory_[static_cast<std::size_t>(historyIndex_)] = presentPosition();
-    ++historyIndex_;
-    const auto at = static_cast<std::size_t>(historyIndex_);
-    articleHistory_.resize(at);
-    positionHistory_.resize(at);
-    articleHistory_.push_back(n);
-    positionHistory_.push_back({});
-    attach(std::move(opened));
+    position_history_[static_cast<std::size_t>(history_index_)] = PresentPosition();
+    ++history_index_;
+    const auto at = static_cast<std::size_t>(history_index_);
+    article_history_.resize(at);
+    position_history_.resize(at);
+    article_history_.push_back(n);
+    position_history_.push_back({});
+    Attach(std::move(opened));
     return;
   }
   // The open has shown string 206. The present entry is read again and shown where it was
   // recorded; if it cannot be read either, the text on screen stays.
-  ArticleText present = openText(articleHistory_[static_cast<std::size_t>(historyIndex_)]);
+  ArticleText present = OpenText(article_history_[static_cast<std::size_t>(history_index_)]);
   if (present.loaded()) {
-    attach(std::move(present));
+    Attach(std::move(present));
   } else {
-    attach(std::move(text_));
+    Attach(std::move(text_));
   }
 }
 
-void ArticleView::goBack() {
-  if (historyIndex_ <= 0) return;
-  ArticleText earlier = openText(articleHistory_[static_cast<std::size_t>(historyIndex_ - 1)]);
+void ArticleView::GoBack() {
+  if (history_index_ <= 0) return;
+  ArticleText earlier = OpenText(article_history_[static_cast<std::size_t>(history_index_ - 1)]);
   // A locked entry is not stepped onto: string 206 has been shown, the view stays.
   if (!earlier.loaded()) return;
-  markActive_ = false;
-  positionHistory_[static_cast<std::size_t>(historyIndex_)] = presentPosition();
-  --historyIndex_;
-  attach(std::move(earlier));
+  mark_active_ = false;
+  position_history_[static_cast<std::size_t>(history_index_)] = PresentPosition();
+  --history_index_;
+  Attach(std::move(earlier));
 }
 
-void ArticleView::goForward() {
-  if (historyAtLast()) return;
-  ArticleText later = openText(articleHistory_[static_cast<std::size_t>(historyIndex_ + 1)]);
+void ArticleView::GoForward() {
+  if (HistoryAtLast()) return;
+  ArticleText later = OpenText(article_history_[static_cast<std::size_t>(history_index_ + 1)]);
   if (!later.loaded()) return;
-  markActive_ = false;
-  positionHistory_[static_cast<std::size_t>(historyIndex_)] = presentPosition();
-  ++historyIndex_;
-  attach(std::move(later));
+  mark_active_ = false;
+  position_history_[static_cast<std::size_t>(history_index_)] = PresentPosition();
+  ++history_index_;
+  Attach(std::move(later));
 }
 
-void ArticleView::attach(ArticleText text) {
+void ArticleView::Attach(ArticleText text) {
   text_ = std::move(text);
-  const Position& at = positionHistory_[static_cast<std::size_t>(historyIndex_)];
+  const Position& at = position_history_[static_cast<std::size_t>(history_index_)];
   SetLimit(kArticleScrollWidth, static_cast<int>(text_.lines().size()));
   // A text changed since the entry was left may have fewer links.
-  currentLink_ = at.link < text_.linkIndex().linkCount() ? at.link : 0;
+  current_link_ = at.link < text_.link_index().link_count() ? at.link : 0;
   DrawView();
   if (auto* window = dynamic_cast<ui::Window*>(owner())) window->SetTitle(text_.title());
-  ScrollTo(0, at.topLine);
+  ScrollTo(0, at.top_line);
 }
 
-void ArticleView::pickLinkAt(ui::Point local, bool follow) {
+void ArticleView::PickLinkAt(ui::Point local, bool follow) {
   const std::int64_t c = static_cast<std::int64_t>(local.x) + delta().x + 1;
   const std::int64_t r = static_cast<std::int64_t>(local.y) + delta().y;
-  const std::vector<LinkSpan>& links = text_.linkIndex().links();
+  const std::vector<LinkSpan>& links = text_.link_index().links();
   for (std::size_t i =
            FirstFromLine(links, static_cast<std::int32_t>(std::min<std::int64_t>(r, 0x7FFFFFFF)));
        i < links.size() && links[i].line == r; ++i) {
     // Only a link's first line takes the mouse.
-    if (links[i].startColumn <= c && c <= links[i].endColumn) {
-      currentLink_ = static_cast<int>(i);
+    if (links[i].start_column <= c && c <= links[i].end_column) {
+      current_link_ = static_cast<int>(i);
       DrawView();
-      if (follow) followLink();
+      if (follow) FollowLink();
       return;
     }
   }
 }
 
-void ArticleView::trackMouse(ui::Event& event) { trackMark(event); }
+void ArticleView::TrackMouse(ui::Event& event) { TrackMark(event); }
 
-void ArticleView::upDownFollowUp(std::uint16_t keyCode, int t) {
-  const std::vector<LinkSpan>& links = text_.linkIndex().links();
+void ArticleView::UpDownFollowUp(std::uint16_t key_code, int t) {
+  const std::vector<LinkSpan>& links = text_.link_index().links();
   if (links.empty()) return;
   const int h = size().y;
-  const std::int64_t current = currentLink_ >= 0 && currentLink_ < static_cast<int>(links.size())
-                                   ? links[static_cast<std::size_t>(currentLink_)].line
+  const std::int64_t current = current_link_ >= 0 && current_link_ < static_cast<int>(links.size())
+                                   ? links[static_cast<std::size_t>(current_link_)].line
                                    : -1;
   const auto inside = [t](std::int64_t line, std::int64_t bottom) {
     return t < line && line < bottom;
   };
-  if (keyCode == ui::kKeyDown) {
+  if (key_code == ui::kKeyDown) {
     const std::int64_t bottom = static_cast<std::int64_t>(t) + h - 1;
     if (inside(current, bottom)) return;
     std::size_t candidate = FirstFromLine(links, t + 1);
     if (candidate >= links.size()) candidate = links.size() - 1;
-    if (inside(links[candidate].line, bottom)) setCurrentLink(static_cast<int>(candidate));
+    if (inside(links[candidate].line, bottom)) SetCurrentLink(static_cast<int>(candidate));
   } else {
     const std::int64_t bottom = static_cast<std::int64_t>(t) + h - 2;
     if (inside(current, bottom)) return;
@@ -342,21 +344,21 @@ void ArticleView::upDownFollowUp(std::uint16_t keyCode, int t) {
     const std::size_t after = FirstFromLine(
         links, static_cast<std::int32_t>(std::min<std::int64_t>(bottom + 1, 0x7FFFFFFF)));
     if (after == 0) return;
-    if (inside(links[after - 1].line, bottom)) setCurrentLink(static_cast<int>(after - 1));
+    if (inside(links[after - 1].line, bottom)) SetCurrentLink(static_cast<int>(after - 1));
   }
 }
 
 void ArticleView::HandleEvent(ui::Event& event) {
   // The close command is the window's.
   if (event.what == ui::kEvCommand && event.message.command == ui::kCmClose) return;
-  if (handleAuthorEvent(event)) return;
+  if (HandleAuthorEvent(event)) return;
 
   switch (event.what) {
     case ui::kEvMouseDown: {
       if (!GetState(ui::kSfSelected)) Select();
-      const bool doubleClick = event.mouse.double_click;
-      trackMouse(event);
-      pickLinkAt(MakeLocal(event.mouse.where), doubleClick);
+      const bool double_click = event.mouse.double_click;
+      TrackMouse(event);
+      PickLinkAt(MakeLocal(event.mouse.where), double_click);
       ClearEvent(event);
       return;
     }
@@ -367,17 +369,17 @@ void ArticleView::HandleEvent(ui::Event& event) {
     case ui::kEvKeyDown:
       switch (event.key_down.key_code) {
         case ui::kKeyTab:
-          nextLink();
+          NextLink();
           ClearEvent(event);
           return;
         case ui::kKeyShiftTab:
-          previousLink();
+          PreviousLink();
           ClearEvent(event);
           return;
         case ui::kKeyEnter:
-          if (currentLink_ >= 0 && currentLink_ < text_.linkIndex().linkCount()) {
-            makeLinkVisible();
-            followLink();
+          if (current_link_ >= 0 && current_link_ < text_.link_index().link_count()) {
+            MakeLinkVisible();
+            FollowLink();
           }
           ClearEvent(event);
           return;
@@ -393,17 +395,17 @@ void ArticleView::HandleEvent(ui::Event& event) {
       switch (event.message.command) {
         case article_cm::kBack:
           ClearEvent(event);
-          goBack();
+          GoBack();
           return;
         case article_cm::kForward:
           ClearEvent(event);
-          goForward();
+          GoForward();
           return;
         case article_cm::kGoToArticle:
           if (event.message.info_ptr != nullptr) {
             const ArticleNo n = *static_cast<const std::int32_t*>(event.message.info_ptr);
             ClearEvent(event);
-            openArticle(n);
+            OpenArticle(n);
             return;
           }
           break;
@@ -418,12 +420,12 @@ void ArticleView::HandleEvent(ui::Event& event) {
       break;
   }
 
-  const bool upOrDown = event.what == ui::kEvKeyDown && (event.key_down.key_code == ui::kKeyUp ||
-                                                         event.key_down.key_code == ui::kKeyDown);
+  const bool up_or_down = event.what == ui::kEvKeyDown && (event.key_down.key_code == ui::kKeyUp ||
+                                                           event.key_down.key_code == ui::kKeyDown);
   const std::uint16_t key = event.key_down.key_code;
-  const int topBefore = delta().y;
+  const int top_before = delta().y;
   ui::Scroller::HandleEvent(event);
-  if (upOrDown) upDownFollowUp(key, topBefore);
+  if (up_or_down) UpDownFollowUp(key, top_before);
 }
 
 }  // namespace viewer

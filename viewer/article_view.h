@@ -38,7 +38,7 @@ inline constexpr int kArticleScrollWidth = 250;
 // What the view needs from the program besides the text.
 struct ArticleViewServices {
   // The article a link's target names ("filename"); 0 when the name is unknown.
-  std::function<ArticleNo(std::string_view target)> articleNoOfFile;
+  std::function<ArticleNo(std::string_view target)> article_no_of_file;
   // Shows a string of the program's string list (206 for a locked text).
   MessageReporter report;
   // What the author's commands need (article_commands.h).
@@ -49,14 +49,14 @@ class ArticleView : public ui::Scroller {
  public:
   // Where the view stood in an article when it was left: its top line and current link.
   struct Position {
-    std::int16_t topLine = 0;
+    std::int16_t top_line = 0;
     std::int16_t link = 0;
     bool operator==(const Position&) const = default;
   };
 
   // Shows `text`, which becomes the only history entry. The bars (siblings, not owned) may be
   // null. The view grows with its window's right and bottom edges. `services` is copied.
-  ArticleView(const ui::Rect& bounds, ui::ScrollBar* hScrollBar, ui::ScrollBar* vScrollBar,
+  ArticleView(const ui::Rect& bounds, ui::ScrollBar* h_scroll_bar, ui::ScrollBar* v_scroll_bar,
               ArticleText text, ArticleViewServices services);
 
   const ArticleText& text() const { return text_; }
@@ -65,72 +65,72 @@ class ArticleView : public ui::Scroller {
   bool valid() const { return valid_; }
 
   // The current link's number; may be 0 in a text without links.
-  int currentLink() const { return currentLink_; }
+  int current_link() const { return current_link_; }
   // Makes link n current (nothing when n is not a link number) and redraws.
-  void setCurrentLink(int n);
+  void SetCurrentLink(int n);
 
   // The marked span of the article commands; the view only draws it.
-  bool markActive() const { return markActive_; }
+  bool mark_active() const { return mark_active_; }
   const LinkSpan& mark() const { return mark_; }
-  void setMark(const LinkSpan& span);
-  void clearMark();
+  void SetMark(const LinkSpan& span);
+  void ClearMark();
 
-  const std::vector<ArticleNo>& articleHistory() const { return articleHistory_; }
-  const std::vector<Position>& positionHistory() const { return positionHistory_; }
-  int historyIndex() const { return historyIndex_; }
+  const std::vector<ArticleNo>& article_history() const { return article_history_; }
+  const std::vector<Position>& position_history() const { return position_history_; }
+  int history_index() const { return history_index_; }
   // What the idle step enables command 170 and 171 by.
-  bool historyAtFirst() const { return historyIndex_ == 0; }
-  bool historyAtLast() const {
-    return historyIndex_ + 1 >= static_cast<int>(articleHistory_.size());
+  bool HistoryAtFirst() const { return history_index_ == 0; }
+  bool HistoryAtLast() const {
+    return history_index_ + 1 >= static_cast<int>(article_history_.size());
   }
 
   // Next and previous link, wrapping round; then scrolled into view and redrawn. Nothing in a
   // text without links.
-  void nextLink();
-  void previousLink();
+  void NextLink();
+  void PreviousLink();
   // Scrolls so that the current link shows (its first character in the first column when it
   // began left of the view). Nothing in a text without links.
-  void makeLinkVisible();
+  void MakeLinkVisible();
   // Follows the current link: opens the article its target names. Nothing without links.
-  void followLink();
+  void FollowLink();
   // Opens article n as a new history entry after the present one; later entries are dropped.
   // A locked article leaves the history as it is and shows the present entry again.
-  void openArticle(ArticleNo n);
+  void OpenArticle(ArticleNo n);
   // Walk the history; nothing at its first (last) entry. Each records where the view stood.
-  void goBack();
-  void goForward();
+  void GoBack();
+  void GoForward();
 
   // --- The author's commands (article_view_commands.cpp) ---------------------------------------
-  // Each does what its command or broadcast does (article_commands.h); the tests call them too.
+  // Each does what its command or broadcast does (commands.h); the tests call them too.
 
   // Broadcast 2071: makes the active mark a link to `target` and records the reference. False,
   // with nothing changed, without an active mark, when the target has no file name, or when the
   // stored text refused the markup (the user has been told why).
-  bool makeLink(ArticleNo target);
+  bool MakeLink(ArticleNo target);
   // Broadcast 2072: deletes the current link, keeping its text; its reference goes unless
   // another link of the text leads to the same article.
-  void deleteCurrentLink();
+  void DeleteCurrentLink();
   // Broadcast 3094: after the question of string 224, deletes every link and its reference.
-  void deleteAllLinks();
+  void DeleteAllLinks();
   // Command 106 in copy mode (TextViewMode 2994): the active mark into the clipboard.
-  void copyMark();
+  void CopyMark();
   // Command 109: asks for a file name and writes the clipboard's text to it.
-  void saveClipboard();
-  // Broadcast 4023: asks for a text and marks where it occurs; searchFor does the marking.
-  void searchText();
-  void searchFor(std::string_view text);
+  void SaveClipboard();
+  // Broadcast 4023: asks for a text and marks where it occurs; SearchFor does the marking.
+  void SearchText();
+  void SearchFor(std::string_view text);
   // Command 4014: edits the stored text in the external editor and shows it anew.
-  void editExternally();
+  void EditExternally();
   // Command 174: opens the private addition to the article shown (broadcast 175), titled by
   // command 111 to the view that opened it.
-  void openPrivateAddition();
+  void OpenPrivateAddition();
   // Command 111: this view shows the private addition to the article titled `title`.
-  void titleAsAddition(std::string_view title);
+  void TitleAsAddition(std::string_view title);
   // Command 2073 and Ctrl+L: the user picks the article the active mark is to lead to, which
   // comes back as broadcast 2071.
-  void pickLinkTarget();
+  void PickLinkTarget();
   // F9: marking with the cursor keys, Alt+B and Alt+K, until Enter.
-  void markWithKeyboard();
+  void MarkWithKeyboard();
 
   void Draw() override;
   void HandleEvent(ui::Event& event) override;
@@ -141,40 +141,40 @@ class ArticleView : public ui::Scroller {
  protected:
   // Tracks the mouse after a press in the view until the button is released; `event` then
   // holds the release. The marking of the article commands takes the drag from here.
-  virtual void trackMouse(ui::Event& event);
+  virtual void TrackMouse(ui::Event& event);
 
  private:
   // Opens `n` with the present text's source and container; the result may be not loaded.
-  ArticleText openText(ArticleNo n) const;
+  ArticleText OpenText(ArticleNo n) const;
   // Makes the new text the shown one, at the position of the present history entry.
-  void attach(ArticleText text);
-  Position presentPosition() const;
+  void Attach(ArticleText text);
+  Position PresentPosition() const;
   // The first link whose line is at or below the top line.
-  void pickLinkAt(ui::Point local, bool follow);
-  void upDownFollowUp(std::uint16_t keyCode, int topLine);
+  void PickLinkAt(ui::Point local, bool follow);
+  void UpDownFollowUp(std::uint16_t key_code, int top_line);
 
   // The author's commands: true when `event` was one of theirs (it may be left unconsumed, as
   // the commands 106, 111, 174 and 4014 are).
-  bool handleAuthorEvent(ui::Event& event);
+  bool HandleAuthorEvent(ui::Event& event);
   // The press that starts `event` moves the mark's start; a drag with the right button alone
   // then marks, scrolling when the mouse leaves the view.
-  void trackMark(ui::Event& event);
-  std::uint16_t textViewMode() const;
-  void setTextViewMode(std::uint16_t mode);
+  void TrackMark(ui::Event& event);
+  std::uint16_t TextViewMode() const;
+  void SetTextViewMode(std::uint16_t mode);
   // Whether a link other than number `except` leads to article `article`.
-  bool otherLinkLeadsTo(ArticleNo article, int except) const;
+  bool OtherLinkLeadsTo(ArticleNo article, int except) const;
 
   ArticleText text_;
   ArticleViewServices services_;
   bool valid_;
-  int currentLink_ = 0;
-  bool markActive_ = false;
+  int current_link_ = 0;
+  bool mark_active_ = false;
   LinkSpan mark_;
-  // Invariant: both lists have the same length, at least 1; articleHistory_[historyIndex_] is
+  // Invariant: both lists have the same length, at least 1; article_history_[history_index_] is
   // the article shown.
-  std::vector<ArticleNo> articleHistory_;
-  std::vector<Position> positionHistory_;
-  int historyIndex_ = 0;
+  std::vector<ArticleNo> article_history_;
+  std::vector<Position> position_history_;
+  int history_index_ = 0;
 };
 
 }  // namespace viewer

@@ -49,8 +49,8 @@ constexpr std::string_view kEditorNotStarted = "\x03Редактор не зап
 void Warn(std::string_view text) { ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton); }
 
 // A message and, on a line of its own, a detail in UTF-8 (a path, a system error).
-void WarnWithDetail(std::string_view text, std::string_view utf8Detail) {
-  Warn(std::string(text) + "\r\x03" + streams::Utf8ToCp866(utf8Detail));
+void WarnWithDetail(std::string_view text, std::string_view utf8_detail) {
+  Warn(std::string(text) + "\r\x03" + streams::Utf8ToCp866(utf8_detail));
 }
 
 ui::Group* ProgramDesktop() {
@@ -99,25 +99,25 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-std::uint16_t ArticleView::textViewMode() const {
-  const std::uint16_t* mode = services_.commands.textViewMode;
+std::uint16_t ArticleView::TextViewMode() const {
+  const std::uint16_t* mode = services_.commands.text_view_mode;
   return mode != nullptr ? *mode : 0;
 }
 
-void ArticleView::setTextViewMode(std::uint16_t mode) {
-  if (services_.commands.textViewMode != nullptr) *services_.commands.textViewMode = mode;
+void ArticleView::SetTextViewMode(std::uint16_t mode) {
+  if (services_.commands.text_view_mode != nullptr) *services_.commands.text_view_mode = mode;
 }
 
-bool ArticleView::handleAuthorEvent(ui::Event& event) {
+bool ArticleView::HandleAuthorEvent(ui::Event& event) {
   // The pop-up menu sends these as broadcasts, the menu bar as commands.
   if (event.what == ui::kEvBroadcast || event.what == ui::kEvCommand) {
     const std::uint16_t command = event.message.command;
     if (command == article_cm::kTextSearch || command == article_cm::kPickLinkTarget) {
       ClearEvent(event);
       if (command == article_cm::kTextSearch) {
-        searchText();
+        SearchText();
       } else {
-        pickLinkTarget();
+        PickLinkTarget();
       }
       return true;
     }
@@ -127,11 +127,11 @@ bool ArticleView::handleAuthorEvent(ui::Event& event) {
       switch (event.key_down.key_code) {
         case ui::kKeyF9:
           ClearEvent(event);
-          markWithKeyboard();
+          MarkWithKeyboard();
           return true;
         case ui::kKeyCtrlL:
           ClearEvent(event);
-          pickLinkTarget();
+          PickLinkTarget();
           return true;
         default:
           return false;
@@ -140,22 +140,22 @@ bool ArticleView::handleAuthorEvent(ui::Event& event) {
       switch (event.message.command) {
         case article_cm::kMakeLink:
           if (event.message.info_ptr != nullptr &&
-              makeLink(*static_cast<const std::int32_t*>(event.message.info_ptr))) {
+              MakeLink(*static_cast<const std::int32_t*>(event.message.info_ptr))) {
             ClearEvent(event);
           }
           return true;
         case article_cm::kDeleteLink:
           ClearEvent(event);
-          deleteCurrentLink();
+          DeleteCurrentLink();
           return true;
         case article_cm::kDeleteAllLinks:
           ClearEvent(event);
-          deleteAllLinks();
+          DeleteAllLinks();
           return true;
         case article_cm::kShowReferrers:
           ClearEvent(event);
-          if (services_.commands.showReferrers) {
-            services_.commands.showReferrers(text_.articleNumber());
+          if (services_.commands.show_referrers) {
+            services_.commands.show_referrers(text_.article_number());
           }
           return true;
         default:
@@ -164,24 +164,24 @@ bool ArticleView::handleAuthorEvent(ui::Event& event) {
     case ui::kEvCommand:
       switch (event.message.command) {
         case article_cm::kCopyMark:
-          copyMark();
+          CopyMark();
           return true;
         case article_cm::kSaveClipboard:
           // Taken here, or the program's dispatch would hand the same command to this view a
           // second time and ask for a file name twice.
           ClearEvent(event);
-          saveClipboard();
+          SaveClipboard();
           return true;
         case article_cm::kTitleAddition:
           if (event.message.info_ptr != nullptr) {
-            titleAsAddition(*static_cast<const std::string*>(event.message.info_ptr));
+            TitleAsAddition(*static_cast<const std::string*>(event.message.info_ptr));
           }
           return true;
         case article_cm::kOpenAddition:
-          openPrivateAddition();
+          OpenPrivateAddition();
           return true;
         case article_cm::kExternalEditor:
-          editExternally();
+          EditExternally();
           return true;
         default:
           return false;
@@ -193,17 +193,17 @@ bool ArticleView::handleAuthorEvent(ui::Event& event) {
 
 // --- Marking ------------------------------------------------------------------------------------
 
-void ArticleView::trackMark(ui::Event& event) {
+void ArticleView::TrackMark(ui::Event& event) {
   const ui::Point press = MakeLocal(event.mouse.where);
   mark_.line = press.y + delta().y;
-  mark_.startColumn = press.x + delta().x + 1;
+  mark_.start_column = press.x + delta().x + 1;
   const std::vector<std::string>& lines = text_.lines();
   while (MouseEvent(event, ui::kEvMouseMove | ui::kEvMouseAuto)) {
     if (mark_.line < 0 || static_cast<std::size_t>(mark_.line) >= lines.size() ||
         event.mouse.buttons != ui::kButtonRight) {
       continue;
     }
-    markActive_ = true;
+    mark_active_ = true;
     const ui::Point at = MakeLocal(event.mouse.where);
     if (event.what == ui::kEvMouseAuto) {
       int x = delta().x;
@@ -218,22 +218,22 @@ void ArticleView::trackMark(ui::Event& event) {
     }
     mark_ = DraggedMark(lines, mark_, static_cast<std::int64_t>(at.y) + delta().y,
                         static_cast<std::int64_t>(at.x) + delta().x);
-    if (textViewMode() != model::text_view_mode::kCopyMode) {
-      markActive_ = MarkPassesLinkCheck(lines, text_.linkIndex().links(), mark_);
-      if (markActive_) setTextViewMode(model::text_view_mode::kMarkMayBeLink);
+    if (TextViewMode() != model::text_view_mode::kCopyMode) {
+      mark_active_ = MarkPassesLinkCheck(lines, text_.link_index().links(), mark_);
+      if (mark_active_) SetTextViewMode(model::text_view_mode::kMarkMayBeLink);
     }
     DrawView();
   }
 }
 
-void ArticleView::markWithKeyboard() {
+void ArticleView::MarkWithKeyboard() {
   if (GetState(ui::kSfCursorVis)) {
     HideCursor();
     DrawView();
     return;
   }
   ShowCursor();
-  const auto lineCount = static_cast<std::int64_t>(text_.lines().size());
+  const auto line_count = static_cast<std::int64_t>(text_.lines().size());
   for (;;) {
     ui::Event event;
     GetEvent(event);
@@ -259,21 +259,21 @@ void ArticleView::markWithKeyboard() {
         SetCursor(at.x, std::min(at.y + 1, size().y - 1));
         break;
       case ui::kKeyAltB:
-        if (row < lineCount) {
+        if (row < line_count) {
           mark_.line = static_cast<std::int32_t>(row);
-          mark_.startColumn = column;
+          mark_.start_column = column;
         }
         break;
       case ui::kKeyAltK:
-        if (row < lineCount) {
-          mark_.endColumn = column;
+        if (row < line_count) {
+          mark_.end_column = column;
           // Copy mode marks for copying, over links too, as the mouse does there.
-          if (textViewMode() == model::text_view_mode::kCopyMode) {
-            markActive_ = true;
+          if (TextViewMode() == model::text_view_mode::kCopyMode) {
+            mark_active_ = true;
             DrawView();
-          } else if (MarkPassesLinkCheck(text_.lines(), text_.linkIndex().links(), mark_)) {
-            markActive_ = true;
-            setTextViewMode(model::text_view_mode::kMarkMayBeLink);
+          } else if (MarkPassesLinkCheck(text_.lines(), text_.link_index().links(), mark_)) {
+            mark_active_ = true;
+            SetTextViewMode(model::text_view_mode::kMarkMayBeLink);
             DrawView();
           } else {
             ui::MessageBox(article_texts::kBadSelect, ui::kMfWarning);
@@ -288,106 +288,107 @@ void ArticleView::markWithKeyboard() {
 
 // --- Links --------------------------------------------------------------------------------------
 
-void ArticleView::pickLinkTarget() {
-  if (!markActive_) {
+void ArticleView::PickLinkTarget() {
+  if (!mark_active_) {
     Warn(kMarkFirst);
     return;
   }
-  if (!services_.commands.pickLinkTarget) return;
-  std::optional<ArticleNo> target = services_.commands.pickLinkTarget();
+  if (!services_.commands.pick_link_target) return;
+  std::optional<ArticleNo> target = services_.commands.pick_link_target();
   if (!target) return;
   std::int32_t number = *target;
   ui::Message(this, ui::kEvBroadcast, article_cm::kMakeLink, &number);
 }
 
-bool ArticleView::makeLink(ArticleNo target) {
-  if (!markActive_) return false;
+bool ArticleView::MakeLink(ArticleNo target) {
+  if (!mark_active_) return false;
   const ArticleCommandServices& services = services_.commands;
   LinkSpan link = mark_;
-  link.target = services.fileOfArticleNo ? services.fileOfArticleNo(target) : std::string();
+  link.target = services.file_of_article_no ? services.file_of_article_no(target) : std::string();
   // A link without a name would lead to article 0 and record a reference to nothing.
   if (link.target.empty()) {
     Warn(kNoFileName);
     return false;
   }
   // The stored text first: the index follows only a markup that was stored.
-  const LinkEditResult result = addLinkMarkup(text_, link);
+  const LinkEditResult result = AddLinkMarkup(text_, link);
   if (result != LinkEditResult::kOk) {
     Warn(LinkEditMessage(result));
     return false;
   }
   // The current link stays the link it was, also when the new one comes before it.
-  const std::int32_t key = SpanKey(link.line, link.startColumn);
-  const std::vector<LinkSpan>& links = text_.linkIndex().links();
+  const std::int32_t key = SpanKey(link.line, link.start_column);
+  const std::vector<LinkSpan>& links = text_.link_index().links();
   const auto before =
       std::count_if(links.begin(), links.end(), [key](const LinkSpan& l) { return l.key <= key; });
-  if (!links.empty() && before <= currentLink_) ++currentLink_;
-  text_.linkIndex().addLink(link);
-  if (services.addReference) {
+  if (!links.empty() && before <= current_link_) ++current_link_;
+  text_.link_index().AddLink(link);
+  if (services.add_reference) {
     const ArticleNo referenced =
-        services_.articleNoOfFile ? services_.articleNoOfFile(link.target) : 0;
-    services.addReference(text_.articleNumber(), text_.title(), referenced);
+        services_.article_no_of_file ? services_.article_no_of_file(link.target) : 0;
+    services.add_reference(text_.article_number(), text_.title(), referenced);
   }
-  markActive_ = false;
+  mark_active_ = false;
   DrawView();
   return true;
 }
 
-bool ArticleView::otherLinkLeadsTo(ArticleNo article, int except) const {
-  const std::vector<LinkSpan>& links = text_.linkIndex().links();
+bool ArticleView::OtherLinkLeadsTo(ArticleNo article, int except) const {
+  const std::vector<LinkSpan>& links = text_.link_index().links();
   for (std::size_t i = 0; i < links.size(); ++i) {
     if (static_cast<int>(i) == except) continue;
-    const ArticleNo to = services_.articleNoOfFile ? services_.articleNoOfFile(links[i].target) : 0;
+    const ArticleNo to =
+        services_.article_no_of_file ? services_.article_no_of_file(links[i].target) : 0;
     if (to == article) return true;
   }
   return false;
 }
 
-void ArticleView::deleteCurrentLink() {
+void ArticleView::DeleteCurrentLink() {
   LinkSpan link;
-  if (!text_.linkIndex().getLink(currentLink_, &link)) return;
-  const LinkEditResult result = removeLinkMarkup(text_, currentLink_);
+  if (!text_.link_index().GetLink(current_link_, &link)) return;
+  const LinkEditResult result = RemoveLinkMarkup(text_, current_link_);
   if (result != LinkEditResult::kOk) {
     Warn(LinkEditMessage(result));
     return;
   }
   const ArticleNo referenced =
-      services_.articleNoOfFile ? services_.articleNoOfFile(link.target) : 0;
+      services_.article_no_of_file ? services_.article_no_of_file(link.target) : 0;
   // The reference stands for every link of this text to that article, not for this one alone.
-  const bool stillReferred = otherLinkLeadsTo(referenced, currentLink_);
-  text_.linkIndex().deleteLink(currentLink_);
-  if (!stillReferred && services_.commands.removeReference) {
-    services_.commands.removeReference(text_.articleNumber(), referenced);
+  const bool still_referred = OtherLinkLeadsTo(referenced, current_link_);
+  text_.link_index().DeleteLink(current_link_);
+  if (!still_referred && services_.commands.remove_reference) {
+    services_.commands.remove_reference(text_.article_number(), referenced);
   }
   DrawView();
 }
 
-void ArticleView::deleteAllLinks() {
-  const std::string question = services_.commands.programString
-                                   ? services_.commands.programString(kDeleteAllLinksQuestion)
+void ArticleView::DeleteAllLinks() {
+  const std::string question = services_.commands.program_string
+                                   ? services_.commands.program_string(kDeleteAllLinksQuestion)
                                    : std::string();
   if (ui::MessageBox(question, ui::kMfWarning | ui::kMfOKCancel) != ui::kCmOK) return;
-  if (text_.linkIndex().linkCount() == 0) return;
-  const LinkEditResult result = removeAllLinkMarkup(text_);
+  if (text_.link_index().link_count() == 0) return;
+  const LinkEditResult result = RemoveAllLinkMarkup(text_);
   if (result != LinkEditResult::kOk) {
     Warn(LinkEditMessage(result));
     return;
   }
-  if (services_.commands.removeReference) {
-    for (const LinkSpan& link : text_.linkIndex().links()) {
+  if (services_.commands.remove_reference) {
+    for (const LinkSpan& link : text_.link_index().links()) {
       const ArticleNo referenced =
-          services_.articleNoOfFile ? services_.articleNoOfFile(link.target) : 0;
-      services_.commands.removeReference(text_.articleNumber(), referenced);
+          services_.article_no_of_file ? services_.article_no_of_file(link.target) : 0;
+      services_.commands.remove_reference(text_.article_number(), referenced);
     }
   }
-  text_.linkIndex().clearLinks();
+  text_.link_index().ClearLinks();
   DrawView();
 }
 
 // --- The clipboard ------------------------------------------------------------------------------
 
-void ArticleView::copyMark() {
-  if (textViewMode() != model::text_view_mode::kCopyMode || !markActive_) return;
+void ArticleView::CopyMark() {
+  if (TextViewMode() != model::text_view_mode::kCopyMode || !mark_active_) return;
   ui::Editor* clipboard = ui::Editor::clipboard();
   if (clipboard == nullptr) return;
   const std::string text = MarkedText(text_.lines(), mark_);
@@ -399,10 +400,10 @@ void ArticleView::copyMark() {
     Warn(kClipboardFull);
     return;
   }
-  setTextViewMode(model::text_view_mode::kMarkCopied);
+  SetTextViewMode(model::text_view_mode::kMarkCopied);
 }
 
-void ArticleView::saveClipboard() {
+void ArticleView::SaveClipboard() {
   std::string name = " ";
   if (ui::InputBox(article_texts::kSaveTitle, article_texts::kSaveLabel, name, kSaveNameLength) !=
       ui::kCmOK) {
@@ -424,28 +425,28 @@ void ArticleView::saveClipboard() {
 
 // --- The text search ----------------------------------------------------------------------------
 
-void ArticleView::searchText() {
+void ArticleView::SearchText() {
   std::string text;
   if (ui::InputBox(article_texts::kSearchTitle, article_texts::kSearchLabel, text,
                    kSearchTextLength) != ui::kCmOK) {
     return;
   }
-  searchFor(text);
+  SearchFor(text);
 }
 
-void ArticleView::searchFor(std::string_view text) {
+void ArticleView::SearchFor(std::string_view text) {
   if (text.empty()) return;
-  LinkIndex& index = text_.linkIndex();
-  index.clearHits();
-  for (const FoundSpan& found : FindText(text_.lines(), text)) index.addHit(found);
+  LinkIndex& index = text_.link_index();
+  index.ClearHits();
+  for (const FoundSpan& found : FindText(text_.lines(), text)) index.AddHit(found);
   DrawView();
 }
 
 // --- The external editor ------------------------------------------------------------------------
 
-void ArticleView::editExternally() {
+void ArticleView::EditExternally() {
   const os::MappedPath program =
-      services_.commands.editorProgram ? services_.commands.editorProgram() : os::MappedPath{};
+      services_.commands.editor_program ? services_.commands.editor_program() : os::MappedPath{};
   if (!program.ok && !program.error.empty()) {
     WarnWithDetail(kEditorNotStarted, program.error);
     return;
@@ -465,20 +466,20 @@ void ArticleView::editExternally() {
     run.resume = [app] { app->Resume(); };
   }
   const ExternalEditOutcome outcome = EditWithExternalEditor(
-      *source, text_.articleNumber(), text_.title(), run, services_.commands.storeReporter);
+      *source, text_.article_number(), text_.title(), run, services_.commands.store_reporter);
   if (outcome.result == ExternalEditResult::kNotStarted) {
     WarnWithDetail(kEditorNotStarted, outcome.error);
     return;
   }
   if (outcome.result != ExternalEditResult::kEdited) return;
   // The edited markup is parsed anew; the view stays where it was in the text.
-  ArticleText reopened = openText(text_.articleNumber());
+  ArticleText reopened = OpenText(text_.article_number());
   if (!reopened.loaded()) return;
   // A private addition without an index table has no stored title: it keeps the one it has.
-  if (reopened.title().empty()) reopened.setTitle(text_.title());
-  markActive_ = false;
-  positionHistory_[static_cast<std::size_t>(historyIndex_)] = presentPosition();
-  attach(std::move(reopened));
+  if (reopened.title().empty()) reopened.set_title(text_.title());
+  mark_active_ = false;
+  position_history_[static_cast<std::size_t>(history_index_)] = PresentPosition();
+  Attach(std::move(reopened));
 }
 
 // --- Private additions and the reference list ---------------------------------------------------
@@ -491,10 +492,10 @@ std::string AdditionTitle(std::string_view title) {
   return out;
 }
 
-void ArticleView::openPrivateAddition() {
+void ArticleView::OpenPrivateAddition() {
   ui::Group* desktop = ProgramDesktop();
   if (desktop == nullptr) return;
-  std::int32_t article = text_.articleNumber();
+  std::int32_t article = text_.article_number();
   const std::string title = text_.title();
   ui::Message(desktop, ui::kEvBroadcast, article_cm::kOpenPrivateAddition, &article);
   // The window that opened is in front, so its view answers the query first. When none opened,
@@ -502,18 +503,18 @@ void ArticleView::openPrivateAddition() {
   // trusted when it is that live view (a remembered one may have closed since).
   ui::View* addition = ui::Message(desktop, ui::kEvBroadcast, article_cm::kQueryArticleView);
   if (addition == nullptr || addition == this) return;
-  if (services_.commands.currentArticleView &&
-      services_.commands.currentArticleView() != addition) {
+  if (services_.commands.current_article_view &&
+      services_.commands.current_article_view() != addition) {
     return;
   }
   std::string given = title;
   ui::Message(addition, ui::kEvCommand, article_cm::kTitleAddition, &given);
 }
 
-void ArticleView::titleAsAddition(std::string_view title) {
-  std::string newTitle = AdditionTitle(title);
-  if (auto* window = dynamic_cast<ui::Window*>(owner())) window->SetTitle(newTitle);
-  text_.setTitle(std::move(newTitle));
+void ArticleView::TitleAsAddition(std::string_view title) {
+  std::string new_title = AdditionTitle(title);
+  if (auto* window = dynamic_cast<ui::Window*>(owner())) window->SetTitle(new_title);
+  text_.set_title(std::move(new_title));
 }
 
 }  // namespace viewer

@@ -34,21 +34,21 @@ void RemoveIfThere(const std::string& path) {
 
 }  // namespace
 
-std::string WorkFileName(ArticleNo articleNumber) {
-  return "~" + std::to_string(articleNumber) + ".tmp";
+std::string WorkFileName(ArticleNo article_number) {
+  return "~" + std::to_string(article_number) + ".tmp";
 }
 
-std::string WorkBackupName(ArticleNo articleNumber) {
-  return "~" + std::to_string(articleNumber) + ".BAK";
+std::string WorkBackupName(ArticleNo article_number) {
+  return "~" + std::to_string(article_number) + ".BAK";
 }
 
-ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo articleNumber,
+ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo article_number,
                                            std::string_view title, const ExternalEditorRun& run,
                                            const model::Reporter& reporter,
                                            const std::string& directory) {
-  const std::string workFile = InDirectory(directory, WorkFileName(articleNumber));
+  const std::string work_file = InDirectory(directory, WorkFileName(article_number));
   tables::Cursor* index = source.index();
-  if (model::ExportText(articleNumber, index, source.storeFile(), workFile, reporter) == 1) {
+  if (model::ExportText(article_number, index, source.store_file(), work_file, reporter) == 1) {
     return {ExternalEditResult::kExportFailed, {}};
   }
   // The export left the cursor on the article's row. A row that another station holds is being
@@ -61,23 +61,23 @@ ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, Articl
   };
   // An export that loaded nothing, or found the name taken by a file it must not replace, has
   // written nothing; an editor run on what lies there would store a text the user never had.
-  if (!IsOwnRegularFile(workFile)) {
+  if (!IsOwnRegularFile(work_file)) {
     unlock();
     return {ExternalEditResult::kNotExported, {}};
   }
 
-  const os::ChildResult child = os::RunChild(run.program, {workFile}, run.suspend, run.resume);
+  const os::ChildResult child = os::RunChild(run.program, {work_file}, run.suspend, run.resume);
   ExternalEditOutcome outcome;
   if (child.started) {
-    (void)model::ImportText(articleNumber, index, source.storeFile(), title, workFile, reporter);
+    (void)model::ImportText(article_number, index, source.store_file(), title, work_file, reporter);
     outcome.result = ExternalEditResult::kEdited;
   } else {
     outcome.result = ExternalEditResult::kNotStarted;
     outcome.error = child.error;
   }
   unlock();
-  RemoveIfThere(workFile);
-  RemoveIfThere(InDirectory(directory, WorkBackupName(articleNumber)));
+  RemoveIfThere(work_file);
+  RemoveIfThere(InDirectory(directory, WorkBackupName(article_number)));
   return outcome;
 }
 

@@ -19,8 +19,8 @@
 namespace viewer {
 
 // "~1234.tmp" and "~1234.BAK" for article 1234.
-std::string WorkFileName(ArticleNo articleNumber);
-std::string WorkBackupName(ArticleNo articleNumber);
+std::string WorkFileName(ArticleNo article_number);
+std::string WorkBackupName(ArticleNo article_number);
 
 enum class ExternalEditResult {
   kEdited,        // the editor ran and the work file was imported
@@ -42,10 +42,10 @@ struct ExternalEditorRun {
   std::function<void()> resume;
 };
 
-// Runs the whole exchange for article `articleNumber` of `source`, storing the edited lines
+// Runs the whole exchange for article `article_number` of `source`, storing the edited lines
 // under `title`. `directory` is where the work file lives ("" for the current directory). The
 // store's own messages go to `reporter`; a refused lock to the engine's reporter.
-ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo articleNumber,
+ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo article_number,
                                            std::string_view title, const ExternalEditorRun& run,
                                            const model::Reporter& reporter,
                                            const std::string& directory = "");

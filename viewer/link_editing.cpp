@@ -43,14 +43,14 @@ bool ParsesTo(const std::vector<std::string>& stored, const std::vector<std::str
 // character itself.
 std::size_t StoredIndex(const std::vector<MarkedLink>& links, std::size_t line, std::size_t shown) {
   std::size_t index = shown;
-  auto pass = [&](std::size_t cutLine, std::size_t from, std::size_t to) {
-    if (cutLine == line && from <= index) index += to - from;
+  auto pass = [&](std::size_t cut_line, std::size_t from, std::size_t to) {
+    if (cut_line == line && from <= index) index += to - from;
   };
   // Cuts come in text order, so each one that starts at or before the growing index precedes
   // the character.
   for (const MarkedLink& link : links) {
-    pass(link.markup.braceLine, link.markup.brace, link.markup.brace + 1);
-    pass(link.markup.barLine, link.markup.bar, link.markup.barEnd);
+    pass(link.markup.brace_line, link.markup.brace, link.markup.brace + 1);
+    pass(link.markup.bar_line, link.markup.bar, link.markup.bar_end);
   }
   return index;
 }
@@ -60,10 +60,10 @@ std::size_t StoredIndex(const std::vector<MarkedLink>& links, std::size_t line, 
 // edit under way; it is not looked for in the stored text.
 bool StillShows(const Parsed& stored, const ArticleText& text, const LinkSpan* added) {
   if (stored.display != text.lines()) return false;
-  std::vector<LinkSpan> expected = text.linkIndex().links();
+  std::vector<LinkSpan> expected = text.link_index().links();
   if (added) {
     LinkSpan span = *added;
-    span.key = SpanKey(span.line, span.startColumn);
+    span.key = SpanKey(span.line, span.start_column);
     auto it = std::find(expected.begin(), expected.end(), span);
     if (it != expected.end()) expected.erase(it);
   }
@@ -72,12 +72,12 @@ bool StillShows(const Parsed& stored, const ArticleText& text, const LinkSpan* a
 
 template <typename Rewrite>
 LinkEditResult EditStoredText(const ArticleText& text, const LinkSpan* added, Rewrite rewrite) {
-  std::optional<std::vector<std::string>> stored = text.source().LoadText(text.articleNumber());
+  std::optional<std::vector<std::string>> stored = text.source().LoadText(text.article_number());
   if (!stored) return LinkEditResult::kTextLocked;
   if (!StillShows(Parse(*stored), text, added)) return LinkEditResult::kTextChanged;
   const LinkEditResult result = rewrite(*stored);
   if (result != LinkEditResult::kOk) return result;
-  if (!text.source().SaveText(*stored, text.articleNumber(), text.title()).ok()) {
+  if (!text.source().SaveText(*stored, text.article_number(), text.title()).ok()) {
     return LinkEditResult::kSaveFailed;
   }
   return LinkEditResult::kOk;
@@ -108,26 +108,26 @@ std::string LinkEditMessage(LinkEditResult result) {
   return {};
 }
 
-LinkEditResult addLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span) {
+LinkEditResult AddLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span) {
   const Parsed parsed = Parse(stored);
   const std::vector<std::string>& display = parsed.display;
   if (span.line < 0 || static_cast<std::size_t>(span.line) >= display.size() ||
-      span.startColumn < 1 ||
-      static_cast<std::size_t>(span.startColumn) > display[span.line].size() ||
-      span.endColumn < span.startColumn) {
+      span.start_column < 1 ||
+      static_cast<std::size_t>(span.start_column) > display[span.line].size() ||
+      span.end_column < span.start_column) {
     return LinkEditResult::kSpanOutsideText;
   }
   const std::size_t first = static_cast<std::size_t>(span.line);
   // The end as a line and a column of the displayed text.
   std::size_t last = first;
-  std::int64_t endColumn = span.endColumn;
-  while (endColumn > std::int64_t(display[last].size())) {
-    endColumn -= std::int64_t(display[last].size());
+  std::int64_t end_column = span.end_column;
+  while (end_column > std::int64_t(display[last].size())) {
+    end_column -= std::int64_t(display[last].size());
     if (++last == display.size()) return LinkEditResult::kSpanOutsideText;
   }
 
-  const std::size_t open = StoredIndex(parsed.links, first, span.startColumn - 1);
-  const std::size_t close = StoredIndex(parsed.links, last, std::size_t(endColumn - 1)) + 1;
+  const std::size_t open = StoredIndex(parsed.links, first, span.start_column - 1);
+  const std::size_t close = StoredIndex(parsed.links, last, std::size_t(end_column - 1)) + 1;
   std::vector<std::string> edited = stored;
   // The closing markup first: on a one-line span the brace would move it by one.
   edited[last].insert(close, "|" + span.target + "}");
@@ -137,14 +137,14 @@ LinkEditResult addLinkMarkup(std::vector<std::string>& stored, const LinkSpan& s
   }
 
   LinkIndex expected;
-  for (const MarkedLink& link : parsed.links) expected.addLink(link.span);
-  expected.addLink(LinkSpan{span.line, span.startColumn, span.endColumn, span.target, 0});
+  for (const MarkedLink& link : parsed.links) expected.AddLink(link.span);
+  expected.AddLink(LinkSpan{span.line, span.start_column, span.end_column, span.target, 0});
   if (!ParsesTo(edited, display, expected.links())) return LinkEditResult::kWouldChangeText;
   stored = std::move(edited);
   return LinkEditResult::kOk;
 }
 
-LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n) {
+LinkEditResult RemoveLinkMarkup(std::vector<std::string>& stored, int n) {
   const Parsed parsed = Parse(stored);
   if (n < 0 || static_cast<std::size_t>(n) >= parsed.links.size()) {
     return LinkEditResult::kNoSuchLink;
@@ -160,7 +160,7 @@ LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n) {
   return LinkEditResult::kOk;
 }
 
-LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored) {
+LinkEditResult RemoveAllLinkMarkup(std::vector<std::string>& stored) {
   Parsed parsed = Parse(stored);
   // Without markup the stored lines are the displayed ones; they must not show a link again.
   if (!FindLinks(parsed.display).empty()) return LinkEditResult::kWouldChangeText;
@@ -168,19 +168,19 @@ LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored) {
   return LinkEditResult::kOk;
 }
 
-LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span) {
+LinkEditResult AddLinkMarkup(const ArticleText& text, const LinkSpan& span) {
   return EditStoredText(
-      text, &span, [&](std::vector<std::string>& stored) { return addLinkMarkup(stored, span); });
+      text, &span, [&](std::vector<std::string>& stored) { return AddLinkMarkup(stored, span); });
 }
 
-LinkEditResult removeLinkMarkup(const ArticleText& text, int n) {
+LinkEditResult RemoveLinkMarkup(const ArticleText& text, int n) {
   return EditStoredText(
-      text, nullptr, [&](std::vector<std::string>& stored) { return removeLinkMarkup(stored, n); });
+      text, nullptr, [&](std::vector<std::string>& stored) { return RemoveLinkMarkup(stored, n); });
 }
 
-LinkEditResult removeAllLinkMarkup(const ArticleText& text) {
+LinkEditResult RemoveAllLinkMarkup(const ArticleText& text) {
   return EditStoredText(
-      text, nullptr, [](std::vector<std::string>& stored) { return removeAllLinkMarkup(stored); });
+      text, nullptr, [](std::vector<std::string>& stored) { return RemoveAllLinkMarkup(stored); });
 }
 
 }  // namespace viewer

@@ -43,23 +43,23 @@ enum class LinkEditResult {
 std::string LinkEditMessage(LinkEditResult result);
 
 // Writes "{" before the span's first character and "|", its target and "}" after its last
-// character. `span.line`, `startColumn` and `endColumn` (a running column) are positions in
+// character. `span.line`, `start_column` and `end_column` (a running column) are positions in
 // the displayed text of `stored`.
-[[nodiscard]] LinkEditResult addLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span);
+[[nodiscard]] LinkEditResult AddLinkMarkup(std::vector<std::string>& stored, const LinkSpan& span);
 // Removes the markup of link n, keeping its visible text.
-[[nodiscard]] LinkEditResult removeLinkMarkup(std::vector<std::string>& stored, int n);
+[[nodiscard]] LinkEditResult RemoveLinkMarkup(std::vector<std::string>& stored, int n);
 // Removes the markup of every link, keeping all visible text. Lines without links are kOk.
-[[nodiscard]] LinkEditResult removeAllLinkMarkup(std::vector<std::string>& stored);
+[[nodiscard]] LinkEditResult RemoveAllLinkMarkup(std::vector<std::string>& stored);
 
 // The same on the stored text of `text`'s article: LoadText, rewrite, SaveText with the text's
 // title. The stored text must still show the lines and the links of `text`: if another station
 // has changed it since `text` was opened, positions and link numbers would hit the wrong place,
 // so the edit is refused with kTextChanged. Call these before changing the text's LinkIndex for
-// the edit (before deleteLink or clearLinks); addLinkMarkup accepts an index that holds the new
-// span already or not. Nothing is saved unless the rewrite gives kOk; removeAllLinkMarkup saves
+// the edit (before DeleteLink or ClearLinks); AddLinkMarkup accepts an index that holds the new
+// span already or not. Nothing is saved unless the rewrite gives kOk; RemoveAllLinkMarkup saves
 // even a text that had no links. The displayed lines and the index of `text` are not touched.
-[[nodiscard]] LinkEditResult addLinkMarkup(const ArticleText& text, const LinkSpan& span);
-[[nodiscard]] LinkEditResult removeLinkMarkup(const ArticleText& text, int n);
-[[nodiscard]] LinkEditResult removeAllLinkMarkup(const ArticleText& text);
+[[nodiscard]] LinkEditResult AddLinkMarkup(const ArticleText& text, const LinkSpan& span);
+[[nodiscard]] LinkEditResult RemoveLinkMarkup(const ArticleText& text, int n);
+[[nodiscard]] LinkEditResult RemoveAllLinkMarkup(const ArticleText& text);
 
 }  // namespace viewer

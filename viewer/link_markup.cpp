@@ -33,10 +33,10 @@ class ForwardSearch {
   }
 
   // The first `ch` ('|' or '}') after index `after` of line `line`, whose current length is
-  // `currentLength` and which lost `removed` characters before `after`; nothing when the search
+  // `current_length` and which lost `removed` characters before `after`; nothing when the search
   // gives up.
   std::optional<Found> After(char ch, std::size_t line, std::size_t after,
-                             std::int64_t currentLength, std::size_t removed) {
+                             std::int64_t current_length, std::size_t removed) {
     Memo& memo = ch == '|' ? memos_[0] : memos_[1];
     if (memo.line != line || memo.from > after + 1 || (memo.index != npos && memo.index <= after)) {
       memo.line = line;
@@ -46,39 +46,39 @@ class ForwardSearch {
     if (memo.index != npos) {
       return Found{line, memo.index, std::int64_t(memo.index - removed) + 1};
     }
-    return InLaterLines(ch, memo, line + 1, currentLength);
+    return InLaterLines(ch, memo, line + 1, current_length);
   }
 
  private:
   // What one character's searches know. Within `line`: from index `from` on, the first one is at
-  // `index` (npos: none). Of later lines: [clearFrom, clearTo) do not hold it; line clearTo holds
-  // it at clearIndex when clearIndex is not npos.
+  // `index` (npos: none). Of later lines: [clear_from, clear_to) do not hold it; line clear_to
+  // holds it at clear_index when clear_index is not npos.
   struct Memo {
     std::size_t line = npos;
     std::size_t from = 0;
     std::size_t index = npos;
-    std::size_t clearFrom = 0;
-    std::size_t clearTo = 0;
-    std::size_t clearIndex = npos;
+    std::size_t clear_from = 0;
+    std::size_t clear_to = 0;
+    std::size_t clear_index = npos;
   };
 
   // The search goes on from the start of line `first`, the count starting at `before`.
   std::optional<Found> InLaterLines(char ch, Memo& memo, std::size_t first, std::int64_t before) {
-    if (first < memo.clearFrom || first > memo.clearTo) {
-      memo.clearFrom = memo.clearTo = first;
-      memo.clearIndex = npos;
+    if (first < memo.clear_from || first > memo.clear_to) {
+      memo.clear_from = memo.clear_to = first;
+      memo.clear_index = npos;
     }
     for (;;) {
-      const std::size_t y = memo.clearTo;
+      const std::size_t y = memo.clear_to;
       if (y == lines_.size()) return std::nullopt;
       // The count before a line only grows, so the first line where it reaches the limit ends
       // the search.
-      const std::int64_t countBefore = before + prefix_[y] - prefix_[first];
-      if (countBefore >= kSearchLimit) return std::nullopt;
-      if (memo.clearIndex == npos) memo.clearIndex = lines_[y].find(ch);
-      if (memo.clearIndex != npos)
-        return Found{y, memo.clearIndex, countBefore + std::int64_t(memo.clearIndex) + 1};
-      ++memo.clearTo;
+      const std::int64_t count_before = before + prefix_[y] - prefix_[first];
+      if (count_before >= kSearchLimit) return std::nullopt;
+      if (memo.clear_index == npos) memo.clear_index = lines_[y].find(ch);
+      if (memo.clear_index != npos)
+        return Found{y, memo.clear_index, count_before + std::int64_t(memo.clear_index) + 1};
+      ++memo.clear_to;
     }
   }
 
@@ -103,34 +103,34 @@ std::vector<MarkedLink> FindLinks(const std::vector<std::string>& stored) {
       removed = 0;
       continue;
     }
-    const std::int64_t currentLength = std::int64_t(stored[line].size() - removed);
-    const auto bar = search.After('|', line, brace, currentLength, removed);
-    const auto close = bar ? search.After('}', line, brace, currentLength, removed) : std::nullopt;
+    const std::int64_t current_length = std::int64_t(stored[line].size() - removed);
+    const auto bar = search.After('|', line, brace, current_length, removed);
+    const auto close = bar ? search.After('}', line, brace, current_length, removed) : std::nullopt;
     if (!bar || !close || close->running < bar->running) {
       from = brace + 1;  // an ordinary "{"
       continue;
     }
     MarkedLink link;
-    const bool closeOnBarLine = close->line == bar->line;
+    const bool close_on_bar_line = close->line == bar->line;
     link.markup = {line, brace, bar->line, bar->index,
-                   closeOnBarLine ? close->index + 1 : bar->index + 1};
+                   close_on_bar_line ? close->index + 1 : bar->index + 1};
     link.span.line = static_cast<std::int32_t>(line);
-    link.span.startColumn = static_cast<std::int32_t>(brace - removed + 1);
+    link.span.start_column = static_cast<std::int32_t>(brace - removed + 1);
     // The running column of the bar counts the brace, which goes, and the bar itself.
-    link.span.endColumn = static_cast<std::int32_t>(bar->running - 2);
-    if (closeOnBarLine) {
+    link.span.end_column = static_cast<std::int32_t>(bar->running - 2);
+    if (close_on_bar_line) {
       link.span.target = stored[bar->line].substr(bar->index + 1, close->index - bar->index - 1);
     }
-    link.span.key = SpanKey(link.span.line, link.span.startColumn);
+    link.span.key = SpanKey(link.span.line, link.span.start_column);
 
     // The scan goes on with the first character after the markup, on the bar line.
     if (bar->line != line)
       removed = 0;
     else
       removed += 1;
-    removed += link.markup.barEnd - link.markup.bar;
+    removed += link.markup.bar_end - link.markup.bar;
     line = bar->line;
-    from = link.markup.barEnd;
+    from = link.markup.bar_end;
     links.push_back(std::move(link));
   }
   return links;
@@ -143,10 +143,10 @@ void StripMarkup(std::vector<std::string>& lines, const std::vector<MarkedLink>&
   std::size_t line = npos;
   std::size_t write = 0;  // end of the kept characters
   std::size_t read = 0;   // first character not yet looked at
-  auto cut = [&](std::size_t cutLine, std::size_t from, std::size_t to) {
-    if (cutLine != line) {
+  auto cut = [&](std::size_t cut_line, std::size_t from, std::size_t to) {
+    if (cut_line != line) {
       if (text) text->erase(write, read - write);
-      line = cutLine;
+      line = cut_line;
       text = &lines[line];
       write = read = from;
     }
@@ -155,8 +155,8 @@ void StripMarkup(std::vector<std::string>& lines, const std::vector<MarkedLink>&
     read = to;
   };
   for (const MarkedLink& link : links) {
-    cut(link.markup.braceLine, link.markup.brace, link.markup.brace + 1);
-    cut(link.markup.barLine, link.markup.bar, link.markup.barEnd);
+    cut(link.markup.brace_line, link.markup.brace, link.markup.brace + 1);
+    cut(link.markup.bar_line, link.markup.bar, link.markup.bar_end);
   }
   if (text) text->erase(write, read - write);
 }
@@ -164,7 +164,7 @@ void StripMarkup(std::vector<std::string>& lines, const std::vector<MarkedLink>&
 void ParseLinkMarkup(std::vector<std::string>& lines, LinkIndex& index) {
   std::vector<MarkedLink> links = FindLinks(lines);
   StripMarkup(lines, links);
-  for (MarkedLink& link : links) index.addLink(std::move(link.span));
+  for (MarkedLink& link : links) index.AddLink(std::move(link.span));
 }
 
 }  // namespace viewer

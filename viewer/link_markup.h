@@ -34,14 +34,14 @@ inline constexpr std::int32_t kSearchLimit = 32497;
 // Where one link's markup lies in the stored lines: 0-based line indexes and 0-based character
 // indexes into the stored (unchanged) lines.
 struct LinkMarkup {
-  std::size_t braceLine = 0;
+  std::size_t brace_line = 0;
   std::size_t brace = 0;  // the "{"
-  std::size_t barLine = 0;
+  std::size_t bar_line = 0;
   std::size_t bar = 0;  // the "|"
   // One past the last markup character on the bar line: past the "}" when the "}" stands on the
   // bar line (the target lies between), else bar + 1 (the target is empty, and the text after
   // the bar, a later "}" included, stays visible).
-  std::size_t barEnd = 0;
+  std::size_t bar_end = 0;
 
   bool operator==(const LinkMarkup&) const = default;
 };

@@ -91,13 +91,13 @@ LinkTargetDialog::LinkTargetDialog(std::vector<LinkCandidate> candidates)
   SelectNext(true);
 }
 
-std::optional<ArticleNo> LinkTargetDialog::focused() const {
+std::optional<ArticleNo> LinkTargetDialog::FocusedArticle() const {
   const int at = list_->focused();
   if (at < 0 || static_cast<std::size_t>(at) >= shown_.size()) return std::nullopt;
   return candidates_[shown_[static_cast<std::size_t>(at)]].article;
 }
 
-std::vector<std::string> LinkTargetDialog::shownTitles() const {
+std::vector<std::string> LinkTargetDialog::ShownTitles() const {
   std::vector<std::string> titles;
   for (std::size_t i : shown_) titles.push_back(candidates_[i].title);
   return titles;
@@ -121,7 +121,7 @@ void LinkTargetDialog::HandleEvent(ui::Event& event) {
   if (event.what == ui::kEvBroadcast && event.message.command == ui::kCmListItemSelected &&
       event.message.info_ptr == list_) {
     ClearEvent(event);
-    if (focused()) EndModal(ui::kCmOK);
+    if (FocusedArticle()) EndModal(ui::kCmOK);
     return;
   }
   ui::Dialog::HandleEvent(event);
@@ -133,7 +133,7 @@ std::optional<ArticleNo> PickLinkTarget(tables::Cursor& carts) {
   if (program == nullptr) return std::nullopt;
   LinkTargetDialog dialog(LinkCandidates(carts));
   if (program->ExecuteDialog(&dialog) != ui::kCmOK) return std::nullopt;
-  return dialog.focused();
+  return dialog.FocusedArticle();
 }
 
 }  // namespace viewer

@@ -41,9 +41,9 @@ class LinkTargetDialog : public ui::Dialog {
   explicit LinkTargetDialog(std::vector<LinkCandidate> candidates);
 
   // The focused article of the list shown; nothing when the list is empty.
-  std::optional<ArticleNo> focused() const;
+  std::optional<ArticleNo> FocusedArticle() const;
   // The titles shown now, in order.
-  std::vector<std::string> shownTitles() const;
+  std::vector<std::string> ShownTitles() const;
 
   void HandleEvent(ui::Event& event) override;
 

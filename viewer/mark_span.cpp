@@ -26,9 +26,9 @@ class JoinedOffsets {
   // between the links of that line.
   std::int64_t Start(const LinkSpan& span) const {
     const std::int64_t length = LineLength(span.line);
-    return Before(span.line) + (span.startColumn <= length ? span.startColumn : 0);
+    return Before(span.line) + (span.start_column <= length ? span.start_column : 0);
   }
-  std::int64_t End(const LinkSpan& span) const { return Before(span.line) + span.endColumn; }
+  std::int64_t End(const LinkSpan& span) const { return Before(span.line) + span.end_column; }
 
  private:
   std::int64_t Before(std::int32_t line) const {
@@ -71,31 +71,31 @@ bool MarkPassesLinkCheck(const std::vector<std::string>& lines, const std::vecto
 
 LinkSpan DraggedMark(const std::vector<std::string>& lines, LinkSpan mark, std::int64_t row,
                      std::int64_t column) {
-  const auto lengthOf = [&lines](std::int64_t r) {
+  const auto length_of = [&lines](std::int64_t r) {
     return static_cast<std::int64_t>(lines[static_cast<std::size_t>(r)].size());
   };
-  const std::int64_t lineCount = static_cast<std::int64_t>(lines.size());
-  std::int64_t start = mark.startColumn;
+  const std::int64_t line_count = static_cast<std::int64_t>(lines.size());
+  std::int64_t start = mark.start_column;
   std::int64_t end = 0;
   if (row == mark.line) {
     end = column;
     if (column < start) std::swap(start, end);
-    end = std::min(end, lengthOf(row));
-  } else if (row > mark.line && row < lineCount) {
+    end = std::min(end, length_of(row));
+  } else if (row > mark.line && row < line_count) {
     std::int64_t sum = 0;
-    for (std::int64_t r = mark.line; r <= row; ++r) sum += lengthOf(r);
-    end = column < lengthOf(row) ? sum - lengthOf(row) + column : sum;
+    for (std::int64_t r = mark.line; r <= row; ++r) sum += length_of(r);
+    end = column < length_of(row) ? sum - length_of(row) + column : sum;
   }
-  mark.startColumn = ToColumn(start);
-  mark.endColumn = static_cast<std::int32_t>(std::clamp<std::int64_t>(end, 0, INT32_MAX));
+  mark.start_column = ToColumn(start);
+  mark.end_column = static_cast<std::int32_t>(std::clamp<std::int64_t>(end, 0, INT32_MAX));
   return mark;
 }
 
 std::string MarkedText(const std::vector<std::string>& lines, const LinkSpan& mark) {
   std::string out;
   std::int64_t line = mark.line;
-  std::int64_t s = std::max<std::int64_t>(mark.startColumn, 1);
-  std::int64_t e = mark.endColumn;
+  std::int64_t s = std::max<std::int64_t>(mark.start_column, 1);
+  std::int64_t e = mark.end_column;
   while (line >= 0 && static_cast<std::size_t>(line) < lines.size()) {
     const std::string& text = lines[static_cast<std::size_t>(line)];
     const std::int64_t length = static_cast<std::int64_t>(text.size());

@@ -2,8 +2,8 @@
 // may become a link (it overlaps no link), where a drag with the right mouse button puts its
 // end, and the bytes that copying it to the clipboard gives.
 //
-// A mark is a LinkSpan without a target: `line` is a line index, `startColumn` a 1-based column
-// of that line and `endColumn` a running column (see link_index.h), so a mark that runs over
+// A mark is a LinkSpan without a target: `line` is a line index, `start_column` a 1-based column
+// of that line and `end_column` a running column (see link_index.h), so a mark that runs over
 // later lines ends beyond the length of its first line.
 #pragma once
 

@@ -17,9 +17,9 @@ constexpr std::string_view kNoReferences = "\x03Список ссылок пус
 
 }  // namespace
 
-ReferenceListBox::ReferenceListBox(const ui::Rect& bounds, ui::ScrollBar* vScrollBar,
+ReferenceListBox::ReferenceListBox(const ui::Rect& bounds, ui::ScrollBar* v_scroll_bar,
                                    const model::ReferenceItems& items)
-    : ui::ListBox(bounds, 1, vScrollBar), items_(items) {
+    : ui::ListBox(bounds, 1, v_scroll_bar), items_(items) {
   SetRange(items_.size());
 }
 

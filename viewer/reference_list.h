@@ -21,7 +21,7 @@ namespace viewer {
 class ReferenceListBox : public ui::ListBox {
  public:
   // `items` is not owned and outlives the box.
-  ReferenceListBox(const ui::Rect& bounds, ui::ScrollBar* vScrollBar,
+  ReferenceListBox(const ui::Rect& bounds, ui::ScrollBar* v_scroll_bar,
                    const model::ReferenceItems& items);
 
   std::string GetText(int item, int max_length) const override;

@@ -26,28 +26,28 @@ inline constexpr std::string_view kPrivateContainer = "private.res";
 // the texts path of "morvalen.env" (line 8, code page 866) when that is not empty. It may be a DOS
 // path (its drive mapped as os::MapDosPath does) or a native one; a relative one is taken from
 // `directory`, where the program runs. Not ok when the drive is not mapped.
-os::MappedPath StoreFilePath(const std::string& directory, std::string_view textsPath,
+os::MappedPath StoreFilePath(const std::string& directory, std::string_view texts_path,
                              std::string_view container);
 
 class StoreTextSource : public TextSource {
  public:
   // REQUIRES: `index` is null or a cursor with the "texts" layout ("texts" or "privtexts");
-  // it and `reporter` outlive the source. `storeFile` is a native path.
-  StoreTextSource(tables::Cursor* index, std::string storeFile,
+  // it and `reporter` outlive the source. `store_file` is a native path.
+  StoreTextSource(tables::Cursor* index, std::string store_file,
                   const model::Reporter& reporter = model::NoReporter());
 
-  std::optional<std::vector<std::string>> LoadText(ArticleNo articleNumber) override;
-  streams::Status SaveText(const std::vector<std::string>& lines, ArticleNo articleNumber,
+  std::optional<std::vector<std::string>> LoadText(ArticleNo article_number) override;
+  streams::Status SaveText(const std::vector<std::string>& lines, ArticleNo article_number,
                            const std::string& title) override;
   // Field 5 of the index row of the article; empty without a row or without an index.
-  std::string Title(ArticleNo articleNumber) override;
+  std::string Title(ArticleNo article_number) override;
 
   tables::Cursor* index() const { return index_; }
-  const std::string& storeFile() const { return storeFile_; }
+  const std::string& store_file() const { return store_file_; }
 
  private:
   tables::Cursor* index_;  // not owned; null when the store has no index table
-  std::string storeFile_;
+  std::string store_file_;
   const model::Reporter& reporter_;
 };
 

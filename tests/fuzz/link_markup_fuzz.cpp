@@ -27,14 +27,14 @@ std::vector<std::string> StoredLines(std::string_view bytes) {
 // The markup of one link points at a "{" and a "|" in the stored lines, the "|" after the "{",
 // and ends at the "}" on the bar line or just after the "|".
 bool MarkupFits(const viewer::LinkMarkup& m, const std::vector<std::string>& stored) {
-  if (m.braceLine >= stored.size() || m.barLine >= stored.size()) return false;
-  const std::string& brace_line = stored[m.braceLine];
-  const std::string& bar_line = stored[m.barLine];
+  if (m.brace_line >= stored.size() || m.bar_line >= stored.size()) return false;
+  const std::string& brace_line = stored[m.brace_line];
+  const std::string& bar_line = stored[m.bar_line];
   if (m.brace >= brace_line.size() || brace_line[m.brace] != '{') return false;
   if (m.bar >= bar_line.size() || bar_line[m.bar] != '|') return false;
-  if (m.barLine < m.braceLine || (m.barLine == m.braceLine && m.bar <= m.brace)) return false;
-  if (m.barEnd <= m.bar || m.barEnd > bar_line.size()) return false;
-  return m.barEnd == m.bar + 1 || bar_line[m.barEnd - 1] == '}';
+  if (m.bar_line < m.brace_line || (m.bar_line == m.brace_line && m.bar <= m.brace)) return false;
+  if (m.bar_end <= m.bar || m.bar_end > bar_line.size()) return false;
+  return m.bar_end == m.bar + 1 || bar_line[m.bar_end - 1] == '}';
 }
 
 }  // namespace
@@ -51,16 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Text order: each link's markup begins after the previous one's ends.
       const viewer::LinkMarkup& p = previous->markup;
       const viewer::LinkMarkup& m = link.markup;
-      if (m.braceLine < p.barLine || (m.braceLine == p.barLine && m.brace < p.barEnd)) {
+      if (m.brace_line < p.bar_line || (m.brace_line == p.bar_line && m.brace < p.bar_end)) {
         fuzz::Broken("links out of text order");
       }
       // Keys ascend; only a link without visible text ("{|}") shares its key with the next.
-      const bool empty = previous->span.endColumn < previous->span.startColumn;
+      const bool empty = previous->span.end_column < previous->span.start_column;
       if (link.span.key < previous->span.key || (link.span.key == previous->span.key && !empty)) {
         fuzz::Broken("link keys out of order");
       }
     }
-    markup += 1 + (link.markup.barEnd - link.markup.bar);
+    markup += 1 + (link.markup.bar_end - link.markup.bar);
     previous = &link;
   }
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   viewer::LinkIndex index;
   viewer::ParseLinkMarkup(displayed, index);
   if (displayed.size() != stored.size()) fuzz::Broken("the parse changed the number of lines");
-  if (index.linkCount() != static_cast<int>(found.size()))
+  if (index.link_count() != static_cast<int>(found.size()))
     fuzz::Broken("the index lost or gained links");
 
   std::size_t stored_total = 0, displayed_total = 0;
@@ -79,25 +79,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (displayed_total + markup != stored_total)
     fuzz::Broken("the parse removed other than the markup");
 
-  for (int n = 0; n < index.linkCount(); ++n) {
+  for (int n = 0; n < index.link_count(); ++n) {
     const viewer::LinkSpan& span = index.links()[static_cast<std::size_t>(n)];
     const viewer::MarkedLink& link = found[static_cast<std::size_t>(n)];
     if (!(span == link.span)) fuzz::Broken("the index reordered the links");
-    if (span.key != viewer::SpanKey(span.line, span.startColumn))
+    if (span.key != viewer::SpanKey(span.line, span.start_column))
       fuzz::Broken("a link key not of its line and column");
     const std::size_t line = static_cast<std::size_t>(span.line);
-    if (span.line < 0 || line != link.markup.braceLine)
+    if (span.line < 0 || line != link.markup.brace_line)
       fuzz::Broken("a link not on the line of its brace");
     // Columns are 1-based; a link without visible text ends just before it starts.
-    if (span.startColumn < 1 ||
-        static_cast<std::size_t>(span.startColumn) > displayed[line].size() + 1) {
+    if (span.start_column < 1 ||
+        static_cast<std::size_t>(span.start_column) > displayed[line].size() + 1) {
       fuzz::Broken("a start column outside the line");
     }
     // The running end column counts the displayed lines from the link's first line on.
     std::size_t running = 0;
-    for (std::size_t y = line; y <= link.markup.barLine; ++y) running += displayed[y].size();
-    if (span.endColumn < span.startColumn - 1 ||
-        static_cast<std::size_t>(span.endColumn) > running) {
+    for (std::size_t y = line; y <= link.markup.bar_line; ++y) running += displayed[y].size();
+    if (span.end_column < span.start_column - 1 ||
+        static_cast<std::size_t>(span.end_column) > running) {
       fuzz::Broken("an end column outside the link's lines");
     }
   }

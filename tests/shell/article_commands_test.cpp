@@ -26,7 +26,7 @@ class ArticleCommandsInProgram : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    oldDirectory_ = std::filesystem::current_path();
+    old_directory_ = std::filesystem::current_path();
     // The program works in its directory; the editor's work file goes there.
     std::filesystem::current_path(dir_);
     app_ = MakeApp();
@@ -49,7 +49,7 @@ class ArticleCommandsInProgram : public ShellTest {
       app_->hooks().open_article(opening);
     });
   }
-  void TearDown() override { std::filesystem::current_path(oldDirectory_); }
+  void TearDown() override { std::filesystem::current_path(old_directory_); }
 
   std::string TextsFile() const { return (dir_ / "texts.res").string(); }
   void Command(std::uint16_t command) { app_->PutEvent(ui::Event::Command(command)); }
@@ -60,7 +60,7 @@ class ArticleCommandsInProgram : public ShellTest {
     return rows;
   }
 
-  std::filesystem::path oldDirectory_;
+  std::filesystem::path old_directory_;
   std::unique_ptr<App> app_;
 };
 
@@ -74,7 +74,7 @@ TEST_F(ArticleCommandsInProgram, PrivateAdditionOpensInFrontTitledAfterTheArticl
   app_->Then([&] {
     auto* front = dynamic_cast<ArticleWindow*>(app_->desktop()->current());
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(front->view()->text().containerName(), viewer::kPrivateContainer);
+    EXPECT_EQ(front->view()->text().container_name(), viewer::kPrivateContainer);
     EXPECT_EQ(front->view()->text().title(), std::string("Дополнение к \"Alpha\""_cp));
     EXPECT_TRUE(Shows("Дополнение к \"Alpha\""));
     EXPECT_EQ(app_->state().current_article_view, front->view());
@@ -94,7 +94,7 @@ TEST_F(ArticleCommandsInProgram, ExternalEditorNamedInMorvalenCfgEditsTheStoredT
   app_->Then([this] {
     auto* front = dynamic_cast<ArticleWindow*>(app_->desktop()->current());
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(front->view()->text().linkIndex().linkCount(), 1);
+    EXPECT_EQ(front->view()->text().link_index().link_count(), 1);
     EXPECT_FALSE(screen_.Suspended());
   });
   app_->RunScript();

@@ -42,24 +42,24 @@ class ArticleCommandsTest : public ::testing::Test {
     filename = station.OpenCursor("filename");
     numfile = station.OpenCursor("numfile");
     carts = station.OpenCursor("carts");
-    storeFile = dir.File("texts.res");
-    source = std::make_unique<StoreTextSource>(texts.get(), storeFile);
+    store_file = dir.File("texts.res");
+    source = std::make_unique<StoreTextSource>(texts.get(), store_file);
     // The work file of the external editor goes to the current directory.
-    oldDirectory = std::filesystem::current_path();
+    old_directory = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     clipboard.emplace(ui::Rect(0, 0, 40, 5), nullptr, nullptr, nullptr, 65520);
     ui::Editor::SetClipboard(&*clipboard);
   }
   void TearDown() override {
     ui::Editor::SetClipboard(nullptr);
-    std::filesystem::current_path(oldDirectory);
+    std::filesystem::current_path(old_directory);
   }
 
   // Stores article n with its title and stored lines (markup included), named `name` in
   // "filename" and "numfile" when that is not empty, with a card in topic 1.
   void Article(ArticleNo n, const std::string& title, const std::vector<std::string>& lines,
                const std::string& name = "") {
-    ASSERT_TRUE(model::SaveText(lines, n, texts.get(), storeFile, title).ok());
+    ASSERT_TRUE(model::SaveText(lines, n, texts.get(), store_file, title).ok());
     ASSERT_EQ(tables::testing::AddCard(*carts, 1, n, title), tables::code::kOk);
     if (name.empty()) return;
     Sql("INSERT INTO filename VALUES ('" + name + "', " + std::to_string(n) + ")");
@@ -68,21 +68,21 @@ class ArticleCommandsTest : public ::testing::Test {
 
   ArticleViewServices Services() {
     ArticleViewServices services;
-    services.articleNoOfFile = [this](std::string_view target) {
+    services.article_no_of_file = [this](std::string_view target) {
       return model::ArticleNoOfFile(*filename, target);
     };
     services.report = [this](int number) { reports.push_back(number); };
     ArticleCommandServices& commands = services.commands;
     FillTableCommandServices(commands, numfile.get(), infto.get(), texts.get(), carts.get());
-    commands.textViewMode = &mode;
-    commands.programString = [](int number) {
+    commands.text_view_mode = &mode;
+    commands.program_string = [](int number) {
       return number == kDeleteAllLinksQuestion ? std::string(
                                                      "\x03"
                                                      "Delete all links?")
                                                : std::string();
     };
-    commands.editorProgram = [this] { return editor; };
-    commands.showReferrers = [this](ArticleNo article) { referrersShown.push_back(article); };
+    commands.editor_program = [this] { return editor; };
+    commands.show_referrers = [this](ArticleNo article) { referrers_shown.push_back(article); };
     return services;
   }
 
@@ -90,7 +90,7 @@ class ArticleCommandsTest : public ::testing::Test {
   void Open(ArticleNo n) {
     ArticleViewServices services = Services();
     auto w = std::make_unique<TestArticleWindow>(
-        ArticleText::open(*source, std::string(kTextsContainer), n, services.report),
+        ArticleText::Open(*source, std::string(kTextsContainer), n, services.report),
         std::move(services));
     window = w.get();
     view = w->view;
@@ -121,16 +121,16 @@ class ArticleCommandsTest : public ::testing::Test {
 
   // A drag with the right button from text column `from` to the mouse on column `to` (both on
   // view row y), released there.
-  void RightDrag(int from, int to, int y, int toRow = -1) {
+  void RightDrag(int from, int to, int y, int to_row = -1) {
     const ui::Point a = Cell(from, y);
-    const ui::Point b = Cell(to, toRow < 0 ? y : toRow);
+    const ui::Point b = Cell(to, to_row < 0 ? y : to_row);
     screen.Press(a.x, a.y, ui::kButtonRight);
     screen.Auto(b.x, b.y, ui::kButtonRight);
     screen.Release(b.x, b.y);
   }
 
   std::vector<std::string> Stored(ArticleNo n) {
-    return model::LoadText(n, texts.get(), storeFile).value_or(std::vector<std::string>{});
+    return model::LoadText(n, texts.get(), store_file).value_or(std::vector<std::string>{});
   }
   void Sql(const std::string& sql) {
     ASSERT_EQ(tables::testing::Sql(dir.File("morvalen.db"), sql), 0) << sql;
@@ -156,9 +156,9 @@ class ArticleCommandsTest : public ::testing::Test {
   tables::testing::TempDir dir;
   tables::testing::Station station;
   std::unique_ptr<tables::Cursor> texts, infto, filename, numfile, carts;
-  std::string storeFile;
+  std::string store_file;
   std::unique_ptr<StoreTextSource> source;
-  std::filesystem::path oldDirectory;
+  std::filesystem::path old_directory;
 
   ui::TestScreen screen{80, 25};
   ui::testing::ScriptedProgram program{screen};
@@ -169,7 +169,7 @@ class ArticleCommandsTest : public ::testing::Test {
   std::uint16_t mode = 0;
   os::MappedPath editor{true, std::string(VANTARO_TEST_DATA) + "/viewer/stand_in_editor.sh", ""};
   std::vector<int> reports;
-  std::vector<ArticleNo> referrersShown;
+  std::vector<ArticleNo> referrers_shown;
 };
 
 }  // namespace viewer::testing

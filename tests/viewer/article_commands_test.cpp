@@ -69,9 +69,9 @@ TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvives
   Open(kA);
   Then([&] { RightDrag(10, 15, 0); })
       .Then([&] {
-        EXPECT_TRUE(view->markActive());
-        EXPECT_EQ(view->mark().startColumn, 10);
-        EXPECT_EQ(view->mark().endColumn, 14);
+        EXPECT_TRUE(view->mark_active());
+        EXPECT_EQ(view->mark().start_column, 10);
+        EXPECT_EQ(view->mark().end_column, 14);
         EXPECT_EQ(mode, model::text_view_mode::kMarkMayBeLink);
         EXPECT_EQ(Attrs(10, 14, 0), Repeat(kMarkAttr, 5));
         Key(ui::kKeyCtrlL);
@@ -82,7 +82,7 @@ TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvives
       })
       .Then([&] { Key(ui::kKeyEnter); })
       .Then([&] {
-        EXPECT_FALSE(view->markActive());
+        EXPECT_FALSE(view->mark_active());
         // The link that was current stays current.
         EXPECT_EQ(Attrs(10, 14, 0), Repeat(kLinkAttr, 5));
         EXPECT_EQ(Attrs(22, 25, 0), Repeat(kCurrentAttr, 4));
@@ -90,14 +90,14 @@ TEST_F(ArticleCommands, RightButtonMarkBecomesALinkToThePickedArticleAndSurvives
   Run();
 
   EXPECT_EQ(Stored(kA)[0], "Read the {guide|b} here, {then|c} more.");
-  ArticleText reopened = ArticleText::open(*source, std::string(kTextsContainer), kA);
-  ASSERT_EQ(reopened.linkIndex().linkCount(), 2);
+  ArticleText reopened = ArticleText::Open(*source, std::string(kTextsContainer), kA);
+  ASSERT_EQ(reopened.link_index().link_count(), 2);
   EXPECT_EQ(reopened.lines()[0], "Read the guide here, then more.");
   LinkSpan link;
-  ASSERT_TRUE(reopened.linkIndex().getLink(0, &link));
+  ASSERT_TRUE(reopened.link_index().GetLink(0, &link));
   EXPECT_EQ(link.line, 0);
-  EXPECT_EQ(link.startColumn, 10);
-  EXPECT_EQ(link.endColumn, 14);
+  EXPECT_EQ(link.start_column, 10);
+  EXPECT_EQ(link.end_column, 14);
   EXPECT_EQ(link.target, "b");
   const model::ReferenceItems referrers = model::CollectReferrers(*infto, *texts, kB);
   ASSERT_EQ(referrers.size(), 1);
@@ -110,8 +110,8 @@ TEST_F(ArticleCommands, MarkOverTwoLinesBecomesALinkAcrossThem) {
   target_ = kB;
   Then([&] { RightDrag(7, 7, 0, 1); })
       .Then([&] {
-        ASSERT_TRUE(view->markActive());
-        EXPECT_EQ(view->mark().endColumn, 10 + 6);
+        ASSERT_TRUE(view->mark_active());
+        EXPECT_EQ(view->mark().end_column, 10 + 6);
         Broadcast(article_cm::kMakeLink, &target_);
       })
       .Then([&] {
@@ -129,9 +129,9 @@ TEST_F(ArticleCommands, MarkLongerThanTheTransferBufferIsNotCopied) {
   ASSERT_TRUE(clipboard->InsertText("kept", true).ok());
   LinkSpan all;
   all.line = 0;
-  all.startColumn = 1;
-  all.endColumn = 300 * 250;
-  view->setMark(all);
+  all.start_column = 1;
+  all.end_column = 300 * 250;
+  view->SetMark(all);
   Then([&] { Command(article_cm::kCopyMark); })
       .Then([&] {
         EXPECT_NE(ScreenText().find("длиннее 65520"), std::string::npos);
@@ -152,14 +152,14 @@ TEST_F(ArticleCommands, KeyboardMarkWithF9AltBAndAltKBecomesALink) {
     Key(ui::kKeyEnter);
   })
       .Then([&] {
-        EXPECT_TRUE(view->markActive());
-        EXPECT_EQ(view->mark().startColumn, 10);
-        EXPECT_EQ(view->mark().endColumn, 14);
+        EXPECT_TRUE(view->mark_active());
+        EXPECT_EQ(view->mark().start_column, 10);
+        EXPECT_EQ(view->mark().end_column, 14);
         EXPECT_EQ(mode, model::text_view_mode::kMarkMayBeLink);
         EXPECT_FALSE(view->GetState(ui::kSfCursorVis));
         Broadcast(article_cm::kMakeLink, &target_);
       })
-      .Then([&] { EXPECT_EQ(view->text().linkIndex().linkCount(), 2); });
+      .Then([&] { EXPECT_EQ(view->text().link_index().link_count(), 2); });
   Run();
   EXPECT_EQ(Stored(kA)[0], "Read the {guide|c} here, {then|c} more.");
   EXPECT_EQ(References(kC, kA), "1");
@@ -170,13 +170,13 @@ TEST_F(ArticleCommands, KeyboardMarkOverALinkSaysBadSelectAndStaysInactive) {
   Then([&] { KeyboardMark(21, 24); })
       .Then([&] {
         EXPECT_NE(ScreenText().find("Bad Select"), std::string::npos);
-        EXPECT_FALSE(view->markActive());
+        EXPECT_FALSE(view->mark_active());
         Key(ui::kKeyEsc);
         Key(ui::kKeyEnter);
       })
       .Then([&] {
         EXPECT_EQ(ScreenText().find("Bad Select"), std::string::npos);
-        EXPECT_FALSE(view->markActive());
+        EXPECT_FALSE(view->mark_active());
         EXPECT_EQ(mode, 0);
       });
   Run();
@@ -186,7 +186,7 @@ TEST_F(ArticleCommands, MarkOverALinkStaysOnlyInCopyModeAndIsCopiedThere) {
   struct Case {
     std::uint16_t mode;
     bool active;
-    std::uint16_t modeAfterCopy;
+    std::uint16_t mode_after_copy;
     std::string clipboard;
   };
   const Case cases[] = {
@@ -200,12 +200,12 @@ TEST_F(ArticleCommands, MarkOverALinkStaysOnlyInCopyModeAndIsCopiedThere) {
     ASSERT_TRUE(clipboard->InsertText("before", true).ok());
     Then([&] { RightDrag(20, 27, 0); })
         .Then([&] {
-          EXPECT_EQ(view->markActive(), c.active);
+          EXPECT_EQ(view->mark_active(), c.active);
           EXPECT_EQ(mode, c.mode);
           Command(article_cm::kCopyMark);
         })
         .Then([&] {
-          EXPECT_EQ(mode, c.modeAfterCopy);
+          EXPECT_EQ(mode, c.mode_after_copy);
           EXPECT_EQ(clipboard->SelectedText(), c.clipboard);
           program.desktop()->Destroy(window);
         });
@@ -216,9 +216,9 @@ TEST_F(ArticleCommands, MarkOverALinkStaysOnlyInCopyModeAndIsCopiedThere) {
 TEST_F(ArticleCommands, DragLeftFromColumn20ToColumn10MarksColumns9To20) {
   Open(kA);
   Then([&] { RightDrag(20, 10, 0); }).Then([&] {
-    EXPECT_TRUE(view->markActive());
-    EXPECT_EQ(view->mark().startColumn, 9);
-    EXPECT_EQ(view->mark().endColumn, 20);
+    EXPECT_TRUE(view->mark_active());
+    EXPECT_EQ(view->mark().start_column, 9);
+    EXPECT_EQ(view->mark().end_column, 20);
     EXPECT_EQ(Attrs(9, 20, 0), Repeat(kMarkAttr, 12));
     EXPECT_EQ(AttrAt(8, 0), kNormalAttr);
     EXPECT_EQ(AttrAt(21, 0), kNormalAttr);
@@ -239,12 +239,12 @@ TEST_F(ArticleCommands, HeldRightButtonBelowTheViewScrollsALinePerRepeatAndMarks
     screen.Release(below.x, below.y);
   }).Then([&] {
     EXPECT_EQ(view->delta().y, 3);
-    ASSERT_TRUE(view->markActive());
+    ASSERT_TRUE(view->mark_active());
     EXPECT_EQ(view->mark().line, 2);
-    EXPECT_EQ(view->mark().startColumn, 3);
+    EXPECT_EQ(view->mark().start_column, 3);
     // Up to column 4 of line 21 (the row under the view, three lines on): lines 2-9 hold
     // 6 characters, lines 10-21 hold 7.
-    EXPECT_EQ(view->mark().endColumn, 8 * 6 + 12 * 7 - 7 + 4);
+    EXPECT_EQ(view->mark().end_column, 8 * 6 + 12 * 7 - 7 + 4);
   });
   Run();
 }
@@ -258,7 +258,7 @@ TEST_F(ArticleCommands, KeyboardMarkInCopyModeMayCoverALinkAndIsCopied) {
   })
       .Then([&] {
         EXPECT_EQ(ScreenText().find("Bad Select"), std::string::npos);
-        EXPECT_TRUE(view->markActive());
+        EXPECT_TRUE(view->mark_active());
         EXPECT_EQ(mode, model::text_view_mode::kCopyMode);
         Command(article_cm::kCopyMark);
       })
@@ -269,7 +269,7 @@ TEST_F(ArticleCommands, KeyboardMarkInCopyModeMayCoverALinkAndIsCopied) {
 TEST_F(ArticleCommands, CopyGivesTheMarkedBytesWithCarriageReturns) {
   struct Case {
     const char* what;
-    int from, fromRow, to, toRow;  // the mouse on text column `to` marks up to to - 1
+    int from, from_row, to, to_row;  // the mouse on text column `to` marks up to to - 1
     std::string bytes;
   };
   const Case cases[] = {
@@ -281,8 +281,8 @@ TEST_F(ArticleCommands, CopyGivesTheMarkedBytesWithCarriageReturns) {
     mode = model::text_view_mode::kCopyMode;
     Open(kA);
     Then([&] {
-      const ui::Point a = Cell(c.from, c.fromRow);
-      const ui::Point b = Cell(c.to, c.toRow);
+      const ui::Point a = Cell(c.from, c.from_row);
+      const ui::Point b = Cell(c.to, c.to_row);
       screen.Press(a.x, a.y, ui::kButtonRight);
       screen.Auto(b.x, b.y, ui::kButtonRight);
       screen.Release(b.x, b.y);
@@ -301,7 +301,7 @@ TEST_F(ArticleCommands, CopyOutsideCopyModeDoesNothing) {
   ASSERT_TRUE(clipboard->InsertText("kept", true).ok());
   Then([&] { RightDrag(1, 5, 1); })
       .Then([&] {
-        ASSERT_TRUE(view->markActive());
+        ASSERT_TRUE(view->mark_active());
         Command(article_cm::kCopyMark);
       })
       .Then([&] {
@@ -321,7 +321,7 @@ TEST_F(ArticleCommands, SearchForLatinPFindsCapitalPAndItsCyrillicLookAlikes) {
         Key(ui::kKeyEnter);
       })
       .Then([&] {
-        EXPECT_EQ(view->text().linkIndex().hitCount(), 4);
+        EXPECT_EQ(view->text().link_index().hit_count(), 4);
         EXPECT_EQ(Attrs(1, 7, 0),
                   (std::vector<std::uint8_t>{kFoundAttr, kNormalAttr, kFoundAttr, kNormalAttr,
                                              kFoundAttr, kNormalAttr, kFoundAttr}));
@@ -333,7 +333,7 @@ TEST_F(ArticleCommands, ExternalEditorsMarkupShowsAsLinksAndItsFilesAreRemoved) 
   Open(kEdited);
   Then([&] { Command(article_cm::kExternalEditor); }).Then([&] {
     EXPECT_FALSE(screen.Suspended());
-    ASSERT_EQ(view->text().linkIndex().linkCount(), 1);
+    ASSERT_EQ(view->text().link_index().link_count(), 1);
     EXPECT_EQ(view->text().lines()[0], "Open the editor now.");
     EXPECT_EQ(Attrs(10, 15, 0), Repeat(kCurrentAttr, 6));
     EXPECT_EQ(AttrAt(16, 0), kNormalAttr);
@@ -374,8 +374,8 @@ TEST_F(ArticleCommands, DeletingALinkKeepsItsTextAndItsReferenceGoesWithTheLastL
       .Then([&] {
         EXPECT_EQ(Stored(7)[0], "one and {two|b} and {three|c}");
         EXPECT_EQ(References(kB, 7), "1");  // "two" still leads there
-        EXPECT_EQ(view->text().linkIndex().linkCount(), 2);
-        EXPECT_EQ(view->currentLink(), 0);
+        EXPECT_EQ(view->text().link_index().link_count(), 2);
+        EXPECT_EQ(view->current_link(), 0);
         Broadcast(article_cm::kDeleteLink);
       })
       .Then([&] {
@@ -398,13 +398,13 @@ TEST_F(ArticleCommands, DeletingAllLinksAsksFirstAndTakesTheReferences) {
       })
       .Then([&] {
         EXPECT_EQ(Stored(7)[0], "{one|b} and");
-        EXPECT_EQ(view->text().linkIndex().linkCount(), 2);
+        EXPECT_EQ(view->text().link_index().link_count(), 2);
         Broadcast(article_cm::kDeleteAllLinks);
       })
       .Then([&] { Key(ui::kKeyEnter); })
       .Then([&] {
         EXPECT_EQ(Stored(7), (std::vector<std::string>{"one and", "two"}));
-        EXPECT_EQ(view->text().linkIndex().linkCount(), 0);
+        EXPECT_EQ(view->text().link_index().link_count(), 0);
         EXPECT_EQ(SqlValue("SELECT count(*) FROM infto WHERE ArticleNo = 7"), "0");
       });
   Run();
@@ -419,7 +419,7 @@ TEST_F(ArticleCommands, LinkToAnArticleWithoutAFileNameIsRefusedAndTheMarkStays)
         EXPECT_NE(ScreenText().find("нет имени файла"), std::string::npos);
         Key(ui::kKeyEsc);
       })
-      .Then([&] { EXPECT_TRUE(view->markActive()); });
+      .Then([&] { EXPECT_TRUE(view->mark_active()); });
   Run();
   EXPECT_EQ(Stored(kA), kAlphaLines);
   EXPECT_EQ(SqlValue("SELECT count(*) FROM infto"), "0");
@@ -430,7 +430,7 @@ TEST_F(ArticleCommands, PickingNoTargetMakesNoLink) {
   Then([&] { RightDrag(10, 15, 0); })
       .Then([&] { Key(ui::kKeyCtrlL); })
       .Then([&] { Key(ui::kKeyEsc); })
-      .Then([&] { EXPECT_TRUE(view->markActive()); });
+      .Then([&] { EXPECT_TRUE(view->mark_active()); });
   Run();
   EXPECT_EQ(Stored(kA), kAlphaLines);
 }
@@ -439,7 +439,7 @@ TEST_F(ArticleCommands, ReferencesBroadcastShowsTheReferrersOfTheArticleShown) {
   Open(kB);
   Then([&] { Broadcast(article_cm::kShowReferrers); });
   Run();
-  EXPECT_EQ(referrersShown, (std::vector<ArticleNo>{kB}));
+  EXPECT_EQ(referrers_shown, (std::vector<ArticleNo>{kB}));
 }
 
 TEST_F(ArticleCommands, SavedClipboardIsTheClipboardsTextInTheExternalCharset) {
@@ -568,23 +568,23 @@ TEST_F(LinkTargetDialogTest, DoubleClickPicksTheTitleUnderTheMouse) {
   });
   program.RunScript();
   EXPECT_EQ(ended, ui::kCmOK);
-  EXPECT_EQ(dialog.focused(), std::optional<ArticleNo>(3));
+  EXPECT_EQ(dialog.FocusedArticle(), std::optional<ArticleNo>(3));
 }
 
 TEST_F(LinkTargetDialogTest, TypingKeepsTheTitlesHoldingTheTextInAnyCase) {
   program.Then([&] { ended = program.ExecuteDialog(&dialog); })
       .Then([&] { screen.PushText("MEG"); })
       .Then([&] {
-        EXPECT_EQ(dialog.shownTitles(), (std::vector<std::string>{"Omega"}));
+        EXPECT_EQ(dialog.ShownTitles(), (std::vector<std::string>{"Omega"}));
         screen.PushText("x");
       })
       .Then([&] {
-        EXPECT_TRUE(dialog.shownTitles().empty());
-        EXPECT_EQ(dialog.focused(), std::nullopt);
+        EXPECT_TRUE(dialog.ShownTitles().empty());
+        EXPECT_EQ(dialog.FocusedArticle(), std::nullopt);
         screen.PushKey(ui::kKeyEnter);
       });
   program.RunScript();
-  EXPECT_EQ(dialog.focused(), std::nullopt);
+  EXPECT_EQ(dialog.FocusedArticle(), std::nullopt);
 }
 
 }  // namespace

@@ -78,13 +78,13 @@ class ArticleViewTest : public ::testing::Test {
   // Opens article n in a new window on the desktop.
   void Open(ArticleNo n) {
     ArticleViewServices services;
-    services.articleNoOfFile = [this](std::string_view target) -> ArticleNo {
+    services.article_no_of_file = [this](std::string_view target) -> ArticleNo {
       auto it = names.find(std::string(target));
       return it == names.end() ? 0 : it->second;
     };
     services.report = [this](int number) { reports.push_back(number); };
     auto w = std::make_unique<TestArticleWindow>(
-        ArticleText::open(source, "texts.res", n, services.report), std::move(services));
+        ArticleText::Open(source, "texts.res", n, services.report), std::move(services));
     window = w.get();
     view = w->view;
     program.desktop()->Insert(std::move(w));
@@ -145,8 +145,8 @@ TEST_F(ArticleViewTest, ShowsTheLinesWithLinksAndTheFirstLinkCurrent) {
     EXPECT_EQ(Attr(40, 10), kNormal);
     EXPECT_NE(Title().find(" Alpha "), std::string::npos) << Title();
     EXPECT_TRUE(view->valid());
-    EXPECT_TRUE(view->historyAtFirst());
-    EXPECT_TRUE(view->historyAtLast());
+    EXPECT_TRUE(view->HistoryAtFirst());
+    EXPECT_TRUE(view->HistoryAtLast());
   });
   Run();
 }
@@ -159,9 +159,9 @@ TEST_F(ArticleViewTest, TextWithoutLinksIgnoresTabShiftTabAndEnter) {
     Key(ui::kKeyEnter);
   });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     EXPECT_EQ(view->delta(), ui::Point(0, 0));
-    EXPECT_EQ(view->articleHistory(), std::vector<ArticleNo>{kPlain});
+    EXPECT_EQ(view->article_history(), std::vector<ArticleNo>{kPlain});
     EXPECT_EQ(source.loads, std::vector<ArticleNo>{kPlain});
     EXPECT_EQ(Attrs(0, 0, 21), Repeat(kNormal, 21));
   });
@@ -180,10 +180,10 @@ TEST_F(ArticleViewTest, TabAndShiftTabWrapRoundTheLinks) {
   for (const Step& s : steps) {
     Then([&, s] { Key(s.key); });
     Then([&, s] {
-      EXPECT_EQ(view->currentLink(), s.current) << "after key " << s.key;
+      EXPECT_EQ(view->current_link(), s.current) << "after key " << s.key;
       // The redraw shows the new current link.
-      const LinkSpan& l = view->text().linkIndex().links()[static_cast<std::size_t>(s.current)];
-      const ui::Point at = Cell(l.startColumn, l.line);
+      const LinkSpan& l = view->text().link_index().links()[static_cast<std::size_t>(s.current)];
+      const ui::Point at = Cell(l.start_column, l.line);
       EXPECT_EQ(screen.CellAt(at.x, at.y).attr, kCurrent);
     });
   }
@@ -196,11 +196,11 @@ TEST_F(ArticleViewTest, TabScrollsALinkLeftOfTheViewToTheFirstColumn) {
   // second shows and the first lies left of the view.
   Then([&] {
     view->ScrollTo(65, 0);
-    view->setCurrentLink(1);
+    view->SetCurrentLink(1);
   });
   Then([&] { Key(ui::kKeyTab); });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     EXPECT_EQ(view->delta().x, 60);
     EXPECT_EQ(Row(0).substr(0, 3), "far");
     EXPECT_EQ(Attrs(0, 0, 4), (std::vector<std::uint8_t>{kCurrent, kCurrent, kCurrent, kNormal}));
@@ -212,19 +212,19 @@ TEST_F(ArticleViewTest, TabScrollsALinkBelowTheViewUpToItsLastRowAndBackToTheTop
   Open(kLong);
   Then([&] { Key(ui::kKeyTab); });  // line 10: in view already
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 1);
+    EXPECT_EQ(view->current_link(), 1);
     EXPECT_EQ(view->delta().y, 0);
     Key(ui::kKeyTab);  // line 30
   });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 2);
+    EXPECT_EQ(view->current_link(), 2);
     EXPECT_EQ(view->delta().y, 30 - 18 + 1);
     EXPECT_EQ(Row(17).substr(0, 12), "thirty third");
     Key(ui::kKeyTab);
     Key(ui::kKeyTab);  // round to line 2, above the view
   });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     EXPECT_EQ(view->delta().y, 1);
     EXPECT_EQ(Row(1).substr(0, 9), "two first");
   });
@@ -236,30 +236,30 @@ TEST_F(ArticleViewTest, FollowingFromTheMiddleOfTheHistoryDropsTheLaterEntries) 
   Then([&] { Key(ui::kKeyEnter); });  // A -> B
   Then([&] { Key(ui::kKeyEnter); });  // B -> C
   Then([&] {
-    EXPECT_EQ(view->articleHistory(), (std::vector<ArticleNo>{kA, kB, kC}));
-    EXPECT_EQ(view->historyIndex(), 2);
+    EXPECT_EQ(view->article_history(), (std::vector<ArticleNo>{kA, kB, kC}));
+    EXPECT_EQ(view->history_index(), 2);
     EXPECT_NE(Title().find(" Gamma "), std::string::npos) << Title();
-    EXPECT_FALSE(view->historyAtFirst());
-    EXPECT_TRUE(view->historyAtLast());
+    EXPECT_FALSE(view->HistoryAtFirst());
+    EXPECT_TRUE(view->HistoryAtLast());
     ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kBack);
     ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kBack);
   });
   Then([&] {
-    EXPECT_EQ(view->historyIndex(), 0);
-    EXPECT_FALSE(view->historyAtLast());
+    EXPECT_EQ(view->history_index(), 0);
+    EXPECT_FALSE(view->HistoryAtLast());
     EXPECT_EQ(Row(0).substr(0, 9), "Article A");
     Key(ui::kKeyTab);  // the link to D
     Key(ui::kKeyEnter);
   });
   Then([&] {
-    EXPECT_EQ(view->articleHistory(), (std::vector<ArticleNo>{kA, kD}));
-    EXPECT_EQ(view->historyIndex(), 1);
-    EXPECT_EQ(view->positionHistory()[0], (ArticleView::Position{0, 1}));
+    EXPECT_EQ(view->article_history(), (std::vector<ArticleNo>{kA, kD}));
+    EXPECT_EQ(view->history_index(), 1);
+    EXPECT_EQ(view->position_history()[0], (ArticleView::Position{0, 1}));
     EXPECT_EQ(Row(0).substr(0, 10), "Article D.");
     EXPECT_NE(Title().find(" Delta "), std::string::npos) << Title();
     // Forward has nowhere to go.
     ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kForward);
-    EXPECT_EQ(view->historyIndex(), 1);
+    EXPECT_EQ(view->history_index(), 1);
   });
   Run();
 }
@@ -270,30 +270,30 @@ TEST_F(ArticleViewTest, GoingBackRestoresTheTopLineAndCurrentLinkAndForwardRetur
   Open(kLong);
   Then([&] {
     view->ScrollTo(0, 37);
-    view->setCurrentLink(4);  // line 50
+    view->SetCurrentLink(4);  // line 50
   });
   Then([&] { Key(ui::kKeyEnter); });
   Then([&] {
-    EXPECT_EQ(view->articleHistory(), (std::vector<ArticleNo>{kLong, kB}));
+    EXPECT_EQ(view->article_history(), (std::vector<ArticleNo>{kLong, kB}));
     EXPECT_EQ(view->delta(), ui::Point(0, 0));
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     view->ScrollTo(3, 0);
     ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kBack);
   });
   Then([&] {
-    EXPECT_EQ(view->historyIndex(), 0);
+    EXPECT_EQ(view->history_index(), 0);
     EXPECT_EQ(view->delta(), ui::Point(0, 37));
-    EXPECT_EQ(view->currentLink(), 4);
+    EXPECT_EQ(view->current_link(), 4);
     EXPECT_EQ(view->limit(), ui::Point(250, 100));
     EXPECT_EQ(Row(13).substr(0, 10), "fifty jump");
     EXPECT_EQ(Attr(6, 13), kCurrent);
     ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kForward);
   });
   Then([&] {
-    EXPECT_EQ(view->historyIndex(), 1);
+    EXPECT_EQ(view->history_index(), 1);
     // Forward starts at column 0 and the top line recorded when B was left.
     EXPECT_EQ(view->delta(), ui::Point(0, 0));
-    EXPECT_EQ(view->positionHistory()[0], (ArticleView::Position{37, 4}));
+    EXPECT_EQ(view->position_history()[0], (ArticleView::Position{37, 4}));
   });
   Run();
 }
@@ -322,7 +322,7 @@ TEST_F(ArticleViewTest, ALinkThatBeginsAboveTheTopRowIsNotColouredWhereItContinu
   Open(kB + 100);
   Then([&] {
     view->ScrollTo(0, 2);
-    view->setCurrentLink(1);
+    view->SetCurrentLink(1);
   });
   Then([&] {
     EXPECT_EQ(Row(0).substr(0, 14), "two lines rest");
@@ -366,10 +366,10 @@ TEST_F(ArticleViewTest, TheWheelScrollsThreeLinesAndStopsAtTheTop) {
 TEST_F(ArticleViewTest, FoundSpansShowOverLinksAndTheMarkOverBoth) {
   Open(kA);  // line 0: "Article A: see B and D."
   Then([&] {
-    view->text().linkIndex().addHit(FoundSpan{0, 1, 7, 0});    // "Article"
-    view->text().linkIndex().addHit(FoundSpan{0, 16, 16, 0});  // over the link "B"
-    view->text().linkIndex().addHit(FoundSpan{0, 22, 22, 0});  // over the link "D"
-    view->setMark(LinkSpan{0, 20, 23, "", 0});                 // "nd D": over D and its hit
+    view->text().link_index().AddHit(FoundSpan{0, 1, 7, 0});    // "Article"
+    view->text().link_index().AddHit(FoundSpan{0, 16, 16, 0});  // over the link "B"
+    view->text().link_index().AddHit(FoundSpan{0, 22, 22, 0});  // over the link "D"
+    view->SetMark(LinkSpan{0, 20, 23, "", 0});                  // "nd D": over D and its hit
   });
   Then([&] {
     EXPECT_EQ(Attrs(0, 0, 8), (std::vector<std::uint8_t>{kFound, kFound, kFound, kFound, kFound,
@@ -377,7 +377,7 @@ TEST_F(ArticleViewTest, FoundSpansShowOverLinksAndTheMarkOverBoth) {
     EXPECT_EQ(Attr(15, 0), kFound);
     EXPECT_EQ(Attrs(18, 0, 6),
               (std::vector<std::uint8_t>{kNormal, kMarked, kMarked, kMarked, kMarked, kNormal}));
-    view->clearMark();
+    view->ClearMark();
   });
   Then([&] {
     EXPECT_EQ(Attrs(19, 0, 4), (std::vector<std::uint8_t>{kNormal, kNormal, kFound, kNormal}));
@@ -388,7 +388,7 @@ TEST_F(ArticleViewTest, FoundSpansShowOverLinksAndTheMarkOverBoth) {
 
 TEST_F(ArticleViewTest, AMarkOverTwoLinesContinuesLikeALink) {
   Open(kA);  // "Article A: see B and D." (23) and "C ends it."
-  Then([&] { view->setMark(LinkSpan{0, 22, 23 + 3, "", 0}); });
+  Then([&] { view->SetMark(LinkSpan{0, 22, 23 + 3, "", 0}); });
   Then([&] {
     EXPECT_EQ(Attrs(21, 0, 3), (std::vector<std::uint8_t>{kMarked, kMarked, kMarked}));
     EXPECT_EQ(Attr(24, 0), kNormal);
@@ -405,7 +405,7 @@ TEST_F(ArticleViewTest, ClickPicksTheLinkUnderTheReleaseAndADoubleClickFollowsIt
     screen.Click(d.x, d.y);
   });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 1);
+    EXPECT_EQ(view->current_link(), 1);
     EXPECT_EQ(Attr(14, 1), kCurrent);
     // Only the first line of a link takes the mouse; plain text changes nothing.
     const ui::Point second = Cell(3, 1);
@@ -414,8 +414,8 @@ TEST_F(ArticleViewTest, ClickPicksTheLinkUnderTheReleaseAndADoubleClickFollowsIt
     screen.Click(plain.x, plain.y);
   });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 1);
-    EXPECT_EQ(view->articleHistory().size(), 1u);
+    EXPECT_EQ(view->current_link(), 1);
+    EXPECT_EQ(view->article_history().size(), 1u);
     // Pressed on one link, released on another: the release picks.
     const ui::Point first = Cell(7, 0);
     const ui::Point d = Cell(15, 1);
@@ -424,12 +424,12 @@ TEST_F(ArticleViewTest, ClickPicksTheLinkUnderTheReleaseAndADoubleClickFollowsIt
     screen.Release(first.x, first.y);
   });
   Then([&] {
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     const ui::Point d = Cell(15, 1);
     screen.DoubleClick(d.x, d.y);
   });
   Then([&] {
-    EXPECT_EQ(view->articleHistory(), (std::vector<ArticleNo>{kB + 100, kD}));
+    EXPECT_EQ(view->article_history(), (std::vector<ArticleNo>{kB + 100, kD}));
     EXPECT_EQ(Row(0).substr(0, 10), "Article D.");
   });
   Run();
@@ -442,7 +442,7 @@ TEST_F(ArticleViewTest, UpAndDownMoveTheCurrentLinkOnlyWhenItLeavesTheView) {
     int current;
     ui::KeyCode key;
     int expected;
-    int expectedTop;  // the bar moves the text after the view
+    int expected_top;  // the bar moves the text after the view
   };
   const std::vector<Case> cases = {
       {0, 0, ui::kKeyDown, 0, 1},    // line 2 still inside
@@ -459,12 +459,12 @@ TEST_F(ArticleViewTest, UpAndDownMoveTheCurrentLinkOnlyWhenItLeavesTheView) {
   for (const Case& c : cases) {
     Then([&, c] {
       view->ScrollTo(0, c.top);
-      view->setCurrentLink(c.current);
+      view->SetCurrentLink(c.current);
     });
     Then([&, c] { Key(c.key); });
     Then([&, c] {
-      EXPECT_EQ(view->currentLink(), c.expected) << "top " << c.top << " key " << c.key;
-      EXPECT_EQ(view->delta().y, c.expectedTop) << "top " << c.top << " key " << c.key;
+      EXPECT_EQ(view->current_link(), c.expected) << "top " << c.top << " key " << c.key;
+      EXPECT_EQ(view->delta().y, c.expected_top) << "top " << c.top << " key " << c.key;
     });
   }
   Run();
@@ -475,13 +475,13 @@ TEST_F(ArticleViewTest, AMissingTargetOpensABlankArticleThatJoinsTheHistory) {
   Open(kB + 100);
   Then([&] { Key(ui::kKeyEnter); });
   Then([&] {
-    EXPECT_EQ(view->articleHistory(), (std::vector<ArticleNo>{kB + 100, 0}));
+    EXPECT_EQ(view->article_history(), (std::vector<ArticleNo>{kB + 100, 0}));
     EXPECT_EQ(view->text().lines(), std::vector<std::string>{" "});
     EXPECT_EQ(view->limit(), ui::Point(250, 1));
     EXPECT_EQ(Row(0), std::string(74, ' '));
     EXPECT_NE(Title().find(std::string(20, '\xCD')), std::string::npos) << Title();
     ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kBack);
-    EXPECT_EQ(view->historyIndex(), 0);
+    EXPECT_EQ(view->history_index(), 0);
   });
   Run();
 }
@@ -491,16 +491,16 @@ TEST_F(ArticleViewTest, ALockedArticleReportsAndShowsThePresentEntryWhereItWasRe
   Open(kLong);
   Then([&] {
     view->ScrollTo(0, 37);
-    view->setCurrentLink(4);
+    view->SetCurrentLink(4);
   });
   Then([&] { Key(ui::kKeyEnter); });
   Then([&] {
     EXPECT_EQ(reports, std::vector<int>{kLockedTextMessage});
-    EXPECT_EQ(view->articleHistory(), std::vector<ArticleNo>{kLong});
-    EXPECT_EQ(view->historyIndex(), 0);
+    EXPECT_EQ(view->article_history(), std::vector<ArticleNo>{kLong});
+    EXPECT_EQ(view->history_index(), 0);
     // Back at the position of the history entry, which was recorded when it was opened.
     EXPECT_EQ(view->delta(), ui::Point(0, 0));
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     EXPECT_EQ(source.loads, (std::vector<ArticleNo>{kLong, kLocked, kLong}));
     EXPECT_EQ(Row(2).substr(0, 9), "two first");
   });
@@ -516,7 +516,7 @@ TEST_F(ArticleViewTest, ABackStepOntoALockedArticleStaysWhereItIs) {
   });
   Then([&] {
     EXPECT_EQ(reports, std::vector<int>{kLockedTextMessage});
-    EXPECT_EQ(view->historyIndex(), 1);
+    EXPECT_EQ(view->history_index(), 1);
     EXPECT_EQ(Row(0).substr(0, 9), "Article B");
   });
   Run();
@@ -528,12 +528,12 @@ TEST_F(ArticleViewTest, BroadcastsGoToAnArticleAndAnswerTheQuery) {
     std::int32_t number = kC;
     EXPECT_EQ(ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kGoToArticle, &number),
               view);
-    EXPECT_EQ(view->articleHistory(), (std::vector<ArticleNo>{kA, kC}));
+    EXPECT_EQ(view->article_history(), (std::vector<ArticleNo>{kA, kC}));
     EXPECT_EQ(ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kQueryArticleView),
               view);
     // Without a number there is nothing to go to.
     EXPECT_EQ(ui::Message(program.desktop(), ui::kEvBroadcast, article_cm::kGoToArticle), nullptr);
-    EXPECT_EQ(view->articleHistory().size(), 2u);
+    EXPECT_EQ(view->article_history().size(), 2u);
   });
   Run();
 }
@@ -568,7 +568,7 @@ TEST_F(ArticleViewTest, ArrowsAndPagesScrollThroughTheBars) {
   Then([&] {
     EXPECT_EQ(view->delta(), ui::Point(1, 17));
     // Page keys do not move the current link.
-    EXPECT_EQ(view->currentLink(), 0);
+    EXPECT_EQ(view->current_link(), 0);
     EXPECT_EQ(Row(0).substr(0, 6), "ine 17");
   });
   Run();

@@ -28,22 +28,22 @@ using viewer::ArticleNo;
 using viewer::FakeTextSource;
 
 struct Return {
-  std::uint16_t topicCommand;
-  int listIndex;
+  std::uint16_t topic_command;
+  int list_index;
   bool operator==(const Return&) const = default;
 };
 
 class ArticleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context.view.articleNoOfFile = [](std::string_view target) -> ArticleNo {
+    context.view.article_no_of_file = [](std::string_view target) -> ArticleNo {
       return target == "two" ? 2 : 0;
     };
     context.view.report = [this](int number) { reports.push_back(number); };
-    context.returnToList = [this](std::uint16_t command, int index) {
+    context.return_to_list = [this](std::uint16_t command, int index) {
       returns.push_back({command, index});
     };
-    context.openPrivateAddition = [this](ArticleNo n) { privateOpened.push_back(n); };
+    context.open_private_addition = [this](ArticleNo n) { private_opened.push_back(n); };
   }
 
   std::unique_ptr<FakeTextSource> Source() {
@@ -72,12 +72,12 @@ class ArticleWindowTest : public ::testing::Test {
   ArticleWindowContext context;
   std::vector<int> reports;
   std::vector<Return> returns;
-  std::vector<ArticleNo> privateOpened;
+  std::vector<ArticleNo> private_opened;
 };
 
 TEST_F(ArticleWindowTest, OpensCentredWithTheViewInsideTheStandardBarsAndTheArticleColours) {
   ArticleWindow* window = nullptr;
-  program.Then([&] { window = Open(1, {.helpCtx = kPrivateHelpCtx}); });
+  program.Then([&] { window = Open(1, {.help_ctx = kPrivateHelpCtx}); });
   program.Then([&] {
     ASSERT_NE(window, nullptr);
     const ui::Rect desk = program.desktop()->GetExtent();
@@ -104,7 +104,7 @@ TEST_F(ArticleWindowTest, OpensCentredWithTheViewInsideTheStandardBarsAndTheArti
     EXPECT_EQ(screen.CellAt(text.x, text.y).attr, 0x30);
     EXPECT_EQ(screen.CellAt(text.x + 19, text.y).attr, 0x1E);
     EXPECT_NE(screen.TextCp866(corner.y).find(" First "), std::string::npos);
-    EXPECT_EQ(window->articleNumber(), 1);
+    EXPECT_EQ(window->article_number(), 1);
   });
   program.RunScript();
 }
@@ -119,7 +119,7 @@ TEST_F(ArticleWindowTest, AnswersItsQueriesAndPassesPrivateAdditionsOn) {
     EXPECT_EQ(Query(viewer::article_cm::kQueryArticleView), window->view());
     std::int32_t number = 77;
     EXPECT_EQ(Query(viewer::article_cm::kOpenPrivateAddition, &number), window);
-    EXPECT_EQ(privateOpened, std::vector<ArticleNo>{77});
+    EXPECT_EQ(private_opened, std::vector<ArticleNo>{77});
   });
   program.RunScript();
 }
@@ -129,7 +129,7 @@ TEST_F(ArticleWindowTest, FollowingALinkRetitlesTheWindow) {
   program.Then([&] { window = Open(1); });
   program.Then([&] { screen.PushKey(ui::kKeyEnter); });
   program.Then([&] {
-    EXPECT_EQ(window->articleNumber(), 2);
+    EXPECT_EQ(window->article_number(), 2);
     EXPECT_EQ(window->title(), "Second");
     EXPECT_NE(screen.TextCp866(window->MakeGlobal({0, 0}).y).find(" Second "), std::string::npos);
   });
@@ -138,39 +138,41 @@ TEST_F(ArticleWindowTest, FollowingALinkRetitlesTheWindow) {
 
 TEST_F(ArticleWindowTest, ALockedArticleShowsNotFoundAndGoesBackToItsListOnly) {
   struct Case {
-    bool returnToList;
+    bool return_to_list;
     std::vector<Return> returns;
   };
   const std::vector<Case> cases = {{true, {{10003, 4}}}, {false, {}}};
   for (const Case& c : cases) {
     returns.clear();
     reports.clear();
-    ui::TestScreen caseScreen{80, 25};
-    ScriptedProgram caseProgram{caseScreen};
+    ui::TestScreen case_screen{80, 25};
+    ScriptedProgram case_program{case_screen};
     std::optional<ArticleWindow*> window;
-    caseProgram.Then([&] {
-      window = OpenArticle(
-          *caseProgram.desktop(), Source(), "texts.res",
-          {.article = 9, .listIndex = 4, .topicCommand = 10003, .returnToList = c.returnToList},
-          context);
+    case_program.Then([&] {
+      window = OpenArticle(*case_program.desktop(), Source(), "texts.res",
+                           {.article = 9,
+                            .list_index = 4,
+                            .topic_command = 10003,
+                            .return_to_list = c.return_to_list},
+                           context);
     });
     // The box runs while the open waits for it.
-    caseProgram.Then([&] {
-      EXPECT_NE(caseScreen.Dump().find("Статья не найдена."), std::string::npos)
-          << caseScreen.Dump();
-      EXPECT_NE(caseScreen.Dump().find("Cancel"), std::string::npos);
-      caseScreen.PushKey(ui::kKeyEsc);
+    case_program.Then([&] {
+      EXPECT_NE(case_screen.Dump().find("Статья не найдена."), std::string::npos)
+          << case_screen.Dump();
+      EXPECT_NE(case_screen.Dump().find("Cancel"), std::string::npos);
+      case_screen.PushKey(ui::kKeyEsc);
     });
-    caseProgram.Then([&] {
+    case_program.Then([&] {
       ASSERT_TRUE(window.has_value());
       EXPECT_EQ(*window, nullptr);
       EXPECT_EQ(reports, std::vector<int>{viewer::kLockedTextMessage});
-      EXPECT_EQ(returns, c.returns) << "return to list " << c.returnToList;
-      EXPECT_EQ(ui::Message(caseProgram.desktop(), ui::kEvBroadcast,
+      EXPECT_EQ(returns, c.returns) << "return to list " << c.return_to_list;
+      EXPECT_EQ(ui::Message(case_program.desktop(), ui::kEvBroadcast,
                             article_window_cm::kQueryArticleWindow),
                 nullptr);
     });
-    caseProgram.RunScript();
+    case_program.RunScript();
   }
 }
 
@@ -178,12 +180,12 @@ TEST_F(ArticleWindowTest, ClosingAWindowFromATopicListBringsTheListBackAtItsCard
   ArticleWindow* first = nullptr;
   ArticleWindow* second = nullptr;
   program.Then([&] {
-    first = Open(1, {.listIndex = 3, .topicCommand = 10002, .returnToList = true});
-    second = Open(2, {.listIndex = 5, .topicCommand = 10002, .returnToList = true});
+    first = Open(1, {.list_index = 3, .topic_command = 10002, .return_to_list = true});
+    second = Open(2, {.list_index = 5, .topic_command = 10002, .return_to_list = true});
     Open(2);  // from a search: no list
-    EXPECT_EQ(second->listIndex(), 5);
-    EXPECT_EQ(second->topicCommand(), 10002);
-    EXPECT_TRUE(second->returnToList());
+    EXPECT_EQ(second->list_index(), 5);
+    EXPECT_EQ(second->topic_command(), 10002);
+    EXPECT_TRUE(second->return_to_list());
   });
   // Esc closes the window in front (the one from the search), then the second and the first.
   program.Then([&] { screen.PushKey(ui::kKeyEsc); });

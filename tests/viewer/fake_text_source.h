@@ -16,38 +16,38 @@ class FakeTextSource : public TextSource {
  public:
   struct Save {
     std::vector<std::string> lines;
-    ArticleNo articleNumber;
+    ArticleNo article_number;
     std::string title;
   };
 
   std::map<ArticleNo, std::vector<std::string>> texts;
   std::map<ArticleNo, std::string> titles;
   std::set<ArticleNo> locked;
-  bool failSaves = false;
+  bool fail_saves = false;
 
   std::vector<ArticleNo> loads;
-  std::vector<ArticleNo> titleLookups;
+  std::vector<ArticleNo> title_lookups;
   std::vector<Save> saves;
 
-  std::optional<std::vector<std::string>> LoadText(ArticleNo articleNumber) override {
-    loads.push_back(articleNumber);
-    if (locked.count(articleNumber)) return std::nullopt;
-    auto it = texts.find(articleNumber);
+  std::optional<std::vector<std::string>> LoadText(ArticleNo article_number) override {
+    loads.push_back(article_number);
+    if (locked.count(article_number)) return std::nullopt;
+    auto it = texts.find(article_number);
     if (it == texts.end()) return std::vector<std::string>{" "};
     return it->second;
   }
 
-  streams::Status SaveText(const std::vector<std::string>& lines, ArticleNo articleNumber,
+  streams::Status SaveText(const std::vector<std::string>& lines, ArticleNo article_number,
                            const std::string& title) override {
-    if (failSaves) return streams::Status::IoError("write texts.res", 28);
-    saves.push_back({lines, articleNumber, title});
-    texts[articleNumber] = lines;
+    if (fail_saves) return streams::Status::IoError("write texts.res", 28);
+    saves.push_back({lines, article_number, title});
+    texts[article_number] = lines;
     return streams::Status::Ok();
   }
 
-  std::string Title(ArticleNo articleNumber) override {
-    titleLookups.push_back(articleNumber);
-    auto it = titles.find(articleNumber);
+  std::string Title(ArticleNo article_number) override {
+    title_lookups.push_back(article_number);
+    auto it = titles.find(article_number);
     return it == titles.end() ? std::string() : it->second;
   }
 };

@@ -73,7 +73,7 @@ TEST(AddLinkMarkup, WritesTheMarkupAroundTheDisplayedSpan) {
   for (const AddCase& c : cases) {
     SCOPED_TRACE(c.name);
     Lines stored = c.stored;
-    ASSERT_EQ(addLinkMarkup(stored, c.span), LinkEditResult::kOk);
+    ASSERT_EQ(AddLinkMarkup(stored, c.span), LinkEditResult::kOk);
     EXPECT_EQ(stored, c.expected);
     // What is shown stays; the new link is there among the old ones.
     const Shown before = Show(c.stored);
@@ -124,7 +124,7 @@ TEST(AddLinkMarkup, RefusesWhatWouldLoseOrChangeTextAndLeavesTheLinesAlone) {
   for (const RefusedAdd& c : cases) {
     SCOPED_TRACE(c.name);
     Lines stored = c.stored;
-    EXPECT_EQ(addLinkMarkup(stored, c.span), c.result);
+    EXPECT_EQ(AddLinkMarkup(stored, c.span), c.result);
     EXPECT_EQ(stored, c.stored);
     EXPECT_FALSE(LinkEditMessage(c.result).empty());
   }
@@ -177,7 +177,7 @@ TEST(RemoveLinkMarkup, RemovesTheMarkupOfLinkNAndKeepsItsText) {
   for (const RemoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     Lines stored = c.stored;
-    EXPECT_EQ(removeLinkMarkup(stored, c.n), c.result);
+    EXPECT_EQ(RemoveLinkMarkup(stored, c.n), c.result);
     EXPECT_EQ(stored, c.expected);
   }
 }
@@ -200,7 +200,7 @@ TEST(RemoveAllLinkMarkup, KeepsAllVisibleText) {
   for (const RemoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     Lines stored = c.stored;
-    EXPECT_EQ(removeAllLinkMarkup(stored), c.result);
+    EXPECT_EQ(RemoveAllLinkMarkup(stored), c.result);
     EXPECT_EQ(stored, c.expected);
   }
 }
@@ -223,7 +223,7 @@ TEST(LinkEditing, RemovingLinkNLeavesTheOtherLinksAsTheParseShowedThem) {
     for (int n = 0; n < static_cast<int>(before.links.size()); ++n) {
       SCOPED_TRACE(stored[0] + " without link " + std::to_string(n));
       Lines edited = stored;
-      ASSERT_EQ(removeLinkMarkup(edited, n), LinkEditResult::kOk);
+      ASSERT_EQ(RemoveLinkMarkup(edited, n), LinkEditResult::kOk);
       const Shown after = Show(edited);
       std::vector<LinkSpan> expected = before.links;
       expected.erase(expected.begin() + n);
@@ -239,8 +239,8 @@ TEST(LinkEditing, AddingBackARemovedLinkRestoresTheStoredText) {
     for (int n = 0; n < static_cast<int>(before.links.size()); ++n) {
       SCOPED_TRACE(stored[0] + " with link " + std::to_string(n) + " again");
       Lines edited = stored;
-      ASSERT_EQ(removeLinkMarkup(edited, n), LinkEditResult::kOk);
-      ASSERT_EQ(addLinkMarkup(edited, before.links[n]), LinkEditResult::kOk);
+      ASSERT_EQ(RemoveLinkMarkup(edited, n), LinkEditResult::kOk);
+      ASSERT_EQ(AddLinkMarkup(edited, before.links[n]), LinkEditResult::kOk);
       EXPECT_EQ(edited, stored);
     }
   }
@@ -255,7 +255,7 @@ class StoredLinkEditing : public ::testing::Test {
     source_.titles[kArticle] = "Seven";
   }
 
-  ArticleText Open() { return ArticleText::open(source_, "texts.res", kArticle); }
+  ArticleText Open() { return ArticleText::Open(source_, "texts.res", kArticle); }
 
   FakeTextSource source_;
 };
@@ -263,31 +263,31 @@ class StoredLinkEditing : public ::testing::Test {
 // As the article view does it: the stored text first, then the view's own index.
 TEST_F(StoredLinkEditing, SavesTheRewrittenLinesUnderTheTextsTitle) {
   ArticleText text = Open();
-  ASSERT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kOk);
-  text.linkIndex().addLink(Span(0, 7, 7, "T"));
+  ASSERT_EQ(AddLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kOk);
+  text.link_index().AddLink(Span(0, 7, 7, "T"));
   ASSERT_EQ(source_.saves.size(), 1u);
   EXPECT_EQ(source_.saves[0].lines, Lines{"{a|x} and {b|T}"});
-  EXPECT_EQ(source_.saves[0].articleNumber, kArticle);
+  EXPECT_EQ(source_.saves[0].article_number, kArticle);
   EXPECT_EQ(source_.saves[0].title, "Seven");
   EXPECT_EQ(text.lines(), Lines{"a and b"});  // the view's lines are not touched
 
-  text.setTitle("Renamed");
-  ASSERT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kOk);
-  text.linkIndex().deleteLink(0);
+  text.set_title("Renamed");
+  ASSERT_EQ(RemoveLinkMarkup(text, 0), LinkEditResult::kOk);
+  text.link_index().DeleteLink(0);
   ASSERT_EQ(source_.saves.size(), 2u);
   EXPECT_EQ(source_.saves[1].lines, Lines{"a and {b|T}"});
   EXPECT_EQ(source_.saves[1].title, "Renamed");
 
-  ASSERT_EQ(removeAllLinkMarkup(text), LinkEditResult::kOk);
+  ASSERT_EQ(RemoveAllLinkMarkup(text), LinkEditResult::kOk);
   EXPECT_EQ(source_.texts[kArticle], Lines{"a and b"});
 }
 
 TEST_F(StoredLinkEditing, DoesNothingWhenAnotherUserHasLockedTheText) {
   ArticleText text = Open();
   source_.locked.insert(kArticle);
-  EXPECT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kTextLocked);
-  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kTextLocked);
-  EXPECT_EQ(removeAllLinkMarkup(text), LinkEditResult::kTextLocked);
+  EXPECT_EQ(AddLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kTextLocked);
+  EXPECT_EQ(RemoveLinkMarkup(text, 0), LinkEditResult::kTextLocked);
+  EXPECT_EQ(RemoveAllLinkMarkup(text), LinkEditResult::kTextLocked);
   EXPECT_TRUE(source_.saves.empty());
   EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} and b"});
 }
@@ -295,47 +295,47 @@ TEST_F(StoredLinkEditing, DoesNothingWhenAnotherUserHasLockedTheText) {
 TEST_F(StoredLinkEditing, RefusesWhenTheStoredTextNoLongerShowsWhatTheViewShows) {
   ArticleText text = Open();
   source_.texts[kArticle] = {"new {words|x} and b"};  // written by another station meanwhile
-  EXPECT_EQ(addLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kTextChanged);
-  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kTextChanged);
-  EXPECT_EQ(removeAllLinkMarkup(text), LinkEditResult::kTextChanged);
+  EXPECT_EQ(AddLinkMarkup(text, Span(0, 7, 7, "T")), LinkEditResult::kTextChanged);
+  EXPECT_EQ(RemoveLinkMarkup(text, 0), LinkEditResult::kTextChanged);
+  EXPECT_EQ(RemoveAllLinkMarkup(text), LinkEditResult::kTextChanged);
   EXPECT_TRUE(source_.saves.empty());
 
   // The same text with other links: link 0 there is not the view's link 0.
   source_.texts[kArticle] = {"a and {b|y}"};
-  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kTextChanged);
+  EXPECT_EQ(RemoveLinkMarkup(text, 0), LinkEditResult::kTextChanged);
   EXPECT_TRUE(source_.saves.empty());
 }
 
 TEST_F(StoredLinkEditing, AddsWhetherOrNotTheViewHasIndexedTheNewLinkAlready) {
   ArticleText text = Open();
   const LinkSpan first = Span(0, 3, 5, "T");
-  ASSERT_EQ(addLinkMarkup(text, first), LinkEditResult::kOk);
-  text.linkIndex().addLink(first);
+  ASSERT_EQ(AddLinkMarkup(text, first), LinkEditResult::kOk);
+  text.link_index().AddLink(first);
 
   const LinkSpan second = Span(0, 7, 7, "U");
-  text.linkIndex().addLink(second);
-  ASSERT_EQ(addLinkMarkup(text, second), LinkEditResult::kOk);
+  text.link_index().AddLink(second);
+  ASSERT_EQ(AddLinkMarkup(text, second), LinkEditResult::kOk);
   EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} {and|T} {b|U}"});
 }
 
 TEST_F(StoredLinkEditing, SavesNothingWhenTheRewriteIsRefused) {
   ArticleText text = Open();
-  EXPECT_EQ(addLinkMarkup(text, Span(0, 1, 1, "T")), LinkEditResult::kWouldChangeText);
-  EXPECT_EQ(removeLinkMarkup(text, 1), LinkEditResult::kNoSuchLink);
+  EXPECT_EQ(AddLinkMarkup(text, Span(0, 1, 1, "T")), LinkEditResult::kWouldChangeText);
+  EXPECT_EQ(RemoveLinkMarkup(text, 1), LinkEditResult::kNoSuchLink);
   EXPECT_TRUE(source_.saves.empty());
 }
 
 TEST_F(StoredLinkEditing, ReportsAFailedSave) {
   ArticleText text = Open();
-  source_.failSaves = true;
-  EXPECT_EQ(removeLinkMarkup(text, 0), LinkEditResult::kSaveFailed);
+  source_.fail_saves = true;
+  EXPECT_EQ(RemoveLinkMarkup(text, 0), LinkEditResult::kSaveFailed);
   EXPECT_EQ(source_.texts[kArticle], Lines{"{a|x} and b"});
 }
 
 TEST_F(StoredLinkEditing, RemovingAllLinksOfATextWithoutLinksStillSavesIt) {
   source_.texts[kArticle] = {"plain"};
   ArticleText text = Open();
-  ASSERT_EQ(removeAllLinkMarkup(text), LinkEditResult::kOk);
+  ASSERT_EQ(RemoveAllLinkMarkup(text), LinkEditResult::kOk);
   ASSERT_EQ(source_.saves.size(), 1u);
   EXPECT_EQ(source_.saves[0].lines, Lines{"plain"});
 }
@@ -362,7 +362,7 @@ TEST(LinkEditing, NoTextOfMarkupCharactersMakesAnEditLoseOrChangeText) {
 
     for (int n = 0; n < static_cast<int>(shown.links.size()); ++n) {
       Lines edited = stored;
-      const LinkEditResult result = removeLinkMarkup(edited, n);
+      const LinkEditResult result = RemoveLinkMarkup(edited, n);
       if (result == LinkEditResult::kOk) {
         std::vector<LinkSpan> expected = shown.links;
         expected.erase(expected.begin() + n);
@@ -376,7 +376,7 @@ TEST(LinkEditing, NoTextOfMarkupCharactersMakesAnEditLoseOrChangeText) {
     }
 
     Lines all = stored;
-    if (removeAllLinkMarkup(all) == LinkEditResult::kOk) {
+    if (RemoveAllLinkMarkup(all) == LinkEditResult::kOk) {
       EXPECT_EQ(all, shown.display);
       EXPECT_TRUE(FindLinks(all).empty());
     } else {
@@ -390,12 +390,12 @@ TEST(LinkEditing, NoTextOfMarkupCharactersMakesAnEditLoseOrChangeText) {
     const int start = pick(8) == 0 ? pick(3) : 1 + pick(std::max(length, 1));
     const LinkSpan span = Span(line, start, start + pick(4), pick(4) == 0 ? "x}" : "T");
     Lines added = stored;
-    if (addLinkMarkup(added, span) == LinkEditResult::kOk) {
+    if (AddLinkMarkup(added, span) == LinkEditResult::kOk) {
       const Shown after = Show(added);
       EXPECT_EQ(after.display, shown.display);
       EXPECT_EQ(after.links.size(), shown.links.size() + 1);
       LinkSpan expected = span;
-      expected.key = SpanKey(span.line, span.startColumn);
+      expected.key = SpanKey(span.line, span.start_column);
       EXPECT_NE(std::find(after.links.begin(), after.links.end(), expected), after.links.end());
     } else {
       EXPECT_EQ(added, stored);

@@ -23,10 +23,10 @@ TEST(LinkIndex, KeysOrderByLineThenColumn) {
 
 TEST(LinkIndex, AddLinkSetsTheKeyAndKeepsKeyOrder) {
   LinkIndex index;
-  index.addLink(Link(2, 5, 9, "C"));
-  index.addLink(Link(0, 40, 45, "B"));
-  index.addLink(Link(0, 3, 7, "A"));
-  ASSERT_EQ(index.linkCount(), 3);
+  index.AddLink(Link(2, 5, 9, "C"));
+  index.AddLink(Link(0, 40, 45, "B"));
+  index.AddLink(Link(0, 3, 7, "A"));
+  ASSERT_EQ(index.link_count(), 3);
   EXPECT_EQ(index.links()[0].target, "A");
   EXPECT_EQ(index.links()[0].key, 1003);
   EXPECT_EQ(index.links()[1].target, "B");
@@ -36,11 +36,11 @@ TEST(LinkIndex, AddLinkSetsTheKeyAndKeepsKeyOrder) {
 
 TEST(LinkIndex, PlacesALinkOfAnEqualKeyAfterTheExistingOnes) {
   LinkIndex index;
-  index.addLink(Link(1, 4, 6, "first"));
-  index.addLink(Link(3, 1, 1, "later"));
-  index.addLink(Link(1, 4, 9, "second"));
-  index.addLink(Link(1, 4, 5, "third"));
-  ASSERT_EQ(index.linkCount(), 4);
+  index.AddLink(Link(1, 4, 6, "first"));
+  index.AddLink(Link(3, 1, 1, "later"));
+  index.AddLink(Link(1, 4, 9, "second"));
+  index.AddLink(Link(1, 4, 5, "third"));
+  ASSERT_EQ(index.link_count(), 4);
   EXPECT_EQ(index.links()[0].target, "first");
   EXPECT_EQ(index.links()[1].target, "second");
   EXPECT_EQ(index.links()[2].target, "third");
@@ -49,54 +49,54 @@ TEST(LinkIndex, PlacesALinkOfAnEqualKeyAfterTheExistingOnes) {
 
 TEST(LinkIndex, DeleteLinkClosesTheGapAndIgnoresNumbersThatAreNoLinks) {
   LinkIndex index;
-  index.addLink(Link(0, 1, 2, "A"));
-  index.addLink(Link(0, 5, 6, "B"));
-  index.addLink(Link(0, 9, 9, "C"));
-  index.deleteLink(3);
-  index.deleteLink(-1);
-  EXPECT_EQ(index.linkCount(), 3);
-  index.deleteLink(1);
-  ASSERT_EQ(index.linkCount(), 2);
+  index.AddLink(Link(0, 1, 2, "A"));
+  index.AddLink(Link(0, 5, 6, "B"));
+  index.AddLink(Link(0, 9, 9, "C"));
+  index.DeleteLink(3);
+  index.DeleteLink(-1);
+  EXPECT_EQ(index.link_count(), 3);
+  index.DeleteLink(1);
+  ASSERT_EQ(index.link_count(), 2);
   EXPECT_EQ(index.links()[0].target, "A");
   EXPECT_EQ(index.links()[1].target, "C");
-  index.clearLinks();
-  EXPECT_EQ(index.linkCount(), 0);
+  index.ClearLinks();
+  EXPECT_EQ(index.link_count(), 0);
 }
 
 TEST(LinkIndex, GetLinkOutOfRangeLeavesTheCallersRecordUntouched) {
   LinkIndex index;
-  index.addLink(Link(0, 3, 7, "ART2"));
+  index.AddLink(Link(0, 3, 7, "ART2"));
   const LinkSpan before = Link(9, 9, 9, "keep");
   for (int n : {1, 2, -1}) {
     LinkSpan record = before;
-    EXPECT_FALSE(index.getLink(n, &record)) << n;
+    EXPECT_FALSE(index.GetLink(n, &record)) << n;
     EXPECT_EQ(record, before) << n;
   }
   LinkSpan record = before;
-  ASSERT_TRUE(index.getLink(0, &record));
+  ASSERT_TRUE(index.GetLink(0, &record));
   EXPECT_EQ(record, (LinkSpan{0, 3, 7, "ART2", 1003}));
 }
 
 TEST(LinkIndex, HitsKeepTheirOwnOrderedListBesideTheLinks) {
   LinkIndex index;
-  index.addLink(Link(0, 1, 1, "A"));
-  index.addHit(FoundSpan{3, 2, 4, 0});
-  index.addHit(FoundSpan{0, 8, 9, 0});
-  index.addHit(FoundSpan{3, 2, 5, 0});
-  ASSERT_EQ(index.hitCount(), 3);
+  index.AddLink(Link(0, 1, 1, "A"));
+  index.AddHit(FoundSpan{3, 2, 4, 0});
+  index.AddHit(FoundSpan{0, 8, 9, 0});
+  index.AddHit(FoundSpan{3, 2, 5, 0});
+  ASSERT_EQ(index.hit_count(), 3);
   FoundSpan hit{};
-  ASSERT_TRUE(index.getHit(0, &hit));
+  ASSERT_TRUE(index.GetHit(0, &hit));
   EXPECT_EQ(hit, (FoundSpan{0, 8, 9, 1008}));
-  ASSERT_TRUE(index.getHit(2, &hit));
+  ASSERT_TRUE(index.GetHit(2, &hit));
   EXPECT_EQ(hit, (FoundSpan{3, 2, 5, 4002}));  // the later of two equal keys
   const FoundSpan before{7, 7, 7, 7};
   hit = before;
-  EXPECT_FALSE(index.getHit(3, &hit));
+  EXPECT_FALSE(index.GetHit(3, &hit));
   EXPECT_EQ(hit, before);
 
-  index.clearHits();
-  EXPECT_EQ(index.hitCount(), 0);
-  EXPECT_EQ(index.linkCount(), 1);
+  index.ClearHits();
+  EXPECT_EQ(index.hit_count(), 0);
+  EXPECT_EQ(index.link_count(), 1);
 }
 
 }  // namespace

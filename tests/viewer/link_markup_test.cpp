@@ -85,10 +85,10 @@ TEST(ParseLinkMarkup, TurnsStoredLinesIntoDisplayedLinesAndLinks) {
 
 TEST(ParseLinkMarkup, KeepsLinksAlreadyInTheIndex) {
   LinkIndex index;
-  index.addLink(Link(5, 1, 2, "old"));
+  index.AddLink(Link(5, 1, 2, "old"));
   Lines lines = {"{a|x}"};
   ParseLinkMarkup(lines, index);
-  ASSERT_EQ(index.linkCount(), 2);
+  ASSERT_EQ(index.link_count(), 2);
   EXPECT_EQ(index.links()[0].target, "x");
   EXPECT_EQ(index.links()[1].target, "old");
 }
@@ -141,10 +141,10 @@ TEST(ParseLinkMarkup, ForwardSearchesGiveUpAtTheLimit) {
     const Lines stored = lines;
     LinkIndex index;
     ParseLinkMarkup(lines, index);
-    const bool farLink =
-        index.linkCount() > 0 && index.links().back().line == 0 &&
-        (index.links().back().endColumn > 300 || index.links().back().target.empty());
-    EXPECT_EQ(farLink, c.link);
+    const bool far_link =
+        index.link_count() > 0 && index.links().back().line == 0 &&
+        (index.links().back().end_column > 300 || index.links().back().target.empty());
+    EXPECT_EQ(far_link, c.link);
     EXPECT_EQ(lines.size(), stored.size());
     if (!c.link) {
       EXPECT_EQ(lines.back(), stored.back());
@@ -156,7 +156,7 @@ TEST(ParseLinkMarkup, AFarLinkEndsAtTheRunningColumnBeforeItsBar) {
   Lines lines = Join({"{a"}, Filler(600), {"xy|T}"});
   LinkIndex index;
   ParseLinkMarkup(lines, index);
-  ASSERT_EQ(index.linkCount(), 1);
+  ASSERT_EQ(index.link_count(), 1);
   EXPECT_EQ(index.links()[0], Link(0, 1, 1 + 600 + 2, "T"));
   EXPECT_EQ(lines.front(), "a");
   EXPECT_EQ(lines.back(), "xy");

@@ -18,8 +18,8 @@ using namespace streams::literals;
 LinkSpan Span(std::int32_t line, std::int32_t start, std::int32_t end) {
   LinkSpan s;
   s.line = line;
-  s.startColumn = start;
-  s.endColumn = end;
+  s.start_column = start;
+  s.end_column = end;
   return s;
 }
 
@@ -86,8 +86,8 @@ TEST(DraggedMark, EndsWhereTheMouseIsOnTheSameAndLaterLines) {
   for (const Case& c : cases) {
     const LinkSpan got = DraggedMark(lines, c.mark, c.row, c.column);
     EXPECT_EQ(got.line, c.mark.line) << c.what;
-    EXPECT_EQ(got.startColumn, c.start) << c.what;
-    EXPECT_EQ(got.endColumn, c.end) << c.what;
+    EXPECT_EQ(got.start_column, c.start) << c.what;
+    EXPECT_EQ(got.end_column, c.end) << c.what;
   }
 }
 

@@ -77,19 +77,19 @@ TEST_F(ProgramArticlesTest, OpensFollowsAndWalksTheHistoryThroughTheProgram) {
     screen_.PushKey(ui::kKeyEnter);
   });
   app->Then([&] {
-    EXPECT_EQ(window->articleNumber(), 2);
+    EXPECT_EQ(window->article_number(), 2);
     EXPECT_EQ(window->title(), "Second");
     EXPECT_TRUE(ui::View::CommandEnabled(viewer::article_cm::kBack));
     EXPECT_FALSE(ui::View::CommandEnabled(viewer::article_cm::kForward));
     app->PutEvent(ui::Event::Command(viewer::article_cm::kBack));
   });
   app->Then([&] {
-    EXPECT_EQ(window->articleNumber(), 1);
+    EXPECT_EQ(window->article_number(), 1);
     EXPECT_FALSE(ui::View::CommandEnabled(viewer::article_cm::kBack));
     EXPECT_TRUE(ui::View::CommandEnabled(viewer::article_cm::kForward));
     app->PutEvent(ui::Event::Command(viewer::article_cm::kForward));
   });
-  app->Then([&] { EXPECT_EQ(window->articleNumber(), 2); });
+  app->Then([&] { EXPECT_EQ(window->article_number(), 2); });
   app->RunScript();
 }
 
@@ -104,9 +104,9 @@ TEST_F(ProgramArticlesTest, APrivateAdditionOpensFromPrivateResWithItsOwnHelp) {
     ArticleWindow* addition = Front(*app);
     ASSERT_NE(addition, nullptr);
     EXPECT_EQ(addition->help_ctx(), kPrivateHelpCtx);
-    EXPECT_FALSE(addition->returnToList());
+    EXPECT_FALSE(addition->return_to_list());
     EXPECT_EQ(addition->view()->text().lines(), std::vector<std::string>{" "});
-    EXPECT_EQ(addition->view()->text().containerName(), viewer::kPrivateContainer);
+    EXPECT_EQ(addition->view()->text().container_name(), viewer::kPrivateContainer);
     // Its source stores into "private.res" under "privtexts".
     auto* source = dynamic_cast<viewer::StoreTextSource*>(&addition->view()->text().source());
     ASSERT_NE(source, nullptr);

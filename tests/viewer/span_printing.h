@@ -8,12 +8,12 @@
 namespace viewer {
 
 inline void PrintTo(const LinkSpan& s, std::ostream* os) {
-  *os << "{line " << s.line << ", " << s.startColumn << ".." << s.endColumn << ", '" << s.target
+  *os << "{line " << s.line << ", " << s.start_column << ".." << s.end_column << ", '" << s.target
       << "', key " << s.key << "}";
 }
 
 inline void PrintTo(const FoundSpan& s, std::ostream* os) {
-  *os << "{line " << s.line << ", " << s.startColumn << ".." << s.endColumn << ", key " << s.key
+  *os << "{line " << s.line << ", " << s.start_column << ".." << s.end_column << ", key " << s.key
       << "}";
 }
 

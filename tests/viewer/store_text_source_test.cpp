@@ -24,7 +24,7 @@ TEST(StoreFilePath, LiesInTheDirectoryOrUnderTheTextsPath) {
   unsetenv("VANTARO_DRIVE_Q");
   struct Case {
     std::string directory;
-    std::string textsPath;  // code page 866
+    std::string texts_path;  // code page 866
     bool ok;
     std::string path;
   };
@@ -38,10 +38,10 @@ TEST(StoreFilePath, LiesInTheDirectoryOrUnderTheTextsPath) {
       {"/d", "Q:\\texts", false, ""},
   };
   for (const Case& c : cases) {
-    const os::MappedPath mapped = StoreFilePath(c.directory, c.textsPath, kTextsContainer);
-    EXPECT_EQ(mapped.ok, c.ok) << c.directory << " " << c.textsPath;
+    const os::MappedPath mapped = StoreFilePath(c.directory, c.texts_path, kTextsContainer);
+    EXPECT_EQ(mapped.ok, c.ok) << c.directory << " " << c.texts_path;
     if (c.ok) {
-      EXPECT_EQ(mapped.path, c.path) << c.directory << " " << c.textsPath;
+      EXPECT_EQ(mapped.path, c.path) << c.directory << " " << c.texts_path;
     } else {
       EXPECT_NE(mapped.error.find("VANTARO_DRIVE_Q"), std::string::npos) << mapped.error;
     }
@@ -72,12 +72,12 @@ TEST_F(StoreTextSourceTest, SavedTextsOpenWithTheirTitleAndLinks) {
   EXPECT_EQ(source.LoadText(42), stored);
   EXPECT_EQ(source.Title(42), std::string("Заголовок"_cp));
 
-  ArticleText text = ArticleText::open(source, std::string(kTextsContainer), 42);
+  ArticleText text = ArticleText::Open(source, std::string(kTextsContainer), 42);
   ASSERT_TRUE(text.loaded());
   EXPECT_EQ(text.title(), std::string("Заголовок"_cp));
   EXPECT_EQ(text.lines()[0], std::string("Статья со ссылкой."_cp));
-  ASSERT_EQ(text.linkIndex().linkCount(), 1);
-  EXPECT_EQ(text.linkIndex().links()[0].target, "next");
+  ASSERT_EQ(text.link_index().link_count(), 1);
+  EXPECT_EQ(text.link_index().links()[0].target, "next");
 
   // An article with no row: one blank line, no title.
   EXPECT_EQ(source.LoadText(7), std::vector<std::string>{" "});

@@ -53,21 +53,21 @@ class TextsDatabase {
 
   bool Open(const std::string& dir) {
     common::EngineSettings ignored;
-    std::string textsPath;
-    const common::SettingsStatus settings = common::ReadEngineSettings(dir, ignored, textsPath);
+    std::string texts_path;
+    const common::SettingsStatus settings = common::ReadEngineSettings(dir, ignored, texts_path);
     // Without the file the texts lie in DIR.
     if (!settings.ok() && !(settings.IsIoError() && settings.error_number() == ENOENT)) {
       err_ << "vantdb: " << dir << "/" << common::kEngineSettingsFileName << ": "
            << settings.ToString() << "\n";
       return false;
     }
-    const os::MappedPath store = viewer::StoreFilePath(dir, textsPath, viewer::kTextsContainer);
+    const os::MappedPath store = viewer::StoreFilePath(dir, texts_path, viewer::kTextsContainer);
     if (!store.ok) {
       err_ << "vantdb: the texts path of " << common::kEngineSettingsFileName << ": " << store.error
            << "\n";
       return false;
     }
-    storeFile_ = os::ResolveIgnoringCase(store.path);
+    store_file_ = os::ResolveIgnoringCase(store.path);
 
     std::string detail;
     tables::ResultCode rc = tables::Engine::Open(common::EngineSettings{}, &engine_, &detail);
@@ -89,7 +89,7 @@ class TextsDatabase {
   tables::Cursor& infto() { return *infto_; }
   tables::Cursor& filename() { return *filename_; }
   tables::Cursor& numfile() { return *numfile_; }
-  const std::string& storeFile() const { return storeFile_; }
+  const std::string& store_file() const { return store_file_; }
   const model::Reporter& reporter() const { return reporter_; }
   // How many messages the store and the engine have given so far.
   int messages() const { return messages_; }
@@ -108,7 +108,7 @@ class TextsDatabase {
   std::ostream& err_;
   model::Reporter reporter_;
   int messages_ = 0;
-  std::string storeFile_;
+  std::string store_file_;
   std::unique_ptr<tables::Engine> engine_;
   std::unique_ptr<tables::Database> database_;
   std::unique_ptr<tables::Cursor> texts_, infto_, filename_, numfile_;
@@ -183,21 +183,21 @@ bool HasTextsRow(tables::Cursor& texts, std::int32_t article) {
 
 // Puts `value` under `key` in a two-field table keyed by field 1 ("filename", "numfile").
 tables::ResultCode PutPair(tables::Cursor& cursor,
-                           const std::function<tables::ResultCode(tables::Record&)>& putKey,
-                           const std::function<tables::ResultCode(tables::Record&)>& putValue) {
+                           const std::function<tables::ResultCode(tables::Record&)>& put_key,
+                           const std::function<tables::ResultCode(tables::Record&)>& put_value) {
   tables::Record& record = cursor.record();
   record.Clear();
-  tables::ResultCode rc = putKey(record);
+  tables::ResultCode rc = put_key(record);
   if (rc != tables::code::kOk) return rc;
   const bool found = cursor.Search(kFirstMatch, 1) == tables::code::kOk;
   if (found) {
     rc = cursor.ReadCurrent();
-    if (rc == tables::code::kOk) rc = putValue(record);
+    if (rc == tables::code::kOk) rc = put_value(record);
     return rc == tables::code::kOk ? cursor.UpdateCurrent() : rc;
   }
   record.Clear();
-  rc = putKey(record);
-  if (rc == tables::code::kOk) rc = putValue(record);
+  rc = put_key(record);
+  if (rc == tables::code::kOk) rc = put_value(record);
   return rc == tables::code::kOk ? cursor.Insert() : rc;
 }
 
@@ -334,7 +334,7 @@ int Put(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
   }
   const std::string title = put.title.value_or(model::ArticleTitle(db.texts(), put.article));
-  viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
+  viewer::StoreTextSource source(&db.texts(), db.store_file(), db.reporter());
   const streams::Status saved = source.SaveText(lines, put.article, title);
   if (!saved.ok()) {
     err << "vantdb: article " << put.article << " not stored: " << saved.ToString() << "\n";
@@ -351,7 +351,7 @@ int Put(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   out << "stored article " << put.article << ": " << lines.size()
       << (lines.size() == 1 ? " line, " : " lines, ") << targets.size()
-      << (targets.size() == 1 ? " reference" : " references") << " in " << db.storeFile() << "\n";
+      << (targets.size() == 1 ? " reference" : " references") << " in " << db.store_file() << "\n";
   return 0;
 }
 
@@ -371,7 +371,7 @@ int Get(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "vantdb: article " << *article << " has no stored text\n";
     return 1;
   }
-  viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
+  viewer::StoreTextSource source(&db.texts(), db.store_file(), db.reporter());
   const std::optional<std::vector<std::string>> lines = source.LoadText(*article);
   // A damaged text loads as a blank line with a message: that is no text to print.
   if (!lines.has_value() || db.messages() != 0) return 1;
@@ -416,45 +416,45 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
 
   std::unique_ptr<model::StoreFile> file;
-  std::uint64_t fileSize = 0;
-  if (model::StoreFile::Open(db.storeFile(), model::StoreFile::Mode::kRead, &file).ok()) {
-    if (!file->Size(&fileSize).ok()) fileSize = 0;
+  std::uint64_t file_size = 0;
+  if (model::StoreFile::Open(db.store_file(), model::StoreFile::Mode::kRead, &file).ok()) {
+    if (!file->Size(&file_size).ok()) file_size = 0;
   }
-  const std::string fileName = db.storeFile();
+  const std::string file_name = db.store_file();
   int problems = 0;
   const auto problem = [&](const TextsRow& row, const std::string& what) {
     ++problems;
     err << "vantdb: article " << row.article << ": " << what << "\n";
   };
-  std::vector<const TextsRow*> inFile;
+  std::vector<const TextsRow*> in_file;
   for (const TextsRow& row : rows) {
     const std::int64_t end = static_cast<std::int64_t>(row.offset) + row.size;
-    if (row.offset < 0 || row.size <= 0 || static_cast<std::uint64_t>(end) > fileSize) {
-      problem(row, "points outside " + fileName + " (offset " + std::to_string(row.offset) +
+    if (row.offset < 0 || row.size <= 0 || static_cast<std::uint64_t>(end) > file_size) {
+      problem(row, "points outside " + file_name + " (offset " + std::to_string(row.offset) +
                        ", size " + std::to_string(row.size) + "; the file has " +
-                       std::to_string(fileSize) + " bytes)");
+                       std::to_string(file_size) + " bytes)");
     } else if (row.room < row.size) {
       problem(row, "its room of " + std::to_string(row.room) + " bytes is smaller than its " +
                        std::to_string(row.size) + " bytes");
     } else {
-      inFile.push_back(&row);
+      in_file.push_back(&row);
     }
   }
-  if (file != nullptr && !inFile.empty()) {
+  if (file != nullptr && !in_file.empty()) {
     model::TextStore texts(db.texts(), nullptr, std::move(file));
-    for (const TextsRow* row : inFile) {
+    for (const TextsRow* row : in_file) {
       if (texts.Load(row->article).outcome != model::TextStore::LoadOutcome::kLoaded) {
         problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) + " of " +
-                          fileName);
+                          file_name);
       }
     }
   }
   if (problems != 0) {
-    err << "vantdb: " << fileName << ": " << problems << " of " << rows.size()
+    err << "vantdb: " << file_name << ": " << problems << " of " << rows.size()
         << (rows.size() == 1 ? " text" : " texts") << " damaged\n";
     return 1;
   }
-  out << fileName << ": " << rows.size() << (rows.size() == 1 ? " text" : " texts") << ", ok\n";
+  out << file_name << ": " << rows.size() << (rows.size() == 1 ? " text" : " texts") << ", ok\n";
   return 0;
 }
 
@@ -469,7 +469,7 @@ int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
   if (EngineFailed(DeleteReferencesOf(db.infto(), std::nullopt), "infto", err)) return 1;
 
-  viewer::StoreTextSource source(&db.texts(), db.storeFile(), db.reporter());
+  viewer::StoreTextSource source(&db.texts(), db.store_file(), db.reporter());
   std::size_t references = 0;
   int unreadable = 0;
   for (const TextsRow& row : rows) {

@@ -95,13 +95,13 @@ TEST_F(TextsCommands, RefusedInputsStoreNothing) {
     std::string text;               // the input file
     std::string message;
   };
-  const std::string longLine(256, 'a');
+  const std::string long_line(256, 'a');
   const std::vector<Case> cases = {
       {{"put", "0"}, "x", "is not an article number"},
       {{"put", "-3"}, "x", "is not an article number"},
       {{"put", "12x"}, "x", "is not an article number"},
       {{"put", "99999999999"}, "x", "is not an article number"},
-      {{"put", "7"}, "ok\n" + longLine + "\n", "in.txt:2: 256 characters, more than 255"},
+      {{"put", "7"}, "ok\n" + long_line + "\n", "in.txt:2: 256 characters, more than 255"},
       {{"put", "7"}, "euro € sign", "in.txt:1: holds a character that code page 866 lacks"},
       {{"put", "7"}, "bad \xC3 byte", "in.txt:1: holds a character"},
       {{"put", "7", "--name", "taken"}, "x", "the name \"taken\" belongs to article 9"},
