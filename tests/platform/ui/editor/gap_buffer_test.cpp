@@ -1,10 +1,10 @@
 // The editor's gap buffer against a plain string doing the same edits.
+#include "platform/ui/gap_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-
-#include "platform/ui/editor.h"
 
 namespace ui {
 namespace {
