@@ -87,16 +87,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
 // The .DB file of `table` in `source`, found without regard to case, as DOS wrote the names.
 std::optional<std::string> FindTableFile(const std::string& source, std::string_view table,
                                          std::string* error) {
@@ -278,8 +268,13 @@ bool MoveIntoPlace(const std::string& from, const std::string& target, std::stri
     return true;
   }
   if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without that rename: a hard link fails just as surely when the name is taken.
+    // A file system without that rename: a hard link fails just as surely when the name is taken,
+    // and where there are no hard links either, a plain rename after a last look has to do.
     if (link(from.c_str(), target.c_str()) == 0) return true;
+    if ((errno == EPERM || errno == EOPNOTSUPP) && !Exists(target) &&
+        rename(from.c_str(), target.c_str()) == 0) {
+      return true;
+    }
   }
   *error = errno == EEXIST
                ? target + " appeared during the import; it was not touched"
@@ -304,6 +299,9 @@ bool ReplaceInPlace(const std::string& from, const std::string& dir, const std::
     return false;
   }
   if (!NoUnfinishedWrite(target, error)) return false;
+  // The new file takes the old one's permissions (a shared directory may need them).
+  struct stat old;
+  if (stat(target.c_str(), &old) == 0) chmod(from.c_str(), old.st_mode & 07777);
   if (rename(from.c_str(), target.c_str()) != 0) {
     *error = "cannot replace " + target + ": " + std::strerror(errno);
     return false;

@@ -3,11 +3,11 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string_view>
 
@@ -106,16 +106,6 @@ std::string WhatItHolds(tables::FieldType want) {
       return "a text";
   }
   return "its value";
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
-  }
-  return true;
 }
 
 // Paradox stores a blank as a field of zero bytes, and pxlib's own test for it reads past the
@@ -374,7 +364,7 @@ class TableReader {
       int found = -1;
       for (int i = 0; i < head.px_numfields; ++i) {
         const char* name = head.px_fields[i].px_fname;
-        if (name == nullptr || !SameName(name, field.name)) continue;
+        if (name == nullptr || !SameNameIgnoringCase(name, field.name)) continue;
         if (found >= 0) {
           return Fail("the field " + std::string(field.name) + " is there twice");
         }
@@ -418,11 +408,21 @@ class TableReader {
     switch (source.field->type) {
       case tables::FieldType::kText: {
         char* text = nullptr;
-        if (PX_get_data_alpha(doc_, bytes, length, &text) < 0 || text == nullptr) {
+        if (PX_get_data_alpha(doc_, bytes, length, &text) < 0) {
           return FailRecord(record, source, "pxlib cannot read the text");
         }
-        std::string utf8 = decoder_.Decode(text);
-        doc_->free(doc_, text);
+        std::string utf8;
+        if (text != nullptr) {
+          utf8 = decoder_.Decode(text);
+          doc_->free(doc_, text);
+        }
+        // A text that starts with a zero byte, or that its code page makes nothing of (shift
+        // codes alone), is blank as Paradox sees it.
+        if (utf8.empty()) {
+          if (key) return FailRecord(record, source, "blank, but it is part of the key");
+          *value = std::monostate{};
+          return true;
+        }
         bool cut = false;
         utf8 = CutToWidth(std::move(utf8), source.field->width, &cut);
         if (cut) ++source.cut;
@@ -514,7 +514,8 @@ class TableReader {
     if (lacking_ > 0) {
       out_->notes.push_back(Plural(lacking_, "character", "characters") +
                             " that code page 866 lacks " + (lacking_ == 1 ? "was" : "were") +
-                            " kept; vantaro shows them as \"?\"");
+                            " kept; vantaro shows them as \"?\" (if the texts are code page " +
+                            "866 whatever the header says, import with --codepage 866)");
     }
   }
 
@@ -529,6 +530,16 @@ class TableReader {
 };
 
 }  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+  }
+  return true;
+}
 
 bool ReadParadoxTable(const std::string& path, const tables::TableLayout& layout, int code_page,
                       ImportedTable* out, std::string* error) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct ImportedTable {
   // Worth telling, not failures: fields left out, texts cut, characters converted badly.
   std::vector<std::string> notes;
 };
+
+// Equal but for the case of ASCII letters (field names, and file names as DOS wrote them).
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // Code page 0: the table's own. Returns true with *out filled, or false with *error.
 bool ReadParadoxTable(const std::string& path, const tables::TableLayout& layout, int code_page,

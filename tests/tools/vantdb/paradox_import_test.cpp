@@ -92,6 +92,19 @@ class ParadoxImport : public ::testing::Test {
     return RunTool(args);
   }
   std::string Rows(const char* sql) const { return SqlRows(dst_.Db(), sql); }
+  // How messages about a table begin.
+  std::string Where(const std::string& table) const {
+    return table + " (" + SourceFile(table) + "): ";
+  }
+  // The tables as SetUp makes them, and an empty target, for the next case of a table.
+  void Reset() {
+    SetUp();
+    EmptyTarget();
+  }
+  void EmptyTarget() {
+    std::filesystem::remove_all(dst_.path());
+    std::filesystem::create_directory(dst_.path());
+  }
   // Nothing was left in the target directory: no database, no temporary files.
   bool TargetUntouched() const { return std::filesystem::is_empty(dst_.path()); }
 
@@ -183,7 +196,7 @@ TEST_F(ParadoxImport, NotesFieldsOfEveryTypeItDoesNotUseAndLeavesThemOut) {
   WriteAll();
   const Outcome o = Import();
   ASSERT_EQ(o.code, 0) << o.err;
-  const std::string prefix = "note: carts (" + SourceFile("carts") + "): field ";
+  const std::string prefix = "note: " + Where("carts") + "field ";
   for (const char* expected :
        {"Colour (Alpha)", "Seen (Date)", "Small (Short)", "Large (Long)", "Price (Currency)",
         "Weight (Number)", "Checked (Logical)", "Notes (Memo)", "Data (Binary)",
@@ -232,9 +245,7 @@ TEST_F(ParadoxImport, TakesEveryTypeThatHoldsTheValueAndRefusesTheOthers) {
        "field ArticleNo is of the Paradox type Date, which cannot hold a 32-bit integer"},
   };
   for (const Case& c : cases) {
-    SetUp();
-    std::filesystem::remove_all(dst_.path());
-    std::filesystem::create_directory(dst_.path());
+    Reset();
     PxTable& table = tables_[c.table];
     PxColumn& column = table.columns[static_cast<std::size_t>(c.field)];
     column.type = c.type;
@@ -251,9 +262,7 @@ TEST_F(ParadoxImport, TakesEveryTypeThatHoldsTheValueAndRefusesTheOthers) {
       EXPECT_EQ(Rows(sql.c_str()), std::string(c.stored) + "\n") << what;
     } else {
       EXPECT_EQ(o.code, 1) << what;
-      EXPECT_NE(o.err.find(std::string(c.table) + " (" + SourceFile(c.table) + "): " + c.message),
-                std::string::npos)
-          << what;
+      EXPECT_NE(o.err.find(Where(c.table) + c.message), std::string::npos) << what;
       EXPECT_NE(o.err.find("nothing was imported"), std::string::npos) << what;
       EXPECT_TRUE(TargetUntouched()) << what;
     }
@@ -304,10 +313,7 @@ TEST_F(ParadoxImport, AValueThatDoesNotFitStopsWithTableRecordAndField) {
     WriteAll();
     const Outcome o = Import();
     EXPECT_EQ(o.code, 1) << c.name;
-    EXPECT_NE(o.err.find(std::string(c.table) + " (" + SourceFile(c.table) + "): " + c.message),
-              std::string::npos)
-        << c.name << "\n"
-        << o.err;
+    EXPECT_NE(o.err.find(Where(c.table) + c.message), std::string::npos) << c.name << "\n" << o.err;
     EXPECT_TRUE(TargetUntouched()) << c.name;
   }
 }
@@ -338,8 +344,7 @@ TEST_F(ParadoxImport, MissingTablesAndFieldsAreNamedAndNothingIsWritten) {
   WriteTable("carts", SourceFile("carts"));
   o = Import();
   EXPECT_EQ(o.code, 1);
-  EXPECT_NE(o.err.find("carts (" + SourceFile("carts") + "): no field Info2"), std::string::npos)
-      << o.err;
+  EXPECT_NE(o.err.find(Where("carts") + "no field Info2"), std::string::npos) << o.err;
   EXPECT_TRUE(TargetUntouched());
 
   carts.columns.push_back({"TITLE", pxfAlpha, 60});
@@ -468,8 +473,11 @@ TEST_F(ParadoxImport, AnExistingDatabaseIsReplacedOnlyWithReplaceAndOnlyAfterSuc
   EXPECT_TRUE(kept());
   std::filesystem::remove(dst_.Db() + "-journal");
 
+  // The new database keeps the old one's permissions.
+  std::filesystem::permissions(dst_.Db(), std::filesystem::perms(0640));
   o = Import({"--replace"});
   ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(std::filesystem::status(dst_.Db()).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(Rows("SELECT ArticleNo, Title FROM texts ORDER BY ArticleNo"),
             "2|Алгебра\n3|NULL\n7|Geometry\n");
   EXPECT_EQ(RunTool({"check", dst_.path()}).code, 0);
@@ -509,9 +517,7 @@ TEST_F(ParadoxImport, TextsComeFromTheCodePageOfTheTableOrOfTheCommandLine) {
        "1 byte that code page 1251 leaves undefined became U+FFFD"},
   };
   for (const Case& c : cases) {
-    SetUp();
-    std::filesystem::remove_all(dst_.path());
-    std::filesystem::create_directory(dst_.path());
+    Reset();
     PxTable& texts = tables_["texts"];
     texts.code_page = c.header;
     texts.rows = {{I(2), I(0), I(10), I(74), T(c.bytes)}};
@@ -520,21 +526,40 @@ TEST_F(ParadoxImport, TextsComeFromTheCodePageOfTheTableOrOfTheCommandLine) {
     ASSERT_EQ(o.code, 0) << c.name << "\n" << o.err;
     EXPECT_EQ(Rows("SELECT Title FROM texts"), std::string(c.stored) + "\n") << c.name;
     if (c.note != nullptr) {
-      EXPECT_NE(o.out.find("note: texts (" + SourceFile("texts") + "): " + c.note),
-                std::string::npos)
-          << c.name << "\n"
-          << o.out;
+      EXPECT_NE(o.out.find("note: " + Where("texts") + c.note), std::string::npos) << c.name << "\n"
+                                                                                   << o.out;
     }
   }
   tables_["texts"].code_page = 4242;
   WriteAll();
-  std::filesystem::remove_all(dst_.path());
-  std::filesystem::create_directory(dst_.path());
+  EmptyTarget();
   const Outcome o = Import();
   EXPECT_EQ(o.code, 1);
-  EXPECT_NE(o.err.find("texts (" + SourceFile("texts") +
-                       "): code page 4242 cannot be converted on this system"),
+  EXPECT_NE(o.err.find(Where("texts") + "code page 4242 cannot be converted on this system"),
             std::string::npos)
+      << o.err;
+  EXPECT_TRUE(TargetUntouched());
+}
+
+// Found by the fuzz target: in a code page with shift codes (933 here), a field of shift codes
+// alone holds no character, and must not become an empty text.
+TEST_F(ParadoxImport, ATextItsCodePageMakesNothingOfIsBlank) {
+  tables_["texts"].code_page = 933;
+  tables_["texts"].rows = {{I(2), I(0), I(10), I(74), T("\x0e\x0f")}};
+  WriteAll();
+  Outcome o = Import();
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(Rows("SELECT ArticleNo, Title FROM texts"), "2|NULL\n");
+
+  std::filesystem::remove(dst_.Db());
+  tables_["filename"].code_page = 933;
+  tables_["filename"].rows = {{T("\x0e\x0f"), I(2)}};
+  WriteAll();
+  o = Import();
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(
+      o.err.find(Where("filename") + "record 1, field FileName: blank, but it is part of the key"),
+      std::string::npos)
       << o.err;
   EXPECT_TRUE(TargetUntouched());
 }
@@ -551,8 +576,8 @@ TEST_F(ParadoxImport, TextsLongerThanTheLayoutKeepsAreCutAndNoted) {
   std::string expected;
   for (int i = 0; i < 60; ++i) expected += "Я";
   EXPECT_EQ(Rows("SELECT Title FROM carts WHERE ArticleNo = 2"), expected + "\n");
-  EXPECT_NE(o.out.find("note: carts (" + SourceFile("carts") +
-                       "): field Title: 1 text longer than 60 characters was cut to that length"),
+  EXPECT_NE(o.out.find("note: " + Where("carts") +
+                       "field Title: 1 text longer than 60 characters was cut to that length"),
             std::string::npos)
       << o.out;
 }
