@@ -1,5 +1,6 @@
 // The reading of one Paradox table by `vantdb import-paradox` (ReadParadoxTable) over damaged
-// files. The first byte picks the table (its low bits) and the form of the rest:
+// files. The first byte picks the table (its low six bits), whether long texts are cut (bit 6),
+// and the form of the rest:
 //
 // - high bit clear: a damage script for a sound table of that layout, which pxlib's writer makes
 //   once per run: two bytes (little-endian) to cut the file to (0xFFFF keeps it whole), then
@@ -129,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = fuzz::Bytes(data, size);
   if (input.empty()) return 0;
   const auto selector = static_cast<unsigned char>(input[0]);
-  const tables::TableLayout& layout = tables::AllLayouts()[(selector & 0x7F) % 5];
+  const tables::TableLayout& layout = tables::AllLayouts()[(selector & 0x3F) % 5];
+  vantdb::ReadOptions options;
+  options.cut_long = (selector & 0x40) != 0;
   std::string image;
   bool damaged = true;
   if (selector & 0x80) {
@@ -150,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vantdb::ImportedTable table;
   std::string error;
-  if (!vantdb::ReadParadoxTable(path, layout, 0, &table, &error)) {
+  if (!vantdb::ReadParadoxTable(path, layout, options, &table, &error)) {
     if (!damaged) fuzz::Broken("a sound table was refused");
     if (error.empty()) fuzz::Broken("a refused table without a reason");
     if (!table.rows.empty()) fuzz::Broken("rows from a refused table");

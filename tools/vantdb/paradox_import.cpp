@@ -34,7 +34,7 @@ struct Options {
   std::string source;
   std::string dir = ".";
   bool replace = false;
-  int code_page = 0;
+  ReadOptions read;
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
@@ -43,6 +43,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     const std::string& arg = args[i];
     if (arg == "--replace") {
       options->replace = true;
+    } else if (arg == "--cut") {
+      options->read.cut_long = true;
     } else if (arg == "--codepage" || arg.starts_with("--codepage=")) {
       std::string value;
       if (arg == "--codepage") {
@@ -60,7 +62,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--codepage takes a code page number such as 866, not '" + value + "'";
         return false;
       }
-      options->code_page = number;
+      options->read.code_page = number;
     } else if (arg.starts_with("--")) {
       *error = "import-paradox does not know the option '" + arg + "'";
       return false;
@@ -69,7 +71,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     }
   }
   if (positional.empty() || positional.size() > 2) {
-    *error = "import-paradox takes SOURCE [DIR] [--replace] [--codepage N]";
+    *error = "import-paradox takes SOURCE [DIR] [--replace] [--cut] [--codepage N]";
     return false;
   }
   options->source = positional[0];
@@ -356,7 +358,7 @@ int ImportParadox(const std::vector<std::string>& args, std::ostream& out, std::
     return 1;
   }
   for (Table& table : tables) {
-    if (!ReadParadoxTable(table.file, *table.layout, options.code_page, &table.data, &error)) {
+    if (!ReadParadoxTable(table.file, *table.layout, options.read, &table.data, &error)) {
       return fail(std::string(table.layout->name) + " (" + table.file + "): " + error);
     }
     for (const std::string& note : table.data.notes) {

@@ -1,6 +1,6 @@
-// `vantdb import-paradox SOURCE [DIR] [--replace] [--codepage N]`: brings a database kept in the
-// five Paradox tables ("carts", "texts", "infto", "filename", "numfile", as .DB files; their .PX
-// indexes are not needed) into a new DIR/morvalen.db.
+// `vantdb import-paradox SOURCE [DIR] [--replace] [--cut] [--codepage N]`: brings a database kept
+// in the five Paradox tables ("carts", "texts", "infto", "filename", "numfile", as .DB files; their
+// .PX indexes are not needed) into a new DIR/morvalen.db.
 //
 // - The files are found in SOURCE without regard to case (CARTS.DB, carts.db, ...); a missing
 //   table is reported and nothing is written. Each table is read by ReadParadoxTable
@@ -12,7 +12,9 @@
 // - An existing DIR/morvalen.db is refused unless --replace is given; then it is replaced at that
 //   rename, after the import succeeded, and only while no program uses it (the engine's local
 //   lock is taken for the rename) and no journal of an unfinished write lies beside it.
-// - --codepage N reads the texts of every table as code page N, whatever the headers say.
+// - --codepage N reads the texts of every table as code page N, whatever the headers say; --cut
+//   cuts texts longer than their field, which otherwise stop the import like any value that does
+//   not fit.
 // - Prints, per table, the records read and written, and notes (fields left out, texts cut).
 #pragma once
 

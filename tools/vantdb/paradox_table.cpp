@@ -171,6 +171,16 @@ class TextDecoder {
   int undefined_ = 0;
 };
 
+long Characters(std::string_view utf8) {
+  long n = 0;
+  while (!utf8.empty()) {
+    char32_t c = 0;
+    utf8.remove_prefix(streams::DecodeUtf8(utf8, &c));
+    ++n;
+  }
+  return n;
+}
+
 // The first `width` characters of UTF-8 text; *cut tells whether anything was left off.
 std::string CutToWidth(std::string text, int width, bool* cut) {
   std::string_view rest = text;
@@ -214,10 +224,11 @@ struct Source {
 
 class TableReader {
  public:
-  TableReader(const tables::TableLayout& layout, ImportedTable* out, std::string* error)
-      : layout_(layout), out_(out), error_(error) {}
+  TableReader(const tables::TableLayout& layout, const ReadOptions& options, ImportedTable* out,
+              std::string* error)
+      : layout_(layout), options_(options), out_(out), error_(error) {}
 
-  bool Read(const std::string& path, int code_page) {
+  bool Read(const std::string& path) {
     // Not PX_open_file, which wants to write the file.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
@@ -236,7 +247,7 @@ class TableReader {
       return Fail("not a Paradox table pxlib can read: " +
                   (document.has_message() ? document.message() : std::string("no header")));
     }
-    return ReadOpened(document, code_page);
+    return ReadOpened(document);
   }
 
  private:
@@ -250,9 +261,10 @@ class TableReader {
                 std::string(source.field->name) + ": " + text);
   }
 
-  bool ReadOpened(PxDocument& document, int code_page) {
+  bool ReadOpened(PxDocument& document) {
     const pxhead_t& head = *doc_->px_head;
     if (!CheckHeader(head)) return false;
+    int code_page = options_.code_page;
     if (code_page <= 0) {
       float stored = 0;
       if (PX_get_value(doc_, "codepage", &stored) == 0 && stored > 0) {
@@ -413,7 +425,9 @@ class TableReader {
         }
         std::string utf8;
         if (text != nullptr) {
-          utf8 = decoder_.Decode(text);
+          if (!source.field->blank_reads_as_ff || std::string_view(text) != "\xFF") {
+            utf8 = decoder_.Decode(text);
+          }
           doc_->free(doc_, text);
         }
         // A text that starts with a zero byte, or that its code page makes nothing of (shift
@@ -424,8 +438,15 @@ class TableReader {
           return true;
         }
         bool cut = false;
-        utf8 = CutToWidth(std::move(utf8), source.field->width, &cut);
+        std::string kept = CutToWidth(utf8, source.field->width, &cut);
+        if (cut && !options_.cut_long) {
+          return FailRecord(
+              record, source,
+              "the text has " + std::to_string(Characters(utf8)) + " characters, more than the " +
+                  std::to_string(source.field->width) + " it holds (--cut cuts such texts)");
+        }
         if (cut) ++source.cut;
+        utf8 = std::move(kept);
         lacking_ += LacksIn866(utf8);
         *value = std::move(utf8);
         return true;
@@ -520,6 +541,7 @@ class TableReader {
   }
 
   const tables::TableLayout& layout_;
+  const ReadOptions& options_;
   ImportedTable* out_;
   std::string* error_;
   pxdoc_t* doc_ = nullptr;
@@ -541,11 +563,11 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ReadParadoxTable(const std::string& path, const tables::TableLayout& layout, int code_page,
-                      ImportedTable* out, std::string* error) {
+bool ReadParadoxTable(const std::string& path, const tables::TableLayout& layout,
+                      const ReadOptions& options, ImportedTable* out, std::string* error) {
   *out = ImportedTable{};
-  TableReader reader(layout, out, error);
-  if (reader.Read(path, code_page)) return true;
+  TableReader reader(layout, options, out, error);
+  if (reader.Read(path)) return true;
   *out = ImportedTable{};
   return false;
 }

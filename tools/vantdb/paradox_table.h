@@ -8,8 +8,10 @@
 //   number); each value must fit the layout's 16 or 32 bits. Dates come from Date fields, texts
 //   from Alpha fields.
 // - Texts are converted from the table's code page to UTF-8 (the code page in the header, 866
-//   when the header gives none, or the caller's); a text longer than the layout's width is cut
-//   to it and noted. A blank field is blank (NULL), a date becomes "YYYY-MM-DD".
+//   when the header gives none, or the caller's). A text longer than the layout's width fails
+//   the table, unless the caller lets such texts be cut (then they are counted in a note). A
+//   blank field is blank (NULL), and so is a mark that holds the byte 0xFF, which is how the
+//   program reads a blank mark and how it used to store one back. A date becomes "YYYY-MM-DD".
 // - The file must be whole: a header whose record count or record size does not fit the file, a
 //   record outside the file, and any message of pxlib fail the table. pxlib itself goes on over a
 //   truncated file with rows of garbage, so nothing it reads is taken on trust.
@@ -42,8 +44,13 @@ struct ImportedTable {
 // Equal but for the case of ASCII letters (field names, and file names as DOS wrote them).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-// Code page 0: the table's own. Returns true with *out filled, or false with *error.
-bool ReadParadoxTable(const std::string& path, const tables::TableLayout& layout, int code_page,
-                      ImportedTable* out, std::string* error);
+struct ReadOptions {
+  int code_page = 0;      // 0: the table's own
+  bool cut_long = false;  // cut texts longer than their field instead of failing
+};
+
+// Returns true with *out filled, or false with *error.
+bool ReadParadoxTable(const std::string& path, const tables::TableLayout& layout,
+                      const ReadOptions& options, ImportedTable* out, std::string* error);
 
 }  // namespace vantdb

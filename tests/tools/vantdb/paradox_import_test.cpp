@@ -59,12 +59,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 // Source tables of a small database, written as CARTS.DB ... into src_, imported into dst_.
 class ParadoxImport : public ::testing::Test {
  protected:
+  // Among the cards, a mark holding the byte 0xFF: the program's old way of storing a blank one.
   void SetUp() override {
     for (const char* name : kTableNames) tables_[name] = testing::StandardTable(name);
     tables_["carts"].rows = {
         {I(1), I(2), T("Алгебра"_cp), T("Учебник"_cp), kBlank, T("A"), kBlank, D(1999, 11, 15)},
         {I(1), I(-3), T("Отозванная карточка"_cp), kBlank, kBlank, kBlank, kBlank, kBlank},
-        {I(2), I(7), T("Geometry"), kBlank, T("x"), kBlank, T("Z"), D(2024, 2, 29)},
+        {I(2), I(7), T("Geometry"), kBlank, T("x"), T("\xFF"), T("Z"), D(2024, 2, 29)},
     };
     tables_["texts"].rows = {
         {I(2), I(0), I(120), I(184), T("Алгебра"_cp)},
@@ -564,18 +565,27 @@ TEST_F(ParadoxImport, ATextItsCodePageMakesNothingOfIsBlank) {
   EXPECT_TRUE(TargetUntouched());
 }
 
-TEST_F(ParadoxImport, TextsLongerThanTheLayoutKeepsAreCutAndNoted) {
+TEST_F(ParadoxImport, ATextLongerThanItsFieldStopsTheImportUnlessCutIsGiven) {
   PxTable& carts = tables_["carts"];
   carts.columns[2].length = 80;
   std::string title;
   for (int i = 0; i < 70; ++i) title += "Я"_cp;
-  carts.rows[0][2] = T(title);
+  carts.rows[2][2] = T(title);
   WriteAll();
-  const Outcome o = Import();
+  Outcome o = Import();
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(Where("carts") +
+                       "record 3, field Title: the text has 70 characters, more than the 60 it "
+                       "holds (--cut cuts such texts)"),
+            std::string::npos)
+      << o.err;
+  EXPECT_TRUE(TargetUntouched());
+
+  o = Import({"--cut"});
   ASSERT_EQ(o.code, 0) << o.err;
   std::string expected;
   for (int i = 0; i < 60; ++i) expected += "Я";
-  EXPECT_EQ(Rows("SELECT Title FROM carts WHERE ArticleNo = 2"), expected + "\n");
+  EXPECT_EQ(Rows("SELECT Title FROM carts WHERE ArticleNo = 7"), expected + "\n");
   EXPECT_NE(o.out.find("note: " + Where("carts") +
                        "field Title: 1 text longer than 60 characters was cut to that length"),
             std::string::npos)
