@@ -7,6 +7,7 @@
 #include "tables/create_database.h"
 #include "tables/layouts.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/paradox_import.h"
 #include "tools/vantdb/texts_commands.h"
 
 namespace vantdb {
@@ -42,6 +43,13 @@ constexpr char kUsage[] =
     "                 record\n"
     "  links rebuild [DIR]\n"
     "                 recompute every reference of infto from the links of the stored texts\n"
+    "  import-paradox SOURCE [DIR] [--replace] [--cut] [--codepage N]\n"
+    "                 make DIR/morvalen.db from the Paradox tables carts, texts, infto,\n"
+    "                 filename and numfile (.DB files, names in any case) of the directory\n"
+    "                 SOURCE; fields are found by name, texts converted from the tables' code\n"
+    "                 page (or N); any problem, a text longer than its field among them unless\n"
+    "                 --cut cuts it, is reported and nothing is written. An existing database\n"
+    "                 is replaced only with --replace, once the import succeeded\n"
     "  --help         show this text\n"
     "\n"
     "Exit code 0 on success, 1 on any failure.\n";
@@ -118,6 +126,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   if (command == "cards") return Cards(args, out, err);
   if (command == "texts" || command == "links") return RunTextsCommand(args, out, err);
+  if (command == "import-paradox") return ImportParadox(args, out, err);
   if (command != "create" && command != "check") {
     err << "vantdb: unknown command '" << command << "'; see vantdb --help\n";
     return 1;

@@ -1,5 +1,7 @@
-// The database tool: creates an empty database, checks a database's schema, and exports and
-// imports the cards of "carts" as tab-separated text (card_exchange.h).
+// The database tool: creates an empty database, checks a database's schema, exports and imports
+// the cards of "carts" as tab-separated text (card_exchange.h), stores article texts
+// (texts_commands.h) and brings over the Paradox tables of an existing database
+// (paradox_import.h).
 #pragma once
 
 #include <ostream>
