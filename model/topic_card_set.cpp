@@ -43,6 +43,11 @@ bool IsUnreadableValue(ResultCode rc) {
   return rc == code::kStoredValueInvalid || rc == code::kValueOutOfRange;
 }
 
+constexpr std::string_view kCardWord = "Карточка"_cp;
+constexpr std::string_view kUnreadableCard =
+    " не читается и пропущена: в ней значение неверного вида."_cp;
+constexpr std::string_view kCardsLeftOut = "\nПропущено карточек: "_cp;
+
 // The rows of one load that could not be read, told once at its end.
 class UnreadableCards {
  public:
@@ -54,14 +59,10 @@ class UnreadableCards {
   }
   void Report(const Reporter& reporter) const {
     if (count_ == 0) return;
-    std::string text("Карточка"_cp);
+    std::string text(kCardWord);
     if (first_) text += " " + std::to_string(*first_);
-    text += " не читается и пропущена: в ней значение неверного вида."_cp;
-    if (count_ > 1) {
-      text += "\n";
-      text += "Пропущено карточек: "_cp;
-      text += std::to_string(count_) + ".";
-    }
+    text += kUnreadableCard;
+    if (count_ > 1) text += std::string(kCardsLeftOut) + std::to_string(count_) + ".";
     reporter.Notice(text);
   }
 

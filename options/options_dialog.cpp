@@ -80,6 +80,13 @@ std::unique_ptr<ui::Dialog> MakeOptionsDialog(OptionsControls* c) {
   return d;
 }
 
+constexpr std::string_view kLineWord = "Строка "_cp;
+constexpr std::string_view kAllowedWord = "допустимо "_cp;
+constexpr std::string_view kPathTooLong = "путь длиннее поля"_cp;
+constexpr std::string_view kUnshownHeading =
+    "\x03В morvalen.env есть значения, которых поля не покажут:\n"_cp;
+constexpr std::string_view kOkWritesTheFields = "\x03OK запишет то, что в полях."_cp;
+
 std::string UnshownValuesMessage(const common::WrittenNumbers& written,
                                  const common::EngineSettings& settings,
                                  const std::string& texts_path) {
@@ -96,9 +103,9 @@ std::string UnshownValuesMessage(const common::WrittenNumbers& written,
                           (value == 0 || (value >= f.limit.low && value <= f.limit.high));
     if (in_range && static_cast<int>(digits.size()) <= f.max_digits) continue;
     lines += "\x03";
-    lines += "Строка "_cp;
+    lines += kLineWord;
     lines += std::to_string(i + 2) + ": " + text + " (";
-    lines += "допустимо "_cp;
+    lines += kAllowedWord;
     lines += std::to_string(f.limit.low) + ".." + std::to_string(f.limit.high) + ")\n";
   }
   const std::pair<int, const std::string*> paths[] = {{7, &settings.control_directory},
@@ -106,15 +113,15 @@ std::string UnshownValuesMessage(const common::WrittenNumbers& written,
   for (const auto& [line, path] : paths) {
     if (path->size() <= static_cast<std::size_t>(kPathFieldLength)) continue;
     lines += "\x03";
-    lines += "Строка "_cp;
+    lines += kLineWord;
     lines += std::to_string(line) + ": ";
-    lines += "путь длиннее поля"_cp;
+    lines += kPathTooLong;
     lines += "\n";
   }
   if (lines.empty()) return lines;
-  std::string text("\x03В morvalen.env есть значения, которых поля не покажут:\n"_cp);
+  std::string text(kUnshownHeading);
   text += lines;
-  text += "\x03OK запишет то, что в полях."_cp;
+  text += kOkWritesTheFields;
   return text;
 }
 

@@ -88,6 +88,14 @@ struct ProgramState {
   ui::Window* clipboard_window = nullptr;  // owned by the desktop; null when there is none
   std::string texts_path;                  // line 8 of "morvalen.env"
   bool help_in_use = false;
+  // Where the focus stood in the topic list that last opened an article: its command, the card,
+  // and the position of the focused view among the dialog's subviews. The list that comes back
+  // on the same card puts the focus there again.
+  struct ListFocus {
+    std::uint16_t topic_command = 0;
+    int card = -1;
+    std::size_t view = static_cast<std::size_t>(-1);
+  } list_focus;
 };
 
 enum class Table { kCarts = 0, kTexts, kInfto, kFilename, kNumfile };

@@ -1,7 +1,9 @@
 #include "shell/topic_card_lists.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "browse/commands.h"
 #include "model/text_view_mode.h"
@@ -54,8 +56,22 @@ TopicListResult RunTopicList(ShellApplication& app, std::uint16_t topic_command,
         BuildCardListDialog(app, list.get(), kCardListDialogKey, &card_set, outcome.index);
     if (dialog == nullptr || !dialog->Valid(ui::kCmValid)) break;
     dialog->SetTitle(entry->name);
+    ProgramState::ListFocus& focus = app.state().list_focus;
+    if (focus.topic_command == topic_command && focus.card == outcome.index) {
+      // Back on the card an article was opened from: the view that had the focus then has it.
+      const std::vector<ui::View*> views = dialog->Subviews();
+      if (focus.view < views.size() && (views[focus.view]->options() & ui::kOfSelectable) != 0) {
+        views[focus.view]->Select();
+      }
+    }
     ended = app.ExecuteDialog(dialog.get());
     const int focused = FocusedCard(*dialog);
+    focus = {};
+    if (ended == browse::kCmCardOpen) {
+      const std::vector<ui::View*> views = dialog->Subviews();
+      const auto at = std::find(views.begin(), views.end(), dialog->current());
+      focus = {topic_command, focused, static_cast<std::size_t>(at - views.begin())};
+    }
     dialog.reset();
     outcome.command = ended;
     switch (ended) {

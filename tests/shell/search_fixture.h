@@ -57,8 +57,8 @@ class SearchTest : public ShellTest {
   }
 
   // "Di": a dialog of 70 x 20 with a title list of 12 rows, two mark columns, the search line
-  // and the count line.
-  void WriteCardListDialog() {
+  // and the count line; the title list has the focus, or the search line as in the demo's.
+  void WriteCardListDialog(bool search_line_focused = false) {
     streams::Status status;
     auto file = streams::ResourceFile::OpenFile((dir_ / "Morvalen.stl").string(),
                                                 streams::FileMode::kReadWrite, &status);
@@ -71,10 +71,15 @@ class SearchTest : public ShellTest {
         ui::Rect(43, 2, 44, 14), browse::CardMarkList::Column::kFirst, bar));
     auto* second = dialog.Insert(std::make_unique<browse::CardMarkList>(
         ui::Rect(45, 2, 46, 14), browse::CardMarkList::Column::kSecond, bar));
-    dialog.Insert(std::make_unique<browse::CardSearchLine>(ui::Rect(2, 15, 42, 16), 60));
+    auto* search =
+        dialog.Insert(std::make_unique<browse::CardSearchLine>(ui::Rect(2, 15, 42, 16), 60));
     dialog.Insert(std::make_unique<browse::CardCountView>(ui::Rect(1, 17, 69, 18)));
     dialog.SetLists(titles, first, second);
-    titles->Select();
+    if (search_line_focused) {
+      search->Select();
+    } else {
+      titles->Select();
+    }
     ASSERT_TRUE(file->Put(kCardListDialogKey, dialog).ok());
     ASSERT_TRUE(file->Close().ok());
   }

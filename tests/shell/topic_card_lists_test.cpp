@@ -115,6 +115,41 @@ TEST_F(TopicListTest, OpeningACardAsksForItsArticleAndTheListComesBackOnTheSameC
   EXPECT_EQ(focused_again, 2);
 }
 
+TEST_F(TopicListTest, TheListThatComesBackAfterAnArticleHasTheFocusWhereItWas) {
+  WriteCardListDialog(/*search_line_focused=*/true);
+  auto app = StartedWithTopics();
+  bool search_focused_first = false;
+  bool titles_focused_again = false;
+  int moved_to = -1;
+  app->Then([&] { Command(*app, 10001); });
+  app->Then([&] {
+    browse::CardListDialog* list = RunningList(*app);
+    ASSERT_NE(list, nullptr);
+    search_focused_first = list->current() != list->title_list();
+    list->title_list()->Select();  // as Tab takes the user there
+    screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyEnter);  // opens the second card
+  });
+  app->Then([&] {
+    ASSERT_EQ(openings_.size(), 1u);
+    ShowTopicListAndOpen(*app, openings_[0].topic_command, openings_[0].list_index);
+  });
+  app->Then([&] {
+    browse::CardListDialog* list = RunningList(*app);
+    ASSERT_NE(list, nullptr);
+    titles_focused_again = list->current() == list->title_list();
+    screen_.PushKey(ui::kKeyDown);  // the list takes it at once, no Tab needed
+  });
+  app->Then([&] {
+    moved_to = FocusedIndex(*app);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_TRUE(search_focused_first);
+  EXPECT_TRUE(titles_focused_again);
+  EXPECT_EQ(moved_to, 2);
+}
+
 TEST_F(TopicListTest, ClosingTheArticleWindowShowsTheSameListOnTheSameCardEveryTime) {
   auto app = StartedWithTopics();
   InstallArticleWindows(*app);
