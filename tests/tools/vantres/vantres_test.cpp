@@ -31,7 +31,7 @@ int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(VantresCommandLine, BadUsageShowsTheUsageAndExitsWithTwo) {
+TEST(VantresCommandLine, BadUsageIsOneLineAndExitsWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate", "x"},
@@ -45,22 +45,29 @@ TEST(VantresCommandLine, BadUsageShowsTheUsageAndExitsWithTwo) {
       {"compile", "s.vrs", "-o", "a", "-o", "b"},
       {"compile", "s.vrs", "t.vrs", "-o", "a"},
       {"compile", "s.vrs", "--force", "-o", "a"},
+      {"list", "f", "-o", "x"},
+      {"compile", "s.vrs", "-o", ""},
   };
   for (const auto& args : cases) {
     const Outcome run = Vantres(args);
     std::string shown;
     for (const std::string& a : args) shown += a + " ";
     EXPECT_EQ(run.code, kExitUsage) << shown;
-    EXPECT_NE(run.err.find("usage: vantres list FILE"), std::string::npos) << shown;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("vantres: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("; see vantres --help\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << shown;
   }
 }
 
-TEST(VantresCommandLine, HelpGoesToStandardOutput) {
+TEST(VantresCommandLine, HelpGoesToStandardOutputAndListsTheExitCodes) {
   const Outcome run = Vantres({"--help"});
   EXPECT_EQ(run.code, kExitOk);
   EXPECT_NE(run.out.find("vantres compile SCRIPT -o FILE"), std::string::npos);
+  EXPECT_NE(run.out.find("Exit codes:"), std::string::npos);
   EXPECT_EQ(run.err, "");
+  // Asked for help after a command, it still helps.
+  EXPECT_EQ(Vantres({"compile", "--help"}).out, run.out);
 }
 
 TEST(VantresCommandLine, CompiledScriptReadsBackWithEveryKeyAndString) {
