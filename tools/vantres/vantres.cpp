@@ -1,6 +1,7 @@
 #include "tools/vantres/vantres.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/os/command_line.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/status.h"
+#include "tools/vantres/decompiler.h"
 #include "tools/vantres/dump.h"
 #include "tools/vantres/file_listing.h"
 #include "tools/vantres/help_compiler.h"
@@ -23,6 +25,7 @@ constexpr std::string_view kHelp =
     "usage: vantres list FILE\n"
     "       vantres strings FILE [KEY]\n"
     "       vantres dump FILE [KEY]\n"
+    "       vantres decompile [--readable] FILE [KEY] [-o SCRIPT]\n"
     "       vantres compile SCRIPT -o FILE\n"
     "       vantres help SOURCE -o FILE\n"
     "       vantres --help | --version\n"
@@ -32,10 +35,15 @@ constexpr std::string_view kHelp =
     "  strings  the string list under KEY (default \"Strings\"): number, tab, text;\n"
     "           for a collection file holding a string collection: index, tab, text\n"
     "  dump     the stored objects as a tree (every resource when KEY is left out)\n"
+    "  decompile  the script that compile turns back into the same bytes (every resource\n"
+    "           when KEY is left out), on standard output or in SCRIPT; notes on what the\n"
+    "           script keeps as bytes go to standard error\n"
     "  compile  a resource file or a collection file from a script (see vantres(1))\n"
     "  help     a help file from a help source (see vantres(1))\n"
     "\n"
-    "  -o, --output FILE  the file that compile or help writes\n"
+    "  -o, --output FILE  the file that compile, help or decompile writes\n"
+    "  --readable         decompile: readable scripts also where they compile to other\n"
+    "                     bytes (each such object is named on standard error)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -48,7 +56,7 @@ constexpr std::string_view kHelp =
     "  2  bad usage (one line on standard error)\n";
 
 constexpr os::ProgramInfo kProgram{"vantres", kHelp};
-constexpr os::OptionSpec kOptions[] = {{"output", 'o', true}};
+constexpr os::OptionSpec kOptions[] = {{"output", 'o', true}, {"readable", 0, false}};
 
 int Usage(std::ostream& err, std::string_view problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -117,6 +125,39 @@ int RunCompile(const std::string& script_path, const std::string& output_path, s
   return written.ok() ? kExitOk : Fail(err, output_path, written);
 }
 
+// decompile: FILE [KEY] [-o SCRIPT].
+int RunDecompile(const std::vector<std::string>& args, const std::string* output, Fidelity fidelity,
+                 std::ostream& out, std::ostream& err) {
+  std::optional<std::string> key;
+  if (args.size() == 3) {
+    key = KeyArgument(args[2], err);
+    if (!key) return kExitFailure;
+  }
+  DecompiledFile decompiled;
+  const streams::Status status =
+      DecompileFile(args[1], key ? &*key : nullptr, fidelity, &decompiled);
+  if (!status.ok()) return Fail(err, args[1], status);
+  for (const std::string& note : decompiled.notes) {
+    err << "vantres: note: " << args[1] << ": " << note << "\n";
+  }
+  if (output == nullptr) {
+    out << decompiled.script;
+    return kExitOk;
+  }
+  // Beside the target first, so that a failed write leaves an old script as it was.
+  const std::string temporary = *output + ".vantres-new";
+  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+  file << decompiled.script;
+  file.close();
+  if (!file || std::rename(temporary.c_str(), output->c_str()) != 0) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    err << "vantres: cannot write " << *output << ": " << std::strerror(error) << "\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunVantres(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -141,6 +182,7 @@ int RunVantres(const std::vector<std::string>& args, std::ostream& out, std::ost
       {"list", 1, 1, false, "one file"},
       {"strings", 1, 2, false, "a file and at most one key"},
       {"dump", 1, 2, false, "a file and at most one key"},
+      {"decompile", 1, 2, false, "a file and at most one key"},
       {"compile", 1, 1, true, "one script and -o FILE"},
       {"help", 1, 1, true, "one help source and -o FILE"},
   };
@@ -152,7 +194,7 @@ int RunVantres(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (given < shape->min || given > shape->max) {
     return Usage(err, command + " takes " + std::string(shape->what));
   }
-  if (output != nullptr && !shape->takes_output) {
+  if (output != nullptr && !shape->takes_output && command != "decompile") {
     return Usage(err, command + " writes to standard output and takes no -o");
   }
   if (output == nullptr && shape->takes_output) return Usage(err, command + " needs -o FILE");
@@ -166,6 +208,13 @@ int RunVantres(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
   if (command == "strings" || command == "dump") return RunFileAndKey(operands, out, err);
+  if (line.Has("readable") && command != "decompile") {
+    return Usage(err, "--readable belongs to decompile only");
+  }
+  if (command == "decompile") {
+    return RunDecompile(operands, output,
+                        line.Has("readable") ? Fidelity::kReadable : Fidelity::kExact, out, err);
+  }
   if (command == "compile") return RunCompile(operands[1], *output, err);
   return RunHelpCommand(operands[1], *output, err);
 }

@@ -3,6 +3,7 @@
 //   vantres list FILE
 //   vantres strings FILE [KEY]
 //   vantres dump FILE [KEY]
+//   vantres decompile FILE [KEY] [-o SCRIPT]
 //   vantres compile SCRIPT -o FILE
 //   vantres help SOURCE -o FILE
 //   vantres --help | --version

@@ -46,6 +46,9 @@ TEST(VantresCommandLine, BadUsageIsOneLineAndExitsWithTwo) {
       {"compile", "s.vrs", "t.vrs", "-o", "a"},
       {"compile", "s.vrs", "--force", "-o", "a"},
       {"list", "f", "-o", "x"},
+      {"decompile"},
+      {"decompile", "f", "k", "extra"},
+      {"compile", "s.vrs", "-o", "a", "--readable"},
       {"compile", "s.vrs", "-o", ""},
   };
   for (const auto& args : cases) {
@@ -143,6 +146,39 @@ TEST(VantresCommandLine, FailuresAreOneLineNamingTheFileWithExitOne) {
     EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << c.args[0] << " " << c.args[1];
   }
+}
+
+TEST(VantresCommandLine, DecompileWritesTheScriptThatCompilesBackAndNotesTheRest) {
+  ScratchDir dir;
+  const std::string stl = (dir / "sample.stl").string();
+  ASSERT_EQ(Vantres({"compile", FixturePath("sample.vrs"), "-o", stl}).code, kExitOk);
+  const Outcome shown = Vantres({"decompile", stl});
+  EXPECT_EQ(shown.code, kExitOk) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  const std::string script = (dir / "again.vrs").string();
+  const Outcome written = Vantres({"decompile", "-o", script, stl});
+  EXPECT_EQ(written.code, kExitOk) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(ReadFile(script), shown.out);
+  const std::string again = (dir / "again.stl").string();
+  ASSERT_EQ(Vantres({"compile", script, "-o", again}).code, kExitOk);
+  EXPECT_EQ(ReadFile(again), ReadFile(stl));
+
+  // What cannot come back byte for byte is noted on standard error, one line each.
+  const Outcome classic = Vantres({"decompile", FixturePath("classic.stl")});
+  EXPECT_EQ(classic.code, kExitOk);
+  EXPECT_EQ(Lines(classic.err), 2) << classic.err;
+  EXPECT_NE(classic.err.find("vantres: note: "), std::string::npos);
+  EXPECT_NE(classic.err.find("resource \"Menu\": menu bar (type 40) kept as bytes"),
+            std::string::npos)
+      << classic.err;
+
+  // A damaged file is one line and exit code 1; an old script stays as it was.
+  WriteFile(script, "old");
+  const Outcome damaged = Vantres({"decompile", FixturePath("damaged.stl"), "-o", script});
+  EXPECT_EQ(damaged.code, kExitFailure);
+  EXPECT_EQ(Lines(damaged.err), 1) << damaged.err;
+  EXPECT_EQ(ReadFile(script), "old");
 }
 
 TEST(VantresCommandLine, DumpShowsWhatItCouldReadBeforeTheDamage) {
