@@ -1,5 +1,6 @@
 #include "tools/vantdb/vantdb.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "tables/create_database.h"
 #include "tables/layouts.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/demo_command.h"
 #include "tools/vantdb/texts_commands.h"
 
 namespace vantdb {
@@ -22,6 +24,11 @@ constexpr char kUsage[] =
     "touched\n"
     "  check [DIR]    check that DIR/morvalen.db is a database whose tables have their expected\n"
     "                 columns; reports every missing or altered table\n"
+    "  demo DIR [--sources SRC]\n"
+    "                 make a ready demo database in DIR (created when missing) from the\n"
+    "                 demo's sources installed in share/vantaro beside the program's bin\n"
+    "                 directory, or in SRC (holding resources/ and demo/ as the source tree\n"
+    "                 does); a DIR that holds any of the demo's files already is refused\n"
     "  cards export [DIR]\n"
     "                 write every card of DIR/morvalen.db to standard output as tab-separated\n"
     "                 UTF-8 under a header line: Topic, ArticleNo, Title, Info1, Info2,\n"
@@ -47,6 +54,7 @@ constexpr char kUsage[] =
     "  --cut          cut a text longer than its field (cards import only)\n"
     "  --title TITLE, --name NAME\n"
     "                 the article's title and its name (texts put only)\n"
+    "  --sources SRC  where the demo's sources are (demo only)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -56,7 +64,8 @@ constexpr char kUsage[] =
     "  2  bad usage (one line on standard error)\n";
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
-constexpr os::OptionSpec kOptions[] = {{"title", 0, true}, {"name", 0, true}, {"cut", 0, false}};
+constexpr os::OptionSpec kOptions[] = {
+    {"title", 0, true}, {"name", 0, true}, {"cut", 0, false}, {"sources", 0, true}};
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -130,11 +139,27 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   }
   const bool put = command == "texts" && args.size() > 1 && args[1] == "put";
   const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
+  const bool demo = command == "demo";
   if (const std::optional<std::string> option = put ? line.FirstOptionOutside({"title", "name"})
                                                 : import ? line.FirstOptionOutside({"cut"})
+                                                : demo   ? line.FirstOptionOutside({"sources"})
                                                          : line.FirstOptionOutside({})) {
-    return Usage(err, "option " + *option + " belongs to " +
-                          (*option == "--cut" ? "cards import" : "texts put") + " only");
+    const char* owner = *option == "--cut"       ? "cards import"
+                        : *option == "--sources" ? "demo"
+                                                 : "texts put";
+    return Usage(err, "option " + *option + " belongs to " + owner + " only");
+  }
+  if (demo) {
+    if (args.size() != 2) return Usage(err, "demo takes one directory");
+    const std::string* sources = line.Value("sources");
+    const std::filesystem::path from =
+        sources != nullptr ? std::filesystem::path(*sources) : InstalledDemoSources();
+    if (from.empty()) {
+      err << "vantdb: the demo's sources are not installed beside this program (in "
+             "../share/vantaro); give them with --sources SRC\n";
+      return 1;
+    }
+    return MakeDemo(args[1], from, out, err);
   }
   if (command == "cards") return Cards(args, line.Has("cut"), out, err);
   if (command == "texts" || command == "links") {

@@ -12,14 +12,8 @@ set -uo pipefail
 name=$1
 binary=$2
 version=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/command-line-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-
-fail() {
-  echo "FAIL: $name: $*" >&2
-  failed=1
-}
+# shellcheck source=test_lib.sh
+. "$(dirname "$0")/test_lib.sh"
 
 # run ARGS...: runs the binary in a pipe; sets code, out, err.
 run() {
@@ -30,22 +24,22 @@ run() {
 }
 
 run --help
-[ "$code" -eq 0 ] || fail "--help exits with $code"
-[ -z "$err" ] || fail "--help writes to standard error: $err"
-case $out in "usage: $name"*) ;; *) fail "--help does not begin with \"usage: $name\": $out" ;; esac
-grep -q "^Exit codes:" "$work/out" || fail "--help lists no exit codes"
-grep -q -- "--version" "$work/out" || fail "--help does not mention --version"
+[ "$code" -eq 0 ] || fail "$name: --help exits with $code"
+[ -z "$err" ] || fail "$name: --help writes to standard error: $err"
+case $out in "usage: $name"*) ;; *) fail "$name: --help does not begin with \"usage: $name\": $out" ;; esac
+grep -q "^Exit codes:" "$work/out" || fail "$name: --help lists no exit codes"
+grep -q -- "--version" "$work/out" || fail "$name: --help does not mention --version"
 
 run --version
-[ "$code" -eq 0 ] || fail "--version exits with $code"
-[ -z "$err" ] || fail "--version writes to standard error: $err"
-[ "$out" = "$name $version" ] || fail "--version prints \"$out\", not \"$name $version\""
+[ "$code" -eq 0 ] || fail "$name: --version exits with $code"
+[ -z "$err" ] || fail "$name: --version writes to standard error: $err"
+[ "$out" = "$name $version" ] || fail "$name: --version prints \"$out\", not \"$name $version\""
 
 run --no-such-option
-[ "$code" -eq 2 ] || fail "an unknown option exits with $code, not 2"
-[ -z "$out" ] || fail "an unknown option writes to standard output: $out"
+[ "$code" -eq 2 ] || fail "$name: an unknown option exits with $code, not 2"
+[ -z "$out" ] || fail "$name: an unknown option writes to standard output: $out"
 [ "$err" = "$name: unknown option --no-such-option; see $name --help" ] ||
-  fail "an unknown option says: $err"
-[ "$(wc -l <"$work/err")" -eq 1 ] || fail "an unknown option takes more than one line"
+  fail "$name: an unknown option says: $err"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: an unknown option takes more than one line"
 
 exit $failed

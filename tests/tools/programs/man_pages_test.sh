@@ -6,9 +6,8 @@
 set -uo pipefail
 
 root=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/man-pages-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
+# shellcheck source=test_lib.sh
+. "$(dirname "$0")/test_lib.sh"
 pages=0
 for page in "$root"/man/*.[1-8]; do
   pages=$((pages + 1))
@@ -16,17 +15,15 @@ for page in "$root"/man/*.[1-8]; do
   MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/out" 2>"$work/err"
   code=$?
   if [ $code -ne 0 ] || [ -s "$work/err" ]; then
-    echo "FAIL: $name: man exits with $code and says:" >&2
-    cat "$work/err" >&2
-    failed=1
+    fail "$name: man exits with $code and says: $(cat "$work/err")"
   fi
-  [ -s "$work/out" ] || { echo "FAIL: $name shows nothing" >&2; failed=1; }
+  [ -s "$work/out" ] || fail "$name shows nothing"
   case $name in
-    *.1) grep -q "^EXIT STATUS" "$work/out" || { echo "FAIL: $name lists no exit status" >&2; failed=1; } ;;
+    *.1) grep -q "^EXIT STATUS" "$work/out" || fail "$name lists no exit status" ;;
   esac
 done
 for wanted in vantaro.1 vantset.1 vantdb.1 vantres.1 vantaro-files.5; do
-  [ -f "$root/man/$wanted" ] || { echo "FAIL: man/$wanted is missing" >&2; failed=1; }
+  [ -f "$root/man/$wanted" ] || fail "man/$wanted is missing"
 done
-[ $pages -gt 0 ] || { echo "FAIL: no man pages in $root/man" >&2; failed=1; }
+[ $pages -gt 0 ] || fail "no man pages in $root/man"
 exit $failed
