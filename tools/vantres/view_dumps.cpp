@@ -145,8 +145,9 @@ void Window(streams::Stream& in, DumpContext& dump) {
   (void)WindowFields(in, dump, &group);
 }
 
-// A dialog of the program with `count` subview references after its data.
-void ReferencingDialog(streams::Stream& in, DumpContext& dump, int count) {
+// A dialog of the program with subview references after its data.
+void ReferencingDialog(streams::Stream& in, DumpContext& dump, const ProgramViewType& type) {
+  const int count = type.references;
   GroupRead group;
   if (!WindowFields(in, dump, &group)) return;
   std::string line = "extra:";
@@ -159,8 +160,15 @@ void ReferencingDialog(streams::Stream& in, DumpContext& dump, int count) {
   }
   dump.Line(line);
   for (int i = 0; i < count; ++i) {
-    if (!dump.SubviewReference(in, "extra reference " + std::to_string(i + 1), references[i],
-                               group.count())) {
+    const int k = references[i];
+    const ExtraReference& extra = type.extra[static_cast<std::size_t>(i)];
+    if (!dump.SubviewReference(in, "the " + std::string(extra.what), k, group.count())) return;
+    // The program's loader takes only a view of its own class there.
+    if (k != 0 && !extra.Allows(group.types[k - 1])) {
+      in.SetError(streams::Status::WrongType("the " + std::string(extra.what) + " [" +
+                                             std::to_string(k) + "] is type " +
+                                             std::to_string(group.types[k - 1]) + ", which the " +
+                                             std::string(type.name) + " does not take there"));
       return;
     }
   }
@@ -492,9 +500,8 @@ streams::Status AddViewDumps(DumpTable& table) {
   for (const ProgramViewType& type : kProgramViewTypes) {
     names.push_back(std::string(type.name) + ", stored as " + std::string(type.base));
     if (type.base == "dialog") {
-      const int count = type.references;
-      entries.push_back({type.id, names.back(), [count](streams::Stream& in, DumpContext& dump) {
-                           ReferencingDialog(in, dump, count);
+      entries.push_back({type.id, names.back(), [&type](streams::Stream& in, DumpContext& dump) {
+                           ReferencingDialog(in, dump, type);
                          }});
     } else if (const DumpTable::Function* layout = LayoutOf(type.base)) {
       entries.push_back({type.id, names.back(), *layout});

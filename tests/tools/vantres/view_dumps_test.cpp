@@ -213,6 +213,23 @@ TEST(ViewDumps, FailOnTheReferencesTheLoaderRefuses) {
         << c.what << ": " << dump.status.ToString();
     EXPECT_FALSE(LoadStatus(bytes).ok()) << c.what;
   }
+  // A program dialog's extra reference to a view its loader does not take there, or past the
+  // subviews.
+  std::string pick = testing::CompileToBytes(
+      "collection dialog type 7101 { bounds 0 0 40 10 extra { none line }\n"
+      "  inputline type 2304 { name line bounds 2 2 20 3 maxlen 10 }\n"
+      "  button { bounds 2 4 10 6 title \"b\" command 10 }\n"
+      "}\n");
+  ASSERT_TRUE(Dump(pick).status.ok()) << Dump(pick).status.ToString();
+  pick.replace(pick.size() - 2, 2, testing::U16(1));  // [1], the button
+  EXPECT_EQ(Dump(pick).status.ToString(),
+            "Wrong type: the input line [1] is type 12, which the topic pick dialog does not take "
+            "there");
+  pick.replace(pick.size() - 2, 2, testing::U16(4));
+  EXPECT_NE(Dump(pick).status.message().find("the input line [4] is past the group's 3 subviews"),
+            std::string::npos)
+      << Dump(pick).status.ToString();
+
   // A lone label's link has no group to point into; the loader ignores it, and so does the dump.
   const std::string label =
       testing::CompileToBytes("collection label { bounds 0 0 10 1 text \"x\" }");
