@@ -1,13 +1,16 @@
 # Front door. `make check` builds everything with sanitizers and runs every test;
-# `make demo` builds the demo database and starts vantaro on it.
+# `make demo` builds the demo database and starts vantaro on it; `make install` (PREFIX,
+# DESTDIR) and `make deb` install or package the programs, man pages and demo sources.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CHECK_DIR := build/check
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 20
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps check build demo fuzz bench clean
+.PHONY: all deps check build demo install deb fuzz bench clean
 
 all: build
 
@@ -27,6 +30,15 @@ check: deps
 
 demo: build
 	@scripts/make-demo $(RELEASE_DIR)
+
+# The programs to PREFIX/bin, the man pages to PREFIX/share/man, the demo's sources to
+# PREFIX/share/vantaro (for `vantdb demo DIR`), all under DESTDIR when it is set.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+# build/vantaro_VERSION_ARCH.deb with what `make install` puts under /usr.
+deb: build
+	scripts/make-deb $(RELEASE_DIR) build
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTARO_FUZZ=ON -DVANTARO_TESTS=OFF \

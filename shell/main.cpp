@@ -2,11 +2,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/topic_files.h"
+#include "platform/os/command_line.h"
 #include "platform/os/paths.h"
 #include "platform/streams/type_registry.h"
 #include "platform/ui/screen/terminal_screen.h"
@@ -21,28 +24,35 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kHelp =
     "usage: vantaro [--help | --version]\n"
     "\n"
     "Runs the reference database of the current directory full-screen in this terminal.\n"
     "It reads Back.bin, Morvalen.stl, Morvalen.mnu, morvalen.env and the tables of morvalen.db\n"
-    "there; drive C: of its paths is $VANTARO_DRIVE_C (default ~/.config/vantaro).\n";
-constexpr std::string_view kVersion = "vantaro 1.0\n";
+    "there; drive C: of its paths is $VANTARO_DRIVE_C (default ~/.config/vantaro).\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    a normal end; also when the engine, the database or one of the tables\n"
+    "       infto, filename, numfile could not be opened (the engine's message was shown)\n"
+    "  1    the table carts could not be opened\n"
+    "  2    bad usage (a message on standard error), or Back.bin does not exist\n"
+    "  3    the table texts could not be opened\n"
+    "  66   Morvalen.stl or its string list \"Strings\" cannot be used\n"
+    "  70   a stream type was registered twice (a fault of the program)\n"
+    "  71   standard input or output is not a terminal\n"
+    "  106  a number line of morvalen.env is malformed\n"
+    "  N    any other errno value: Back.bin could not be read (13 when access is denied)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Other arguments are ignored, as the program has none of its own.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::fwrite(kVersion.data(), 1, kVersion.size(), stdout);
-      return 0;
-    }
+  const os::ProgramInfo program{"vantaro", kHelp};
+  if (const std::optional<int> answered = os::ReadCommandLineWithoutOperands(
+          program, os::Arguments(argc, argv), std::cout, std::cerr)) {
+    return *answered;
   }
 
   // A file that reaches the size limit must fail its write (and be reported), not end the program.

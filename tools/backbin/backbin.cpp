@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "platform/streams/cp866.h"
 
 namespace backbin {
@@ -157,14 +159,37 @@ CompileResult CompilePicture(std::string_view source) {
   return result;
 }
 
-int RunBackbin(int argc, const char* const* argv, std::string* err) {
-  static constexpr const char* kUsage = "usage: backbin SOURCE -o FILE\n";
-  if (argc != 4 || std::string_view(argv[2]) != "-o") {
-    *err += kUsage;
-    return 2;
+int RunBackbin(int argc, const char* const* argv, std::string* out, std::string* err) {
+  static constexpr std::string_view kHelp =
+      "usage: backbin SOURCE -o FILE\n"
+      "\n"
+      "Compiles a desktop picture source (characters and a colour legend, UTF-8) into the\n"
+      "3680-byte picture FILE (Back.bin) that vantaro shows on its desktop.\n"
+      "\n"
+      "  -o, --output FILE  the picture to write (replaced only when the source compiles)\n"
+      "  --help             show this text\n"
+      "  --version          show the version\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  done\n"
+      "  1  the source has an error (SOURCE:LINE: message) or FILE cannot be written\n"
+      "  2  bad usage (one line on standard error)\n";
+  static constexpr os::OptionSpec kOptions[] = {{"output", 'o', true}};
+  const os::ProgramInfo program{"backbin", kHelp};
+  std::ostringstream out_text, err_text;
+  os::CommandLine line;
+  std::optional<int> answered =
+      os::ReadCommandLine(program, kOptions, os::Arguments(argc, argv), out_text, err_text, &line);
+  if (!answered && line.operands().size() != 1) {
+    answered = os::UsageError(err_text, program.name, "takes one source and -o FILE");
+  } else if (!answered && (line.Value("output") == nullptr || line.Value("output")->empty())) {
+    answered = os::UsageError(err_text, program.name, "needs -o FILE");
   }
-  const std::string source_path = argv[1];
-  const std::string out_path = argv[3];
+  *out += out_text.str();
+  *err += err_text.str();
+  if (answered) return *answered;
+  const std::string source_path = line.operands()[0];
+  const std::string out_path = *line.Value("output");
   std::ifstream in(source_path, std::ios::binary);
   if (!in) {
     *err += "backbin: cannot read " + source_path + "\n";

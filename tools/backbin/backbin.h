@@ -33,8 +33,9 @@ struct CompileResult {
 
 CompileResult CompilePicture(std::string_view source);
 
-// The command line: `backbin SOURCE -o FILE`. Returns the exit code (0 ok, 1 a bad source or an
-// unwritable file, 2 bad usage); messages go to `err`.
-int RunBackbin(int argc, const char* const* argv, std::string* err);
+// The command line: `backbin SOURCE -o FILE` (and --help, --version, read as every program of
+// the system reads its line). Returns the exit code (0 ok, 1 a bad source or an unwritable file,
+// 2 bad usage); what the program prints goes to *out, messages to *err.
+int RunBackbin(int argc, const char* const* argv, std::string* out, std::string* err);
 
 }  // namespace backbin

@@ -5,8 +5,10 @@
 #include "tools/backbin/backbin.h"
 
 int main(int argc, char** argv) {
+  std::string out;
   std::string err;
-  const int code = backbin::RunBackbin(argc, argv, &err);
-  if (!err.empty()) std::fputs(err.c_str(), stderr);
+  const int code = backbin::RunBackbin(argc, argv, &out, &err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
   return code;
 }

@@ -1,7 +1,8 @@
 #include <iostream>
 
+#include "platform/os/command_line.h"
 #include "tools/vantdb/vantdb.h"
 
 int main(int argc, char** argv) {
-  return vantdb::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  return vantdb::Run(os::Arguments(argc, argv), std::cout, std::cerr);
 }

@@ -325,7 +325,7 @@ int ImportParadox(const std::vector<std::string>& args, std::ostream& out, std::
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
     err << "vantdb: " << error << "; see vantdb --help\n";
-    return 1;
+    return 2;  // bad usage, as every program says it
   }
   const auto fail = [&err](const std::string& text) {
     err << "vantdb: " << text << "\n"

@@ -17,6 +17,7 @@
 #include "model/article_names.h"
 #include "model/store_file.h"
 #include "model/text_store.h"
+#include "platform/os/command_line.h"
 #include "platform/os/paths.h"
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
@@ -271,55 +272,42 @@ struct PutArguments {
   std::optional<std::string> name;   // code page 866
 };
 
-bool ParsePut(const std::vector<std::string>& args, PutArguments* put, std::ostream& err) {
-  std::vector<std::string> positional;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::optional<std::string>* option = arg == "--title"  ? &put->title
-                                         : arg == "--name" ? &put->name
-                                                           : nullptr;
-    if (option == nullptr && arg.rfind("--", 0) == 0) {
-      err << "vantdb: texts put: unknown option " << arg << "\n";
-      return false;
-    }
-    if (option == nullptr) {
-      positional.push_back(arg);
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      err << "vantdb: texts put: " << arg << " needs a value\n";
-      return false;
-    }
-    *option = ToCp866(args[++i]);
-    if (!option->has_value()) {
-      err << "vantdb: texts put: the " << arg.substr(2)
-          << " holds a character that code page 866 lacks\n";
-      return false;
-    }
-  }
-  if (positional.size() < 2 || positional.size() > 3) {
-    err << "vantdb: texts put takes NUMBER FILE [DIR]; see vantdb --help\n";
-    return false;
-  }
-  const std::optional<std::int32_t> article = ParseArticleNo(positional[0]);
-  if (!article.has_value()) {
-    err << "vantdb: texts put: '" << positional[0] << "' is not an article number (1 to "
-        << INT32_MAX << ")\n";
-    return false;
-  }
-  if (put->name.has_value() && put->name->empty()) {
-    err << "vantdb: texts put: the name is empty\n";
-    return false;
-  }
-  put->article = *article;
-  put->file = positional[1];
-  if (positional.size() == 3) put->dir = positional[2];
-  return true;
+int Usage(std::ostream& err, const std::string& problem) {
+  return os::UsageError(err, "vantdb", problem);
 }
 
-int Put(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// The arguments of `texts put`, or the exit code of a usage error (already reported).
+std::optional<int> ParsePut(const std::vector<std::string>& args, const TextsOptions& options,
+                            PutArguments* put, std::ostream& err) {
+  const std::pair<const std::string*, std::optional<std::string>*> given[] = {
+      {options.title, &put->title}, {options.name, &put->name}};
+  const char* names[] = {"title", "name"};
+  for (int i = 0; i < 2; ++i) {
+    if (given[i].first == nullptr) continue;
+    *given[i].second = ToCp866(*given[i].first);
+    if (!given[i].second->has_value()) {
+      return Usage(err, std::string("texts put: the ") + names[i] +
+                            " holds a character that code page 866 lacks");
+    }
+  }
+  if (args.size() < 4 || args.size() > 5) return Usage(err, "texts put takes NUMBER FILE [DIR]");
+  const std::optional<std::int32_t> article = ParseArticleNo(args[2]);
+  if (!article.has_value()) {
+    return Usage(err, "texts put: '" + args[2] + "' is not an article number (1 to " +
+                          std::to_string(INT32_MAX) + ")");
+  }
+  if (put->name.has_value() && put->name->empty())
+    return Usage(err, "texts put: the name is empty");
+  put->article = *article;
+  put->file = args[3];
+  if (args.size() == 5) put->dir = args[4];
+  return std::nullopt;
+}
+
+int Put(const std::vector<std::string>& args, const TextsOptions& options, std::ostream& out,
+        std::ostream& err) {
   PutArguments put;
-  if (!ParsePut(args, &put, err)) return 1;
+  if (const std::optional<int> usage = ParsePut(args, options, &put, err)) return *usage;
   std::vector<std::string> lines;
   if (!ReadTextFile(put.file, &lines, err)) return 1;
   TextsDatabase db(err);
@@ -356,14 +344,10 @@ int Put(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 int Get(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() < 3 || args.size() > 4) {
-    err << "vantdb: texts get takes NUMBER [DIR]; see vantdb --help\n";
-    return 1;
-  }
+  if (args.size() < 3 || args.size() > 4) return Usage(err, "texts get takes NUMBER [DIR]");
   const std::optional<std::int32_t> article = ParseArticleNo(args[2]);
   if (!article.has_value()) {
-    err << "vantdb: texts get: '" << args[2] << "' is not an article number\n";
-    return 1;
+    return Usage(err, "texts get: '" + args[2] + "' is not an article number");
   }
   TextsDatabase db(err);
   if (!db.Open(args.size() == 4 ? args[3] : std::string("."))) return 1;
@@ -406,10 +390,7 @@ bool ReadTextsRows(tables::Cursor& texts, std::vector<TextsRow>* rows, std::ostr
 }
 
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() > 3) {
-    err << "vantdb: texts check takes at most one directory; see vantdb --help\n";
-    return 1;
-  }
+  if (args.size() > 3) return Usage(err, "texts check takes at most one directory");
   TextsDatabase db(err);
   if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
   std::vector<TextsRow> rows;
@@ -460,8 +441,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
 int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 2 || args[1] != "rebuild" || args.size() > 3) {
-    err << "vantdb: links takes \"rebuild [DIR]\"; see vantdb --help\n";
-    return 1;
+    return Usage(err, "links takes \"rebuild [DIR]\"");
   }
   TextsDatabase db(err);
   if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
@@ -496,15 +476,15 @@ int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 }  // namespace
 
-int RunTextsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunTextsCommand(const std::vector<std::string>& args, const TextsOptions& options,
+                    std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "links") return Rebuild(args, out, err);
   const std::string action = args.size() > 1 ? args[1] : std::string();
-  if (action == "put") return Put(args, out, err);
+  if (action == "put") return Put(args, options, out, err);
   if (action == "get") return Get(args, out, err);
   if (action == "check") return Check(args, out, err);
-  err << "vantdb: texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\" or \"check "
-         "[DIR]\"; see vantdb --help\n";
-  return 1;
+  return Usage(err,
+               "texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\" or \"check [DIR]\"");
 }
 
 }  // namespace vantdb

@@ -21,8 +21,16 @@
 
 namespace vantdb {
 
-// Runs "texts ..." or "links ..." (args[0] is "texts" or "links"). Returns the exit code: 0 on
-// success, 1 on any failure or, for `texts check`, when any row is damaged.
-int RunTextsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The options of `texts put` as typed (UTF-8); null when not given.
+struct TextsOptions {
+  const std::string* title = nullptr;
+  const std::string* name = nullptr;
+};
+
+// Runs "texts ..." or "links ..." (args are the operands; args[0] is "texts" or "links"). Returns
+// the exit code: 0 on success, 1 on any failure or, for `texts check`, when any row is damaged,
+// 2 for bad usage.
+int RunTextsCommand(const std::vector<std::string>& args, const TextsOptions& options,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace vantdb

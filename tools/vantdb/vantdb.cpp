@@ -1,12 +1,15 @@
 #include "tools/vantdb/vantdb.h"
 
-#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "tables/create_database.h"
 #include "tables/layouts.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/demo_command.h"
 #include "tools/vantdb/paradox_import.h"
 #include "tools/vantdb/texts_commands.h"
 
@@ -22,6 +25,11 @@ constexpr char kUsage[] =
     "touched\n"
     "  check [DIR]    check that DIR/morvalen.db is a database whose tables have their expected\n"
     "                 columns; reports every missing or altered table\n"
+    "  demo DIR [--sources SRC]\n"
+    "                 make a ready demo database in DIR (created when missing) from the\n"
+    "                 demo's sources installed in share/vantaro beside the program's bin\n"
+    "                 directory, or in SRC (holding resources/ and demo/ as the source tree\n"
+    "                 does); a DIR that holds any of the demo's files already is refused\n"
     "  cards export [DIR]\n"
     "                 write every card of DIR/morvalen.db to standard output as tab-separated\n"
     "                 UTF-8 under a header line: Topic, ArticleNo, Title, Info1, Info2,\n"
@@ -50,9 +58,30 @@ constexpr char kUsage[] =
     "                 page (or N); any problem, a text longer than its field among them unless\n"
     "                 --cut cuts it, is reported and nothing is written. An existing database\n"
     "                 is replaced only with --replace, once the import succeeded\n"
-    "  --help         show this text\n"
     "\n"
-    "Exit code 0 on success, 1 on any failure.\n";
+    "  --cut          cut a text longer than its field (cards import, import-paradox)\n"
+    "  --replace, --codepage N\n"
+    "                 replace an existing database; read every table in code page N\n"
+    "                 (import-paradox only)\n"
+    "  --title TITLE, --name NAME\n"
+    "                 the article's title and its name (texts put only)\n"
+    "  --sources SRC  where the demo's sources are (demo only)\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  the command failed (a message on standard error); texts check: a damaged row\n"
+    "  2  bad usage (one line on standard error)\n";
+
+constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
+constexpr os::OptionSpec kOptions[] = {{"title", 0, true},    {"name", 0, true},
+                                       {"cut", 0, false},     {"sources", 0, true},
+                                       {"replace", 0, false}, {"codepage", 0, true}};
+
+int Usage(std::ostream& err, const std::string& problem) {
+  return os::UsageError(err, kProgram.name, problem);
+}
 
 std::string Directory(const std::vector<std::string>& args) {
   return args.size() > 1 ? args[1] : std::string(".");
@@ -87,54 +116,86 @@ int Check(const std::string& dir, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Cards(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Cards(const std::vector<std::string>& args, bool cut, std::ostream& out, std::ostream& err) {
   const std::string action = args.size() > 1 ? args[1] : std::string();
   if (action == "export" && args.size() <= 3) {
     return ExportCards(args.size() > 2 ? args[2] : std::string("."), out, err);
   }
-  if (action == "import") {
-    std::vector<std::string> rest(args.begin() + 2, args.end());
-    const auto option = std::find(rest.begin(), rest.end(), "--cut");
-    const LongTexts long_texts = option != rest.end() ? LongTexts::kCut : LongTexts::kRefuse;
-    if (option != rest.end()) rest.erase(option);
-    if (!rest.empty() && rest.size() <= 2) {
-      const std::string& file = rest[0];
-      std::ifstream in(file, std::ios::binary);
-      if (!in) {
-        err << "vantdb: " << file << ": cannot be opened\n";
-        return 1;
-      }
-      return ImportCards(in, file, rest.size() > 1 ? rest[1] : std::string("."), out, err,
-                         long_texts);
+  if (action == "import" && args.size() >= 3 && args.size() <= 4) {
+    const std::string& file = args[2];
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      err << "vantdb: " << file << ": cannot be opened\n";
+      return 1;
     }
+    return ImportCards(in, file, args.size() > 3 ? args[3] : std::string("."), out, err,
+                       cut ? LongTexts::kCut : LongTexts::kRefuse);
   }
-  err << "vantdb: cards takes \"export [DIR]\" or \"import FILE [DIR]\"; see vantdb --help\n";
-  return 1;
+  return Usage(err, "cards takes \"export [DIR]\" or \"import [--cut] FILE [DIR]\"");
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << "vantdb: no command given\n" << kUsage;
-    return 1;
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  os::CommandLine line;
+  if (const std::optional<int> answered =
+          os::ReadCommandLine(kProgram, kOptions, arguments, out, err, &line)) {
+    return *answered;
   }
+  const std::vector<std::string>& args = line.operands();
+  if (args.empty()) return Usage(err, "no command given");
   const std::string& command = args[0];
-  if (command == "--help" || command == "-h" || command == "help") {
+  if (command == "help") {
     out << kUsage;
     return 0;
   }
-  if (command == "cards") return Cards(args, out, err);
-  if (command == "texts" || command == "links") return RunTextsCommand(args, out, err);
-  if (command == "import-paradox") return ImportParadox(args, out, err);
+  const bool put = command == "texts" && args.size() > 1 && args[1] == "put";
+  const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
+  const bool demo = command == "demo";
+  const bool paradox = command == "import-paradox";
+  if (const std::optional<std::string> option =
+          put       ? line.FirstOptionOutside({"title", "name"})
+          : import  ? line.FirstOptionOutside({"cut"})
+          : demo    ? line.FirstOptionOutside({"sources"})
+          : paradox ? line.FirstOptionOutside({"replace", "cut", "codepage"})
+                    : line.FirstOptionOutside({})) {
+    const char* owner = *option == "--cut"       ? "cards import and import-paradox"
+                        : *option == "--sources" ? "demo"
+                        : *option == "--replace" || *option == "--codepage" ? "import-paradox"
+                                                                            : "texts put";
+    return Usage(err, "option " + *option + " belongs to " + owner + " only");
+  }
+  if (paradox) {
+    // The import reads its own options back from the operands it is given.
+    std::vector<std::string> import_args = args;
+    if (line.Has("replace")) import_args.push_back("--replace");
+    if (line.Has("cut")) import_args.push_back("--cut");
+    if (const std::string* codepage = line.Value("codepage")) {
+      import_args.push_back("--codepage");
+      import_args.push_back(*codepage);
+    }
+    return ImportParadox(import_args, out, err);
+  }
+  if (demo) {
+    if (args.size() != 2) return Usage(err, "demo takes one directory");
+    const std::string* sources = line.Value("sources");
+    const std::filesystem::path from =
+        sources != nullptr ? std::filesystem::path(*sources) : InstalledDemoSources();
+    if (from.empty()) {
+      err << "vantdb: the demo's sources are not installed beside this program (in "
+             "../share/vantaro); give them with --sources SRC\n";
+      return 1;
+    }
+    return MakeDemo(args[1], from, out, err);
+  }
+  if (command == "cards") return Cards(args, line.Has("cut"), out, err);
+  if (command == "texts" || command == "links") {
+    return RunTextsCommand(args, {line.Value("title"), line.Value("name")}, out, err);
+  }
   if (command != "create" && command != "check") {
-    err << "vantdb: unknown command '" << command << "'; see vantdb --help\n";
-    return 1;
+    return Usage(err, "unknown command '" + command + "'");
   }
-  if (args.size() > 2) {
-    err << "vantdb: " << command << " takes at most one directory; see vantdb --help\n";
-    return 1;
-  }
+  if (args.size() > 2) return Usage(err, command + " takes at most one directory");
   return command == "create" ? Create(Directory(args), out, err) : Check(Directory(args), out, err);
 }
 

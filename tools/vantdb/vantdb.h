@@ -11,7 +11,9 @@
 namespace vantdb {
 
 // Runs one command line (without the program name). Normal output goes to `out`, messages about
-// failures to `err`. Returns the exit code: 0 on success, 1 on any failure.
+// failures to `err`. The line is read as every program of the system reads its own
+// (platform/os/command_line.h). Returns the exit code: 0 on success, 1 on any failure, 2 for bad
+// usage.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vantdb

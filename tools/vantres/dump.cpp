@@ -65,7 +65,40 @@ void DumpContext::HexDump(streams::Stream& in) {
   }
 }
 
-bool DumpContext::Object(streams::Stream& in, std::string_view label) {
+void DumpContext::BeginGroup() { groups_.push_back({labels_.size(), {}}); }
+
+void DumpContext::EndGroup(streams::Stream& in, int count) {
+  if (groups_.empty()) return;
+  const GroupFrame frame = std::move(groups_.back());
+  groups_.pop_back();
+  for (const PendingReference& reference : frame.references) {
+    if (!in.ok()) return;
+    if (reference.k > count) {
+      in.SetError(streams::Status::Corrupt(reference.where + " [" + std::to_string(reference.k) +
+                                           "] is past the group's " + std::to_string(count) +
+                                           (count == 1 ? " subview" : " subviews")));
+    }
+  }
+}
+
+void DumpContext::PeerReference(std::string_view field, int k) {
+  if (groups_.empty() || k == 0) return;
+  GroupFrame& frame = groups_.back();
+  std::string where;
+  for (std::size_t i = frame.labels; i < labels_.size(); ++i) where += labels_[i] + " ";
+  frame.references.push_back({where + std::string(field), k});
+}
+
+bool DumpContext::SubviewReference(streams::Stream& in, std::string_view field, int k, int count) {
+  if (in.ok() && k > count) {
+    in.SetError(streams::Status::Corrupt(std::string(field) + " [" + std::to_string(k) +
+                                         "] is past the group's " + std::to_string(count) +
+                                         (count == 1 ? " subview" : " subviews")));
+  }
+  return in.ok();
+}
+
+bool DumpContext::Object(streams::Stream& in, std::string_view label, std::uint16_t* type_id) {
   if (lost_ || !in.ok()) return false;
   if (nesting_ >= streams::Stream::kMaxObjectDepth) {
     in.SetError(streams::Status::Corrupt("objects nested too deeply at offset " +
@@ -75,6 +108,7 @@ bool DumpContext::Object(streams::Stream& in, std::string_view label) {
   const std::uint64_t start = in.Position();
   const std::uint16_t id = in.ReadU16();
   if (!in.ok()) return false;
+  if (type_id != nullptr) *type_id = id;
   const std::string prefix = label.empty() ? std::string() : std::string(label) + ": ";
   if (id == 0) {
     Line(prefix + "none (type 0)");
@@ -91,7 +125,9 @@ bool DumpContext::Object(streams::Stream& in, std::string_view label) {
   }
   Open(prefix + entry->name + " (type " + std::to_string(id) + ")");
   ++nesting_;
+  labels_.emplace_back(label);
   entry->function(in, *this);
+  labels_.pop_back();
   --nesting_;
   Close();
   return in.ok() && !lost_;

@@ -23,6 +23,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/streams/status.h"
 #include "platform/streams/stream.h"
@@ -52,8 +53,21 @@ class DumpContext {
   // Dumps one object record at the stream's position (type id, then fields), under `label`
   // (e.g. "[2]"). Returns false when the rest of the enclosing record cannot be located: an
   // unknown type (its bytes were hex dumped up to the end), a stream failure, or nesting beyond
-  // the stream's own limit. The stream keeps any failure in its status.
-  bool Object(streams::Stream& in, std::string_view label);
+  // the stream's own limit. The stream keeps any failure in its status. *type_id, when given,
+  // receives the object's type id.
+  bool Object(streams::Stream& in, std::string_view label, std::uint16_t* type_id = nullptr);
+
+  // References between the subviews of a group, checked as the framework's loader checks them,
+  // so that the dump fails on the bytes the program refuses. Between BeginGroup and EndGroup the
+  // peer references the group's subviews store (a label's link, a list's scroll bars) are
+  // collected; EndGroup fails the stream for one past the `count` subviews read. A peer
+  // reference outside any group is not checked: the loader ignores it there too.
+  void BeginGroup();
+  void EndGroup(streams::Stream& in, int count);
+  void PeerReference(std::string_view field, int k);
+  // A group's reference to one of its own `count` subviews (current, frame, ...): fails the
+  // stream when k lies past them. Returns whether the stream is still ok.
+  bool SubviewReference(streams::Stream& in, std::string_view field, int k, int count);
 
   // The bytes from the position to the end of the record as hex lines, then the position is there.
   void HexDump(streams::Stream& in);
@@ -63,12 +77,23 @@ class DumpContext {
   bool lost() const { return lost_; }
 
  private:
+  struct PendingReference {
+    std::string where;  // "[2] link"
+    int k;
+  };
+  struct GroupFrame {
+    std::size_t labels;  // labels_.size() when the group began
+    std::vector<PendingReference> references;
+  };
+
   std::ostream& out_;
   const DumpTable& table_;
   std::uint64_t end_;
   int depth_ = 0;
   int nesting_ = 0;
   bool lost_ = false;
+  std::vector<std::string> labels_;  // of the objects being dumped, outermost first
+  std::vector<GroupFrame> groups_;   // innermost last
 };
 
 // Type id -> how to dump the fields of that type.

@@ -20,14 +20,9 @@ namespace {
 
 constexpr std::string_view kDefaultKey = "Strings";
 
-// A file opened to be shown. Invariant: exactly one of the two is in use.
-struct OpenedFile {
-  std::unique_ptr<streams::ResourceFile> resources;  // a resource file
-  std::string object;                                // else: a collection file's bytes
-};
+}  // namespace
 
-// A key is for a resource file only: a collection file with a key is InvalidArgument.
-streams::Status OpenFile(const std::string& path, const std::string* key, OpenedFile* out) {
+streams::Status OpenStoredFile(const std::string& path, const std::string* key, StoredFile* out) {
   streams::FileStream file(path, streams::FileMode::kRead);
   if (!file.ok()) return file.status();
   const std::uint64_t size = file.Size();
@@ -53,7 +48,6 @@ streams::Status OpenFile(const std::string& path, const std::string* key, Opened
 
 std::string ResourceName(std::string_view key) { return "resource " + QuoteText(key); }
 
-// The record under `key`, or NotFound naming the key readably.
 streams::Status ReadRecord(streams::ResourceFile& resources, std::string_view key,
                            std::string* record) {
   if (!resources.Contains(key)) {
@@ -61,6 +55,8 @@ streams::Status ReadRecord(streams::ResourceFile& resources, std::string_view ke
   }
   return resources.ReadRaw(key, record);
 }
+
+namespace {
 
 // Prints the texts of a stored string list or string collection (record = type id and fields).
 streams::Status PrintRecordStrings(std::string_view record, std::string_view what,
@@ -101,8 +97,8 @@ streams::Status PrintRecordStrings(std::string_view record, std::string_view wha
 }  // namespace
 
 streams::Status ListFile(const std::string& path, std::ostream& out) {
-  OpenedFile file;
-  streams::Status status = OpenFile(path, nullptr, &file);
+  StoredFile file;
+  streams::Status status = OpenStoredFile(path, nullptr, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
     out << (static_cast<std::uint8_t>(file.object[0]) | static_cast<std::uint8_t>(file.object[1])
@@ -119,8 +115,8 @@ streams::Status ListFile(const std::string& path, std::ostream& out) {
 }
 
 streams::Status PrintStrings(const std::string& path, const std::string* key, std::ostream& out) {
-  OpenedFile file;
-  streams::Status status = OpenFile(path, key, &file);
+  StoredFile file;
+  streams::Status status = OpenStoredFile(path, key, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
     return PrintRecordStrings(file.object, "the collection file", out);
@@ -134,8 +130,8 @@ streams::Status PrintStrings(const std::string& path, const std::string* key, st
 
 streams::Status DumpFile(const std::string& path, const std::string* key, const DumpTable& table,
                          std::ostream& out) {
-  OpenedFile file;
-  streams::Status status = OpenFile(path, key, &file);
+  StoredFile file;
+  streams::Status status = OpenStoredFile(path, key, &file);
   if (!status.ok()) return status;
   if (file.resources == nullptr) {
     streams::MemoryStream in(streams::Borrowed{file.object});

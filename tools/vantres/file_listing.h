@@ -8,13 +8,33 @@
 // file name, which the caller puts in front.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
+#include "platform/streams/resource_file.h"
 #include "platform/streams/status.h"
 #include "tools/vantres/dump.h"
 
 namespace vantres {
+
+// A file opened to be shown. Invariant: exactly one of the two is in use.
+struct StoredFile {
+  std::unique_ptr<streams::ResourceFile> resources;  // a resource file
+  std::string object;                                // else: a collection file's bytes
+};
+
+// Opens a resource file, or reads a collection file's bytes. A key is for a resource file only:
+// a collection file with a key is InvalidArgument.
+streams::Status OpenStoredFile(const std::string& path, const std::string* key, StoredFile* out);
+
+// The record under `key` (type id first), or NotFound naming the key readably.
+streams::Status ReadRecord(streams::ResourceFile& resources, std::string_view key,
+                           std::string* record);
+
+// "resource \"KEY\"", the key quoted as in a script.
+std::string ResourceName(std::string_view key);
 
 // One line per resource, in key order: KEY TAB TYPE TAB SIZE. For a collection file, one line
 // with its object's type id.

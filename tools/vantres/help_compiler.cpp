@@ -328,11 +328,6 @@ class HelpSourceCompiler {
   std::size_t text_before_ = 0;  // bytes of the topic's paragraphs before the last one
 };
 
-int HelpUsage(std::ostream& err, std::string_view problem) {
-  err << "vantres: " << problem << "\nusage: vantres help SOURCE -o FILE\n";
-  return kExitUsage;
-}
-
 }  // namespace
 
 ScriptStatus CompileHelp(std::string_view utf8, ui::HelpFileWriter* out) {
@@ -367,42 +362,29 @@ streams::Status WriteHelpFile(const ui::HelpFileWriter& help, const std::string&
   return status;
 }
 
-int RunHelpCommand(const std::vector<std::string>& args, std::ostream& err) {
-  std::optional<std::string> source, output;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 == args.size()) return HelpUsage(err, "-o needs a file name");
-      if (output) return HelpUsage(err, "-o is given twice");
-      output = args[++i];
-    } else if (!source && !(args[i].size() > 1 && args[i][0] == '-')) {
-      source = args[i];
-    } else {
-      return HelpUsage(err, "help takes one source and -o FILE; what is \"" + args[i] + "\"?");
-    }
-  }
-  if (!source) return HelpUsage(err, "help needs a source file");
-  if (!output) return HelpUsage(err, "help needs -o FILE");
-
-  std::ifstream in(*source, std::ios::binary);
+int RunHelpCommand(const std::string& source_path, const std::string& output_path,
+                   std::ostream& err) {
+  std::ifstream in(source_path, std::ios::binary);
   if (!in) {
-    err << "vantres: cannot open " << *source << ": " << std::strerror(errno) << "\n";
+    err << "vantres: cannot open " << source_path << ": " << std::strerror(errno) << "\n";
     return kExitFailure;
   }
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
-    err << "vantres: cannot read " << *source << "\n";
+    err << "vantres: cannot read " << source_path << "\n";
     return kExitFailure;
   }
   ui::HelpFileWriter help;
   const ScriptStatus compiled = CompileHelp(text.str(), &help);
   if (!compiled.ok()) {
-    err << compiled.ToString(*source) << "\n";
+    err << compiled.ToString(source_path) << "\n";
     return kExitFailure;
   }
-  const streams::Status written = WriteHelpFile(help, *output);
+  const streams::Status written = WriteHelpFile(help, output_path);
   if (!written.ok()) {
-    err << "vantres: " << (written.code() == streams::StatusCode::kIoError ? "" : *output + ": ")
+    err << "vantres: "
+        << (written.code() == streams::StatusCode::kIoError ? "" : output_path + ": ")
         << written.message() << "\n";
     return kExitFailure;
   }

@@ -26,8 +26,9 @@ ScriptStatus CompileHelp(std::string_view utf8, ui::HelpFileWriter* out);
 // an existing file as it was.
 streams::Status WriteHelpFile(const ui::HelpFileWriter& help, const std::string& path);
 
-// The `help` command: `args` are the command line without the program name, args[0] is "help".
+// The `help` command: compiles the source at `source_path` into the help file `output_path`.
 // Returns the exit code of vantres.h; messages go to `err`.
-int RunHelpCommand(const std::vector<std::string>& args, std::ostream& err);
+int RunHelpCommand(const std::string& source_path, const std::string& output_path,
+                   std::ostream& err);
 
 }  // namespace vantres

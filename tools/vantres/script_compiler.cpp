@@ -7,6 +7,7 @@
 
 #include "platform/streams/collection_header.h"
 #include "platform/streams/file_stream.h"
+#include "platform/streams/memory_stream.h"
 #include "platform/streams/resource_file.h"
 #include "platform/streams/string_collection.h"
 #include "platform/streams/string_list_maker.h"
@@ -210,6 +211,46 @@ ScriptStatus CompileStringList(ValueCursor& statement, std::unique_ptr<streams::
   return ScriptStatus::Ok();
 }
 
+ScriptStatus CompileRaw(ValueCursor& statement, std::unique_ptr<streams::Streamable>* out) {
+  ScriptStatus status = Options(statement).Take({}, {});
+  if (!status.ok()) return status;
+  const Value* block = nullptr;
+  status = statement.TakeBlock(&block, "the block of hexadecimal bytes");
+  if (!status.ok()) return status;
+  std::string bytes;
+  ValueCursor items(*block);
+  while (!items.AtEnd()) {
+    const int line = items.line();
+    std::string text;
+    status = items.TakeString(&text, "a string of hexadecimal digits");
+    if (!status.ok()) return status;
+    int high = -1;  // the first digit of a pair, while the second is awaited
+    for (const char c : text) {
+      if (c == ' ' && high < 0) continue;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) {
+        return ScriptStatus::Error(line, "raw bytes are pairs of hexadecimal digits; " +
+                                             QuoteText(std::string(1, c)) + " is none");
+      }
+      if (high < 0) {
+        high = digit;
+      } else {
+        bytes.push_back(static_cast<char>(high << 4 | digit));
+        high = -1;
+      }
+    }
+    if (high >= 0) return ScriptStatus::Error(line, "an odd number of hexadecimal digits");
+  }
+  if (bytes.size() < 2) {
+    return ScriptStatus::Error(block->line, "a record holds at least its two bytes of type id");
+  }
+  *out = std::make_unique<RawRecord>(std::move(bytes));
+  return ScriptStatus::Ok();
+}
+
 ScriptStatus CompileStatement(ValueCursor& top, const ScriptKinds& kinds, CompiledObject* out) {
   std::string kind;
   const int kind_line = top.line();
@@ -227,7 +268,17 @@ ScriptStatus CompileStatement(ValueCursor& top, const ScriptKinds& kinds, Compil
 streams::Status AddBuiltInKinds(ScriptKinds& kinds) {
   streams::Status status = kinds.Add("stringcollection", CompileStringCollection);
   if (status.ok()) status = kinds.Add("stringlist", CompileStringList);
+  if (status.ok()) status = kinds.Add("raw", CompileRaw);
   return status;
+}
+
+std::uint16_t RawRecord::TypeId() const {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes_[0]) |
+                                    static_cast<std::uint8_t>(bytes_[1]) << 8);
+}
+
+void RawRecord::Store(streams::Stream& stream) const {
+  stream.WriteBytes(std::string_view(bytes_).substr(2));
 }
 
 ScriptStatus CompileScript(std::string_view utf8, const ScriptKinds& kinds, CompiledScript* out) {
@@ -277,24 +328,46 @@ ScriptStatus CompileScript(std::string_view utf8, const ScriptKinds& kinds, Comp
   return ScriptStatus::Ok();
 }
 
-streams::Status WriteCompiled(const CompiledScript& script, const std::string& path) {
+streams::Status CompiledFileBytes(const CompiledScript& script, std::string* bytes) {
   if (script.objects.empty()) return streams::Status::InvalidArgument("nothing to write");
-  const std::string temporary = path + ".vantres-new";
-  streams::Status status;
   if (script.collection_file) {
+    streams::MemoryStream out;
+    const streams::Streamable* object = script.objects.front().object.get();
+    // A raw record goes as it is, also one of type id 0 that WriteObject would refuse.
+    if (const auto* raw = dynamic_cast<const RawRecord*>(object)) {
+      out.WriteBytes(raw->bytes());
+    } else {
+      out.WriteObject(object);
+    }
+    if (!out.ok()) return out.status();
+    *bytes = out.TakeData();
+    return streams::Status::Ok();
+  }
+  auto memory = std::make_unique<streams::MemoryStream>();
+  const streams::MemoryStream& image = *memory;
+  streams::ResourceFile resources(std::move(memory));
+  streams::Status status = resources.Create();
+  for (std::size_t i = 0; status.ok() && i < script.objects.size(); ++i) {
+    const CompiledObject& compiled = script.objects[i];
+    const auto* raw = dynamic_cast<const RawRecord*>(compiled.object.get());
+    status = raw != nullptr ? resources.PutRaw(compiled.key, raw->bytes())
+                            : resources.Put(compiled.key, *compiled.object);
+  }
+  const streams::Status closed = resources.Close();
+  if (status.ok()) status = closed;
+  if (status.ok()) *bytes = std::string(image.data());
+  return status;
+}
+
+streams::Status WriteCompiled(const CompiledScript& script, const std::string& path) {
+  std::string bytes;
+  streams::Status status = CompiledFileBytes(script, &bytes);
+  if (!status.ok()) return status;
+  const std::string temporary = path + ".vantres-new";
+  {
     streams::FileStream file(temporary, streams::FileMode::kCreate);
-    file.WriteObject(script.objects.front().object.get());
+    file.WriteBytes(bytes);
     status = file.Close();
-  } else {
-    std::unique_ptr<streams::ResourceFile> resources =
-        streams::ResourceFile::CreateFile(temporary, &status);
-    for (std::size_t i = 0; status.ok() && i < script.objects.size(); ++i) {
-      status = resources->Put(script.objects[i].key, *script.objects[i].object);
-    }
-    if (resources != nullptr) {
-      const streams::Status closed = resources->Close();
-      if (status.ok()) status = closed;
-    }
   }
   if (status.ok() && std::rename(temporary.c_str(), path.c_str()) != 0) {
     status = streams::Status::IoError("cannot rename " + temporary + " to " + path, errno);

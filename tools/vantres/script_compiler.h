@@ -48,8 +48,25 @@ class ScriptKinds {
   std::map<std::string, KindFunction, std::less<>> kinds_;
 };
 
-// Adds "stringlist" (type 52) and "stringcollection" (type 51).
+// Adds "stringlist" (type 52), "stringcollection" (type 51) and "raw" (any record, given as
+// bytes).
 streams::Status AddBuiltInKinds(ScriptKinds& kinds);
+
+// A record the script gives as bytes, `raw { "0C00 0000 ..." ... }`: pairs of hexadecimal
+// digits, blanks between pairs allowed, the type id first. It is written as it is, so any
+// record a file holds can be written again, also one of a type the compiler does not know.
+class RawRecord final : public streams::Streamable {
+ public:
+  // REQUIRES: bytes.size() >= 2.
+  explicit RawRecord(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint16_t TypeId() const override;
+  // The bytes after the type id.
+  void Store(streams::Stream& stream) const override;
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
 
 // An error at `line` when `text` (code page 866) is longer than a stored string's 255 bytes;
 // `what` names it in the message ("the title").
@@ -76,6 +93,9 @@ struct CompiledScript {
 
 // Parses and compiles a whole script. On error *out is unspecified.
 ScriptStatus CompileScript(std::string_view utf8, const ScriptKinds& kinds, CompiledScript* out);
+
+// The bytes of the resource file or collection file the compiled objects make.
+streams::Status CompiledFileBytes(const CompiledScript& script, std::string* bytes);
 
 // Writes the compiled objects as a resource file or a collection file at `path`. The bytes go to
 // a temporary file beside it that then replaces `path`, so a failure leaves an existing file

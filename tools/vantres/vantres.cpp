@@ -1,14 +1,17 @@
 #include "tools/vantres/vantres.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
+#include "platform/os/command_line.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/status.h"
+#include "tools/vantres/decompiler.h"
 #include "tools/vantres/dump.h"
 #include "tools/vantres/file_listing.h"
 #include "tools/vantres/help_compiler.h"
@@ -18,28 +21,45 @@ namespace vantres {
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kHelp =
     "usage: vantres list FILE\n"
     "       vantres strings FILE [KEY]\n"
     "       vantres dump FILE [KEY]\n"
+    "       vantres decompile [--readable] FILE [KEY] [-o SCRIPT]\n"
     "       vantres compile SCRIPT -o FILE\n"
     "       vantres help SOURCE -o FILE\n"
-    "       vantres --help\n"
+    "       vantres --help | --version\n"
     "\n"
     "  list     one line per resource of a resource file: key, type id, size;\n"
     "           for a collection file, the type id of its object\n"
     "  strings  the string list under KEY (default \"Strings\"): number, tab, text;\n"
     "           for a collection file holding a string collection: index, tab, text\n"
     "  dump     the stored objects as a tree (every resource when KEY is left out)\n"
-    "  compile  a resource file or a collection file from a script (see the README)\n"
-    "  help     a help file from a help source (see the README)\n"
+    "  decompile  the script that compile turns back into the same bytes (every resource\n"
+    "           when KEY is left out), on standard output or in SCRIPT; notes on what the\n"
+    "           script keeps as bytes go to standard error\n"
+    "  compile  a resource file or a collection file from a script (see vantres(1))\n"
+    "  help     a help file from a help source (see vantres(1))\n"
     "\n"
-    "Texts are printed in UTF-8 and keys are typed in UTF-8. Exit codes: 0 done,\n"
-    "1 a file could not be read, written or compiled, 2 bad usage.\n";
+    "  -o, --output FILE  the file that compile, help or decompile writes\n"
+    "  --readable         decompile: readable scripts also where they compile to other\n"
+    "                     bytes (each such object is named on standard error)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Texts are printed in UTF-8 and keys are typed in UTF-8.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  a file could not be read, written or compiled, is damaged, or lacks the key\n"
+    "     (one line on standard error)\n"
+    "  2  bad usage (one line on standard error)\n";
+
+constexpr os::ProgramInfo kProgram{"vantres", kHelp};
+constexpr os::OptionSpec kOptions[] = {{"output", 'o', true}, {"readable", 0, false}};
 
 int Usage(std::ostream& err, std::string_view problem) {
-  err << "vantres: " << problem << "\n" << kUsage;
-  return kExitUsage;
+  return os::UsageError(err, kProgram.name, problem);
 }
 
 int Fail(std::ostream& err, std::string_view path, const streams::Status& status) {
@@ -67,9 +87,6 @@ std::optional<std::string> KeyArgument(const std::string& utf8, std::ostream& er
 // strings and dump: FILE [KEY].
 int RunFileAndKey(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::string& command = args[0];
-  if (args.size() < 2 || args.size() > 3) {
-    return Usage(err, command + " takes a file and at most one key");
-  }
   std::optional<std::string> key;
   if (args.size() == 3) {
     key = KeyArgument(args[2], err);
@@ -86,22 +103,7 @@ int RunFileAndKey(const std::vector<std::string>& args, std::ostream& out, std::
   return status.ok() ? kExitOk : Fail(err, args[1], status);
 }
 
-int RunCompile(const std::vector<std::string>& args, std::ostream& err) {
-  std::string script_path, output_path;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 == args.size()) return Usage(err, "-o needs a file name");
-      if (!output_path.empty()) return Usage(err, "-o is given twice");
-      output_path = args[++i];
-    } else if (script_path.empty() && !(args[i].size() > 1 && args[i][0] == '-')) {
-      script_path = args[i];
-    } else {
-      return Usage(err, "compile takes one script and -o FILE; what is \"" + args[i] + "\"?");
-    }
-  }
-  if (script_path.empty()) return Usage(err, "compile needs a script");
-  if (output_path.empty()) return Usage(err, "compile needs -o FILE");
-
+int RunCompile(const std::string& script_path, const std::string& output_path, std::ostream& err) {
   std::ifstream in(script_path, std::ios::binary);
   if (!in) {
     err << "vantres: cannot open " << script_path << ": " << std::strerror(errno) << "\n";
@@ -123,27 +125,98 @@ int RunCompile(const std::vector<std::string>& args, std::ostream& err) {
   return written.ok() ? kExitOk : Fail(err, output_path, written);
 }
 
+// decompile: FILE [KEY] [-o SCRIPT].
+int RunDecompile(const std::vector<std::string>& args, const std::string* output, Fidelity fidelity,
+                 std::ostream& out, std::ostream& err) {
+  std::optional<std::string> key;
+  if (args.size() == 3) {
+    key = KeyArgument(args[2], err);
+    if (!key) return kExitFailure;
+  }
+  DecompiledFile decompiled;
+  const streams::Status status =
+      DecompileFile(args[1], key ? &*key : nullptr, fidelity, &decompiled);
+  if (!status.ok()) return Fail(err, args[1], status);
+  for (const std::string& note : decompiled.notes) {
+    err << "vantres: note: " << args[1] << ": " << note << "\n";
+  }
+  if (output == nullptr) {
+    out << decompiled.script;
+    return kExitOk;
+  }
+  // Beside the target first, so that a failed write leaves an old script as it was.
+  const std::string temporary = *output + ".vantres-new";
+  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+  file << decompiled.script;
+  file.close();
+  if (!file || std::rename(temporary.c_str(), output->c_str()) != 0) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    err << "vantres: cannot write " << *output << ": " << std::strerror(error) << "\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunVantres(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) return Usage(err, "no command given");
-  const std::string& command = args[0];
-  if (command == "--help" || command == "-h") {
-    out << kUsage;
-    return kExitOk;
+  os::CommandLine line;
+  if (const std::optional<int> answered =
+          os::ReadCommandLine(kProgram, kOptions, args, out, err, &line)) {
+    return *answered;
   }
+  const std::vector<std::string>& operands = line.operands();
+  if (operands.empty()) return Usage(err, "no command given");
+  const std::string& command = operands[0];
+  const std::string* output = line.Value("output");
+  const std::size_t given = operands.size() - 1;
+
+  struct Shape {
+    std::string_view command;
+    std::size_t min, max;   // operands after the command
+    bool takes_output;      // -o FILE
+    std::string_view what;  // the operands, for messages
+  };
+  static constexpr Shape kShapes[] = {
+      {"list", 1, 1, false, "one file"},
+      {"strings", 1, 2, false, "a file and at most one key"},
+      {"dump", 1, 2, false, "a file and at most one key"},
+      {"decompile", 1, 2, false, "a file and at most one key"},
+      {"compile", 1, 1, true, "one script and -o FILE"},
+      {"help", 1, 1, true, "one help source and -o FILE"},
+  };
+  const Shape* shape = nullptr;
+  for (const Shape& s : kShapes) {
+    if (s.command == command) shape = &s;
+  }
+  if (shape == nullptr) return Usage(err, "unknown command \"" + command + "\"");
+  if (given < shape->min || given > shape->max) {
+    return Usage(err, command + " takes " + std::string(shape->what));
+  }
+  if (output != nullptr && !shape->takes_output && command != "decompile") {
+    return Usage(err, command + " writes to standard output and takes no -o");
+  }
+  if (output == nullptr && shape->takes_output) return Usage(err, command + " needs -o FILE");
+  if (output != nullptr && output->empty()) return Usage(err, "-o needs a file name");
+
   if (command == "list") {
-    if (args.size() != 2) return Usage(err, "list takes one file");
     std::ostringstream text;
-    const streams::Status status = ListFile(args[1], text);
-    if (!status.ok()) return Fail(err, args[1], status);
+    const streams::Status status = ListFile(operands[1], text);
+    if (!status.ok()) return Fail(err, operands[1], status);
     out << text.str();
     return kExitOk;
   }
-  if (command == "strings" || command == "dump") return RunFileAndKey(args, out, err);
-  if (command == "compile") return RunCompile(args, err);
-  if (command == "help") return RunHelpCommand(args, err);
-  return Usage(err, "unknown command \"" + command + "\"");
+  if (command == "strings" || command == "dump") return RunFileAndKey(operands, out, err);
+  if (line.Has("readable") && command != "decompile") {
+    return Usage(err, "--readable belongs to decompile only");
+  }
+  if (command == "decompile") {
+    return RunDecompile(operands, output,
+                        line.Has("readable") ? Fidelity::kReadable : Fidelity::kExact, out, err);
+  }
+  if (command == "compile") return RunCompile(operands[1], *output, err);
+  return RunHelpCommand(operands[1], *output, err);
 }
 
 }  // namespace vantres

@@ -3,12 +3,15 @@
 //   vantres list FILE
 //   vantres strings FILE [KEY]
 //   vantres dump FILE [KEY]
+//   vantres decompile FILE [KEY] [-o SCRIPT]
 //   vantres compile SCRIPT -o FILE
 //   vantres help SOURCE -o FILE
-//   vantres --help
+//   vantres --help | --version
 //
+// The command line is read as every program of the system reads its own (platform/os/
+// command_line.h): -o may stand anywhere, --help and --version answer on `out`.
 // Exit codes: 0 success; 1 a file that cannot be read or written, a damaged file, a missing key,
-// an error in a script (one line on `err`); 2 bad usage (the usage text goes to `err`).
+// an error in a script (one line on `err`); 2 bad usage (one line on `err`).
 #pragma once
 
 #include <ostream>

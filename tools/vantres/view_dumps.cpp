@@ -43,9 +43,27 @@ std::uint16_t ViewFields(streams::Stream& in, DumpContext& dump) {
 
 std::string RefText(int k) { return k == 0 ? "none" : "[" + std::to_string(k) + "]"; }
 
-void Ref(streams::Stream& in, DumpContext& dump, std::string_view name) {
+// A reference to a sibling in the same group, checked once the group is read.
+void PeerRef(streams::Stream& in, DumpContext& dump, std::string_view name) {
   const int k = in.ReadU16();
-  if (in.ok()) dump.Line(std::string(name) + ": " + RefText(k));
+  if (!in.ok()) return;
+  dump.Line(std::string(name) + ": " + RefText(k));
+  dump.PeerReference(name, k);
+}
+
+// What a group read: its subviews' type ids in stream order.
+struct GroupRead {
+  std::vector<std::uint16_t> types;
+  int count() const { return static_cast<int>(types.size()); }
+};
+
+// A group's reference to one of its own subviews; returns it (0 for none, or after a failure).
+int SubviewRef(streams::Stream& in, DumpContext& dump, std::string_view name,
+               const GroupRead& group) {
+  const int k = in.ReadU16();
+  if (!in.ok()) return 0;
+  dump.Line(std::string(name) + ": " + RefText(k));
+  return dump.SubviewReference(in, name, k, group.count()) ? k : 0;
 }
 
 void Pair(streams::Stream& in, DumpContext& dump, std::string_view name) {
@@ -66,29 +84,36 @@ void PString(streams::Stream& in, DumpContext& dump, std::string_view name) {
 void PlainView(streams::Stream& in, DumpContext& dump) { (void)ViewFields(in, dump); }
 
 // View fields, the subviews in stream order, the current one. False when what follows the group
-// cannot be located (a damaged or unknown subview).
-bool GroupFields(streams::Stream& in, DumpContext& dump) {
+// cannot be located (a damaged or unknown subview) or its references are damaged.
+bool GroupFields(streams::Stream& in, DumpContext& dump, GroupRead* group) {
   (void)ViewFields(in, dump);
   const int count = in.ReadU16();
   if (!in.ok()) return false;
   dump.Field("subviews", count);
+  dump.BeginGroup();
   for (int k = 1; k <= count; ++k) {
-    if (!dump.Object(in, "[" + std::to_string(k) + "]")) {
+    std::uint16_t type_id = 0;
+    if (!dump.Object(in, "[" + std::to_string(k) + "]", &type_id)) {
       if (in.ok() && k < count) {
         dump.Line("(" + std::to_string(count - k) +
                   " more subviews cannot be located after an object of unknown type)");
       }
       return false;
     }
+    group->types.push_back(type_id);
   }
-  Ref(in, dump, "current");
+  dump.EndGroup(in, count);
+  (void)SubviewRef(in, dump, "current", *group);
   return in.ok();
 }
 
-void Group(streams::Stream& in, DumpContext& dump) { (void)GroupFields(in, dump); }
+void Group(streams::Stream& in, DumpContext& dump) {
+  GroupRead group;
+  (void)GroupFields(in, dump, &group);
+}
 
-bool WindowFields(streams::Stream& in, DumpContext& dump) {
-  if (!GroupFields(in, dump)) return false;
+bool WindowFields(streams::Stream& in, DumpContext& dump, GroupRead* group) {
+  if (!GroupFields(in, dump, group)) return false;
   const std::uint8_t flags = in.ReadU8();
   const int ax = in.ReadI16(), ay = in.ReadI16(), bx = in.ReadI16(), by = in.ReadI16();
   const int number = in.ReadI16(), palette = in.ReadI16();
@@ -98,28 +123,61 @@ bool WindowFields(streams::Stream& in, DumpContext& dump) {
             " " + std::to_string(by));
   dump.Field("number", number);
   dump.Field("palette", palette);
-  Ref(in, dump, "frame");
+  // The window knows three palettes and its frame only as a frame, as the loader does.
+  if (palette < 0 || palette > 2) {
+    in.SetError(streams::Status::Corrupt("window palette " + std::to_string(palette) +
+                                         " (0 blue, 1 cyan, 2 gray)"));
+    return false;
+  }
+  const int frame = SubviewRef(in, dump, "frame", *group);
+  if (frame != 0 && group->types[frame - 1] != 2) {
+    in.SetError(streams::Status::WrongType("frame [" + std::to_string(frame) + "] is type " +
+                                           std::to_string(group->types[frame - 1]) +
+                                           ", not a frame (type 2)"));
+    return false;
+  }
   PString(in, dump, "title");
   return in.ok();
 }
 
-void Window(streams::Stream& in, DumpContext& dump) { (void)WindowFields(in, dump); }
+void Window(streams::Stream& in, DumpContext& dump) {
+  GroupRead group;
+  (void)WindowFields(in, dump, &group);
+}
 
-// A dialog of the program with `count` subview references after its data.
-void ReferencingDialog(streams::Stream& in, DumpContext& dump, int count) {
-  if (!WindowFields(in, dump)) return;
+// A dialog of the program with subview references after its data.
+void ReferencingDialog(streams::Stream& in, DumpContext& dump, const ProgramViewType& type) {
+  const int count = type.references;
+  GroupRead group;
+  if (!WindowFields(in, dump, &group)) return;
   std::string line = "extra:";
+  std::vector<int> references;
   for (int i = 0; i < count; ++i) {
     const int k = in.ReadU16();
     if (!in.ok()) return;
     line += " " + RefText(k);
+    references.push_back(k);
   }
   dump.Line(line);
+  for (int i = 0; i < count; ++i) {
+    const int k = references[i];
+    const ExtraReference& extra = type.extra[static_cast<std::size_t>(i)];
+    if (!dump.SubviewReference(in, "the " + std::string(extra.what), k, group.count())) return;
+    // The program's loader takes only a view of its own class there.
+    if (k != 0 && !extra.Allows(group.types[k - 1])) {
+      in.SetError(streams::Status::WrongType("the " + std::string(extra.what) + " [" +
+                                             std::to_string(k) + "] is type " +
+                                             std::to_string(group.types[k - 1]) + ", which the " +
+                                             std::string(type.name) + " does not take there"));
+      return;
+    }
+  }
 }
 
 void Desktop(streams::Stream& in, DumpContext& dump) {
-  if (!GroupFields(in, dump)) return;
-  Ref(in, dump, "background");
+  GroupRead group;
+  if (!GroupFields(in, dump, &group)) return;
+  (void)SubviewRef(in, dump, "background", group);
   const int tile = in.ReadU8();
   if (in.ok()) dump.Field("tilecolumnsfirst", tile);
 }
@@ -139,8 +197,8 @@ void ScrollBar(streams::Stream& in, DumpContext& dump) {
 
 void ScrollerFields(streams::Stream& in, DumpContext& dump) {
   (void)ViewFields(in, dump);
-  Ref(in, dump, "hscrollbar");
-  Ref(in, dump, "vscrollbar");
+  PeerRef(in, dump, "hscrollbar");
+  PeerRef(in, dump, "vscrollbar");
   Pair(in, dump, "delta");
   Pair(in, dump, "limit");
 }
@@ -149,8 +207,8 @@ void Scroller(streams::Stream& in, DumpContext& dump) { ScrollerFields(in, dump)
 
 void ListViewer(streams::Stream& in, DumpContext& dump) {
   (void)ViewFields(in, dump);
-  Ref(in, dump, "hscrollbar");
-  Ref(in, dump, "vscrollbar");
+  PeerRef(in, dump, "hscrollbar");
+  PeerRef(in, dump, "vscrollbar");
   for (const char* name : {"columns", "top", "focused", "range"}) Signed16(in, dump, name);
 }
 
@@ -171,12 +229,12 @@ void ParamText(streams::Stream& in, DumpContext& dump) {
 
 void Label(streams::Stream& in, DumpContext& dump) {
   StaticText(in, dump);
-  Ref(in, dump, "link");
+  PeerRef(in, dump, "link");
 }
 
 void History(streams::Stream& in, DumpContext& dump) {
   (void)ViewFields(in, dump);
-  Ref(in, dump, "link");
+  PeerRef(in, dump, "link");
   const int id = in.ReadU16();
   if (in.ok()) dump.Field("id", id);
 }
@@ -442,9 +500,8 @@ streams::Status AddViewDumps(DumpTable& table) {
   for (const ProgramViewType& type : kProgramViewTypes) {
     names.push_back(std::string(type.name) + ", stored as " + std::string(type.base));
     if (type.base == "dialog") {
-      const int count = type.references;
-      entries.push_back({type.id, names.back(), [count](streams::Stream& in, DumpContext& dump) {
-                           ReferencingDialog(in, dump, count);
+      entries.push_back({type.id, names.back(), [&type](streams::Stream& in, DumpContext& dump) {
+                           ReferencingDialog(in, dump, type);
                          }});
     } else if (const DumpTable::Function* layout = LayoutOf(type.base)) {
       entries.push_back({type.id, names.back(), *layout});

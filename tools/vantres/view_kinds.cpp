@@ -870,10 +870,19 @@ ScriptStatus CompileWindow(bool dialog, ValueCursor& statement,
   fields.ApplyState(*window);
   if (referencing != nullptr) {
     std::vector<const ui::View*> targets;
-    for (const Reference& reference : *extra) {
+    for (std::size_t i = 0; i < extra->size(); ++i) {
+      const Reference& reference = (*extra)[i];
       ui::View* target = nullptr;
       status = inserted_named(reference, &target);
       if (!status.ok()) return status;
+      // What the program's loader would refuse there.
+      const ExtraReference& wanted = program_type->extra[i];
+      if (target != nullptr && !wanted.Allows(target->TypeId())) {
+        return ScriptStatus::Error(
+            reference.line, "\"" + reference.name + "\" (type " + std::to_string(target->TypeId()) +
+                                ") cannot be the " + std::string(wanted.what) + " of the " +
+                                std::string(program_type->name));
+      }
       targets.push_back(target);
     }
     referencing->SetReferences(std::move(targets));

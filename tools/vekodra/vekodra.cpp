@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "platform/os/command_line.h"
 #include "platform/os/paths.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/file_stream.h"
@@ -186,22 +189,34 @@ std::string RebuildMenuFile(const std::filesystem::path& directory) {
 }
 
 int RunVekodra(int argc, const char* const* argv, std::string* out, std::string* err) {
-  std::filesystem::path directory = ".";
-  if (argc > 2) {
-    *err += "usage: vekodra [DIRECTORY]\n";
-    return 2;
+  static constexpr std::string_view kHelp =
+      "usage: vekodra [DIRECTORY]\n"
+      "\n"
+      "The menu builder: rebuilds the topic items of the menu bar \"Menu\" in\n"
+      "DIRECTORY/Morvalen.mnu (default: the current directory) from NameCol.col there:\n"
+      "entry n becomes the item with command 10000 + n; the rest of the file stays.\n"
+      "vantaro runs it with an empty command line.\n"
+      "\n"
+      "  --help     show this text\n"
+      "  --version  show the version\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  done\n"
+      "  1  failed (a message on standard error; Morvalen.mnu is as it was)\n"
+      "  2  bad usage (one line on standard error)\n";
+  const os::ProgramInfo program{"vekodra", kHelp};
+  std::ostringstream out_text, err_text;
+  os::CommandLine line;
+  const std::optional<int> answered =
+      os::ReadCommandLine(program, {}, os::Arguments(argc, argv), out_text, err_text, &line);
+  if (!answered && line.operands().size() > 1) {
+    (void)os::UsageError(err_text, program.name, "takes at most one directory");
   }
-  if (argc == 2) {
-    const std::string_view arg = argv[1];
-    if (arg == "--help" || arg == "-h") {
-      *out +=
-          "usage: vekodra [DIRECTORY]\n"
-          "Rebuilds the topic items of Morvalen.mnu in DIRECTORY (default: the current one)\n"
-          "from NameCol.col: entry n becomes the item with command 10000 + n.\n";
-      return 0;
-    }
-    directory = argv[1];
-  }
+  *out += out_text.str();
+  *err += err_text.str();
+  if (answered) return *answered;
+  if (line.operands().size() > 1) return os::kExitUsage;
+  const std::filesystem::path directory = line.operands().empty() ? "." : line.operands()[0];
   const std::string error = RebuildMenuFile(directory);
   if (!error.empty()) {
     *err += "vekodra: " + error + "\n";

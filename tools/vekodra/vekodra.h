@@ -30,8 +30,9 @@ void RebuildTopicItems(ui::Menu& menu, const std::vector<std::string>& names);
 // complete. Returns an empty string, or what went wrong (UTF-8, one line).
 std::string RebuildMenuFile(const std::filesystem::path& directory);
 
-// The command line: `vekodra [DIRECTORY]` (default: the current directory). Returns the exit
-// code (0 done, 1 failed, 2 bad usage); messages go to *out and *err.
+// The command line: `vekodra [DIRECTORY]` (default: the current directory), and --help and
+// --version, read as every program of the system reads its line. Returns the exit code (0 done,
+// 1 failed, 2 bad usage); messages go to *out and *err.
 int RunVekodra(int argc, const char* const* argv, std::string* out, std::string* err);
 
 }  // namespace vekodra

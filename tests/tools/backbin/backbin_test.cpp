@@ -78,16 +78,19 @@ TEST(Backbin, TheCommandLineWritesTheFileOrLeavesTheOldOne) {
     fputs("hello\n", f);
     fclose(f);
   }
-  std::string err;
+  std::string printed, err;
   const char* ok_args[] = {"backbin", good.c_str(), "-o", out.c_str()};
-  EXPECT_EQ(RunBackbin(4, ok_args, &err), 0) << err;
+  EXPECT_EQ(RunBackbin(4, ok_args, &printed, &err), 0) << err;
   EXPECT_EQ(std::filesystem::file_size(out), kPictureSize);
   const char* bad_args[] = {"backbin", bad.c_str(), "-o", out.c_str()};
-  EXPECT_EQ(RunBackbin(4, bad_args, &err), 1);
+  EXPECT_EQ(RunBackbin(4, bad_args, &printed, &err), 1);
   EXPECT_NE(err.find("bad.pic:1: unexpected line"), std::string::npos) << err;
   EXPECT_EQ(std::filesystem::file_size(out), kPictureSize);
   const char* usage[] = {"backbin", good.c_str()};
-  EXPECT_EQ(RunBackbin(2, usage, &err), 2);
+  err.clear();
+  EXPECT_EQ(RunBackbin(2, usage, &printed, &err), 2);
+  EXPECT_EQ(err, "backbin: needs -o FILE; see backbin --help\n");
+  EXPECT_EQ(printed, "");
   std::filesystem::remove_all(dir);
 }
 

@@ -202,18 +202,21 @@ TEST_F(CardExchange, BadUseAndAMissingDatabaseFailWithAMessage) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
+    int code;  // 2 for a bad command line
   };
   const Case cases[] = {
-      {{"cards"}, "cards takes"},
-      {{"cards", "export", "a", "b"}, "cards takes"},
-      {{"cards", "import"}, "cards takes"},
-      {{"cards", "delete", "x"}, "cards takes"},
-      {{"cards", "import", empty.path() + "/none.tsv", dir_.path()}, "none.tsv: cannot be opened"},
-      {{"cards", "export", empty.path()}, "vantdb: "},
+      {{"cards"}, "cards takes", 2},
+      {{"cards", "export", "a", "b"}, "cards takes", 2},
+      {{"cards", "import"}, "cards takes", 2},
+      {{"cards", "delete", "x"}, "cards takes", 2},
+      {{"cards", "import", empty.path() + "/none.tsv", dir_.path()},
+       "none.tsv: cannot be opened",
+       1},
+      {{"cards", "export", empty.path()}, "vantdb: ", 1},
   };
   for (const Case& c : cases) {
     const Outcome o = RunTool(c.args);
-    EXPECT_EQ(o.code, 1) << c.message;
+    EXPECT_EQ(o.code, c.code) << c.message;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
   // Importing into a directory without a database reads the file first, then fails.

@@ -597,19 +597,20 @@ TEST_F(ParadoxImport, ABadCommandLineIsRefused) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
+    int code;  // 2 for bad usage, 1 for a refused import
   };
   const Case cases[] = {
-      {{"import-paradox"}, "import-paradox takes SOURCE [DIR]"},
-      {{"import-paradox", "a", "b", "c"}, "import-paradox takes SOURCE [DIR]"},
-      {{"import-paradox", src_.path(), "--force"}, "does not know the option '--force'"},
-      {{"import-paradox", src_.path(), "--codepage"}, "--codepage needs a number"},
-      {{"import-paradox", src_.path(), "--codepage", "cp866"}, "not 'cp866'"},
-      {{"import-paradox", src_.path() + "/none", dst_.path()}, "none is not a directory"},
-      {{"import-paradox", src_.path(), dst_.path() + "/none"}, "does not exist"},
+      {{"import-paradox"}, "import-paradox takes SOURCE [DIR]", 2},
+      {{"import-paradox", "a", "b", "c"}, "import-paradox takes SOURCE [DIR]", 2},
+      {{"import-paradox", src_.path(), "--force"}, "unknown option --force", 2},
+      {{"import-paradox", src_.path(), "--codepage"}, "--codepage needs a value", 2},
+      {{"import-paradox", src_.path(), "--codepage", "cp866"}, "not 'cp866'", 2},
+      {{"import-paradox", src_.path() + "/none", dst_.path()}, "none is not a directory", 1},
+      {{"import-paradox", src_.path(), dst_.path() + "/none"}, "does not exist", 1},
   };
   for (const Case& c : cases) {
     const Outcome o = RunTool(c.args);
-    EXPECT_EQ(o.code, 1) << c.message;
+    EXPECT_EQ(o.code, c.code) << c.message;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
   EXPECT_TRUE(TargetUntouched());

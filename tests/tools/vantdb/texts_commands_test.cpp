@@ -94,26 +94,28 @@ TEST_F(TextsCommands, RefusedInputsStoreNothing) {
     std::vector<std::string> args;  // after "texts"
     std::string text;               // the input file
     std::string message;
+    int code;  // 2 for a bad command line, 1 for a refused input
   };
   const std::string long_line(256, 'a');
   const std::vector<Case> cases = {
-      {{"put", "0"}, "x", "is not an article number"},
-      {{"put", "-3"}, "x", "is not an article number"},
-      {{"put", "12x"}, "x", "is not an article number"},
-      {{"put", "99999999999"}, "x", "is not an article number"},
-      {{"put", "7"}, "ok\n" + long_line + "\n", "in.txt:2: 256 characters, more than 255"},
-      {{"put", "7"}, "euro € sign", "in.txt:1: holds a character that code page 866 lacks"},
-      {{"put", "7"}, "bad \xC3 byte", "in.txt:1: holds a character"},
-      {{"put", "7", "--name", "taken"}, "x", "the name \"taken\" belongs to article 9"},
-      {{"put", "7", "--title"}, "x", "--title needs a value"},
-      {{"put", "7", "--colour", "red"}, "x", "unknown option --colour"},
+      {{"put", "0"}, "x", "is not an article number", 2},
+      {{"put", "-3"}, "x", "is not an article number", 2},
+      {{"put", "12x"}, "x", "is not an article number", 2},
+      {{"put", "99999999999"}, "x", "is not an article number", 2},
+      {{"put", "7"}, "ok\n" + long_line + "\n", "in.txt:2: 256 characters, more than 255", 1},
+      {{"put", "7"}, "euro € sign", "in.txt:1: holds a character that code page 866 lacks", 1},
+      {{"put", "7"}, "bad \xC3 byte", "in.txt:1: holds a character", 1},
+      {{"put", "7", "--name", "taken"}, "x", "the name \"taken\" belongs to article 9", 1},
+      {{"put", "7", "--title"}, "x", "--title needs a value", 2},
+      {{"put", "7", "--colour", "red"}, "x", "unknown option --colour", 2},
+      {{"put", "7", "--title", "€"}, "x", "the title holds a character that code page 866", 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"texts", c.args[0], c.args[1], File("in.txt", c.text),
                                      dir_.path()};
     args.insert(args.end(), c.args.begin() + 2, c.args.end());
     const Outcome outcome = RunTool(args);
-    EXPECT_EQ(outcome.code, 1) << c.args[1] << " " << c.text;
+    EXPECT_EQ(outcome.code, c.code) << c.args[1] << " " << c.text;
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
   }
   EXPECT_EQ(Rows("SELECT ArticleNo FROM texts"), "9\n");
@@ -197,8 +199,8 @@ TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
                                                        {"texts", "check", "a", "b"}};
   for (const auto& args : cases) {
     const Outcome outcome = RunTool(args);
-    EXPECT_EQ(outcome.code, 1) << args.size();
-    EXPECT_NE(outcome.err.find("see vantdb --help"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.code, 2) << args.size();
+    EXPECT_NE(outcome.err.find("; see vantdb --help\n"), std::string::npos) << outcome.err;
   }
 }
 

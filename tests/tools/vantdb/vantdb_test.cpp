@@ -61,6 +61,26 @@ TEST(Vantdb, CheckNotesAMissingPrivateTableWithoutFailing) {
   EXPECT_NE(checked.out.find("note: table privtexts is missing"), std::string::npos);
 }
 
+TEST(Vantdb, BadUsageIsOneLineAndExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"create", "a", "b"}, "create takes at most one directory"},
+      {{"create", "--title", "x"}, "option --title belongs to texts put only"},
+      {{"check", "--colour"}, "unknown option --colour"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunTool(c.args);
+    EXPECT_EQ(o.code, 2) << c.message;
+    EXPECT_EQ(o.err, std::string("vantdb: ") + c.message + "; see vantdb --help\n");
+    EXPECT_EQ(o.out, "") << c.message;
+  }
+}
+
 TEST(Vantdb, FailuresGiveAClearMessageAndExitCodeOne) {
   TempDir dir;
   std::ofstream(dir.path() + "/morvalen.db") << "this is no database, just some text";
@@ -69,9 +89,6 @@ TEST(Vantdb, FailuresGiveAClearMessageAndExitCodeOne) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "no command"},
-      {{"frobnicate"}, "unknown command 'frobnicate'"},
-      {{"create", "a", "b"}, "at most one directory"},
       {{"create", dir.path() + "/none"}, "does not exist"},
       {{"check", dir.path() + "/none"}, "does not exist"},
       {{"check", dir.path()}, "not a usable database"},
@@ -90,6 +107,8 @@ TEST(Vantdb, HelpDescribesTheCommands) {
   EXPECT_NE(help.out.find("check [DIR]"), std::string::npos);
   EXPECT_NE(help.out.find("cards export [DIR]"), std::string::npos);
   EXPECT_NE(help.out.find("cards import [--cut] FILE [DIR]"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes:"), std::string::npos);
+  EXPECT_EQ(help.err, "");
 }
 
 TEST(Vantdb, TheBinaryCreatesInTheCurrentDirectoryAndExitsWithTheCode) {

@@ -255,7 +255,7 @@ TEST(HelpCommand, BadUsageExitsWithTwo) {
   for (const auto& args : cases) {
     const Outcome run = Help(args);
     EXPECT_EQ(run.code, kExitUsage) << args.size();
-    EXPECT_NE(run.err.find("usage: vantres help SOURCE -o FILE"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; see vantres --help\n"), std::string::npos) << run.err;
   }
 }
 

@@ -133,6 +133,14 @@ inline std::string CompileToBytes(std::string_view script) {
   return out.TakeData();
 }
 
+// A dialog of a label that links to an input line: in stream order [1] the label, [2] the input
+// line, [3] the frame. The subview count stands at offset 24, the label's link at 57.
+inline constexpr std::string_view kLabelledDialog =
+    "collection dialog { bounds 0 0 40 10 title \"D\"\n"
+    "  inputline { name line bounds 2 2 20 3 maxlen 10 }\n"
+    "  label { bounds 2 1 20 2 text \"~N~ame\" link line }\n"
+    "}\n";
+
 struct DumpResult {
   std::string text;
   streams::Status status;

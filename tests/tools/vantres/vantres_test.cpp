@@ -31,7 +31,7 @@ int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(VantresCommandLine, BadUsageShowsTheUsageAndExitsWithTwo) {
+TEST(VantresCommandLine, BadUsageIsOneLineAndExitsWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate", "x"},
@@ -45,22 +45,32 @@ TEST(VantresCommandLine, BadUsageShowsTheUsageAndExitsWithTwo) {
       {"compile", "s.vrs", "-o", "a", "-o", "b"},
       {"compile", "s.vrs", "t.vrs", "-o", "a"},
       {"compile", "s.vrs", "--force", "-o", "a"},
+      {"list", "f", "-o", "x"},
+      {"decompile"},
+      {"decompile", "f", "k", "extra"},
+      {"compile", "s.vrs", "-o", "a", "--readable"},
+      {"compile", "s.vrs", "-o", ""},
   };
   for (const auto& args : cases) {
     const Outcome run = Vantres(args);
     std::string shown;
     for (const std::string& a : args) shown += a + " ";
     EXPECT_EQ(run.code, kExitUsage) << shown;
-    EXPECT_NE(run.err.find("usage: vantres list FILE"), std::string::npos) << shown;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("vantres: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("; see vantres --help\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << shown;
   }
 }
 
-TEST(VantresCommandLine, HelpGoesToStandardOutput) {
+TEST(VantresCommandLine, HelpGoesToStandardOutputAndListsTheExitCodes) {
   const Outcome run = Vantres({"--help"});
   EXPECT_EQ(run.code, kExitOk);
   EXPECT_NE(run.out.find("vantres compile SCRIPT -o FILE"), std::string::npos);
+  EXPECT_NE(run.out.find("Exit codes:"), std::string::npos);
   EXPECT_EQ(run.err, "");
+  // Asked for help after a command, it still helps.
+  EXPECT_EQ(Vantres({"compile", "--help"}).out, run.out);
 }
 
 TEST(VantresCommandLine, CompiledScriptReadsBackWithEveryKeyAndString) {
@@ -136,6 +146,39 @@ TEST(VantresCommandLine, FailuresAreOneLineNamingTheFileWithExitOne) {
     EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << c.args[0] << " " << c.args[1];
   }
+}
+
+TEST(VantresCommandLine, DecompileWritesTheScriptThatCompilesBackAndNotesTheRest) {
+  ScratchDir dir;
+  const std::string stl = (dir / "sample.stl").string();
+  ASSERT_EQ(Vantres({"compile", FixturePath("sample.vrs"), "-o", stl}).code, kExitOk);
+  const Outcome shown = Vantres({"decompile", stl});
+  EXPECT_EQ(shown.code, kExitOk) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  const std::string script = (dir / "again.vrs").string();
+  const Outcome written = Vantres({"decompile", "-o", script, stl});
+  EXPECT_EQ(written.code, kExitOk) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(ReadFile(script), shown.out);
+  const std::string again = (dir / "again.stl").string();
+  ASSERT_EQ(Vantres({"compile", script, "-o", again}).code, kExitOk);
+  EXPECT_EQ(ReadFile(again), ReadFile(stl));
+
+  // What cannot come back byte for byte is noted on standard error, one line each.
+  const Outcome classic = Vantres({"decompile", FixturePath("classic.stl")});
+  EXPECT_EQ(classic.code, kExitOk);
+  EXPECT_EQ(Lines(classic.err), 2) << classic.err;
+  EXPECT_NE(classic.err.find("vantres: note: "), std::string::npos);
+  EXPECT_NE(classic.err.find("resource \"Menu\": menu bar (type 40) kept as bytes"),
+            std::string::npos)
+      << classic.err;
+
+  // A damaged file is one line and exit code 1; an old script stays as it was.
+  WriteFile(script, "old");
+  const Outcome damaged = Vantres({"decompile", FixturePath("damaged.stl"), "-o", script});
+  EXPECT_EQ(damaged.code, kExitFailure);
+  EXPECT_EQ(Lines(damaged.err), 1) << damaged.err;
+  EXPECT_EQ(ReadFile(script), "old");
 }
 
 TEST(VantresCommandLine, DumpShowsWhatItCouldReadBeforeTheDamage) {

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "platform/streams/memory_stream.h"
+#include "platform/streams/type_registry.h"
+#include "platform/ui/control_types.h"
+#include "platform/ui/core_types.h"
+#include "platform/ui/list_types.h"
 #include "tests/tools/vantres/test_files.h"
 
 namespace vantres {
@@ -162,6 +166,77 @@ TEST(ViewDumps, ReportDamagedMenusTreesAndCardsAsCorrupt) {
   }
   // A long run of siblings is no nesting: it reads to the end.
   EXPECT_TRUE(Dump(long_siblings).status.ok());
+}
+
+// What the framework's loader makes of a record: the program's judge of stored views.
+streams::Status LoadStatus(const std::string& bytes) {
+  streams::TypeRegistry registry;
+  EXPECT_TRUE(ui::RegisterCoreTypes(registry).ok());
+  EXPECT_TRUE(ui::RegisterControlTypes(registry).ok());
+  EXPECT_TRUE(ui::RegisterListTypes(registry).ok());
+  streams::MemoryStream in(streams::Borrowed{bytes});
+  in.set_registry(registry);
+  (void)in.ReadObject();
+  return in.status();
+}
+
+TEST(ViewDumps, FailOnTheReferencesTheLoaderRefuses) {
+  const std::string good = testing::CompileToBytes(testing::kLabelledDialog);
+  ASSERT_FALSE(good.empty());
+  ASSERT_TRUE(Dump(good).status.ok()) << Dump(good).text;
+  ASSERT_TRUE(LoadStatus(good).ok());
+  // Stream order: [1] the label, [2] the input line, [3] the frame. The subview count stands
+  // after the type id and the view fields; the label's link after its own view fields and text.
+  const std::size_t count = 2 + 22;
+  const std::size_t link = count + 2 + 2 + 22 + 7;
+  const std::size_t end = good.size() - 2;  // the title "D"
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    unsigned value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a count written as 1", count, 1, "[1] link [2] is past the group's 1 subview"},
+      {"a link past the subviews", link, 9, "[1] link [9] is past the group's 3 subviews"},
+      {"a current subview past them", end - 17, 4, "current [4] is past the group's 3 subviews"},
+      {"a frame past them", end - 2, 5, "frame [5] is past the group's 3 subviews"},
+      {"a frame that is no frame", end - 2, 2, "frame [2] is type 11, not a frame (type 2)"},
+      {"a palette the window lacks", end - 4, 3, "window palette 3"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    bytes.replace(c.offset, 2, testing::U16(c.value));
+    const DumpResult dump = Dump(bytes);
+    EXPECT_FALSE(dump.status.ok()) << c.what << "\n" << dump.text;
+    EXPECT_NE(dump.status.message().find(c.message), std::string::npos)
+        << c.what << ": " << dump.status.ToString();
+    EXPECT_FALSE(LoadStatus(bytes).ok()) << c.what;
+  }
+  // A program dialog's extra reference to a view its loader does not take there, or past the
+  // subviews.
+  std::string pick = testing::CompileToBytes(
+      "collection dialog type 7101 { bounds 0 0 40 10 extra { none line }\n"
+      "  inputline type 2304 { name line bounds 2 2 20 3 maxlen 10 }\n"
+      "  button { bounds 2 4 10 6 title \"b\" command 10 }\n"
+      "}\n");
+  ASSERT_TRUE(Dump(pick).status.ok()) << Dump(pick).status.ToString();
+  pick.replace(pick.size() - 2, 2, testing::U16(1));  // [1], the button
+  EXPECT_EQ(Dump(pick).status.ToString(),
+            "Wrong type: the input line [1] is type 12, which the topic pick dialog does not take "
+            "there");
+  pick.replace(pick.size() - 2, 2, testing::U16(4));
+  EXPECT_NE(Dump(pick).status.message().find("the input line [4] is past the group's 3 subviews"),
+            std::string::npos)
+      << Dump(pick).status.ToString();
+
+  // A lone label's link has no group to point into; the loader ignores it, and so does the dump.
+  const std::string label =
+      testing::CompileToBytes("collection label { bounds 0 0 10 1 text \"x\" }");
+  std::string lone = label;
+  lone.replace(lone.size() - 2, 2, testing::U16(7));
+  EXPECT_TRUE(Dump(lone).status.ok());
+  EXPECT_TRUE(LoadStatus(lone).ok());
 }
 
 TEST(ViewDumps, AGroupStopsAtASubviewOfUnknownType) {

@@ -153,6 +153,12 @@ TEST(ViewKinds, RefuseWhatTheProgramWouldMisreadWithTheLineOfTheCause) {
       {"collection dialog type 7101 {\n bounds 0 0 9 9\n extra { a } }", 3,
        "stores 2 extra references, not 1"},
       {"collection dialog {\n bounds 0 0 9 9\n extra { } }", 3, "stores no extra references"},
+      {"collection dialog type 2301 { bounds 0 0 9 9\n extra { t none none }\n"
+       " listbox { name t bounds 0 0 1 1 } }",
+       2, "\"t\" (type 16) cannot be the title list of the card list dialog"},
+      {"collection dialog type 7101 { bounds 0 0 9 9\n extra { none b }\n"
+       " button { name b bounds 0 0 1 1 } }",
+       2, "\"b\" (type 12) cannot be the input line of the topic pick dialog"},
       {"collection dialog { bounds 0 0 9 9\n label { bounds 0 0 1 1 link nowhere } }", 2,
        "no subview here is named \"nowhere\""},
       {"collection dialog { bounds 0 0 9 9\n button { name b bounds 0 0 1 1 }\n"
