@@ -197,6 +197,9 @@ void ArticleView::TrackMark(ui::Event& event) {
   const ui::Point press = MakeLocal(event.mouse.where);
   mark_.line = press.y + delta().y;
   mark_.start_column = press.x + delta().x + 1;
+  // Every move measures from where the button went down: the mark of the previous move has its
+  // ends exchanged when the drag runs to the left, and taken as the start it would collapse.
+  const LinkSpan press_mark = mark_;
   const std::vector<std::string>& lines = text_.lines();
   while (MouseEvent(event, ui::kEvMouseMove | ui::kEvMouseAuto)) {
     if (mark_.line < 0 || static_cast<std::size_t>(mark_.line) >= lines.size() ||
@@ -216,7 +219,7 @@ void ArticleView::TrackMark(ui::Event& event) {
       t = std::clamp(t, 0, std::max(0, limit().y - size().y));
       if (x != delta().x || t != delta().y) ScrollTo(x, t);
     }
-    mark_ = DraggedMark(lines, mark_, static_cast<std::int64_t>(at.y) + delta().y,
+    mark_ = DraggedMark(lines, press_mark, static_cast<std::int64_t>(at.y) + delta().y,
                         static_cast<std::int64_t>(at.x) + delta().x);
     if (TextViewMode() != model::text_view_mode::kCopyMode) {
       mark_active_ = MarkPassesLinkCheck(lines, text_.link_index().links(), mark_);

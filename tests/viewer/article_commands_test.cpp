@@ -226,6 +226,26 @@ TEST_F(ArticleCommands, DragLeftFromColumn20ToColumn10MarksColumns9To20) {
   Run();
 }
 
+TEST_F(ArticleCommands, ADragLeftThroughSeveralMovesMarksFromThePressToTheRelease) {
+  Open(kA);
+  Then([&] {
+    const ui::Point press = Cell(20, 0);
+    screen.Press(press.x, press.y, ui::kButtonRight);
+    for (int column : {17, 14, 10}) {
+      const ui::Point at = Cell(column, 0);
+      screen.Drag(at.x, at.y, ui::kButtonRight);
+    }
+    const ui::Point release = Cell(10, 0);
+    screen.Release(release.x, release.y);
+  }).Then([&] {
+    EXPECT_TRUE(view->mark_active());
+    EXPECT_EQ(view->mark().start_column, 9);
+    EXPECT_EQ(view->mark().end_column, 20);
+    EXPECT_EQ(Attrs(9, 20, 0), Repeat(kMarkAttr, 12));
+  });
+  Run();
+}
+
 TEST_F(ArticleCommands, HeldRightButtonBelowTheViewScrollsALinePerRepeatAndMarksOn) {
   std::vector<std::string> lines;
   for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
