@@ -45,6 +45,10 @@ constexpr std::string_view kClipboardFull =
     "\x03Буфер обмена переполнен:\r\x03отметка не скопирована."_cp;
 constexpr std::string_view kCannotWrite = "\x03Не удаётся записать файл"_cp;
 constexpr std::string_view kEditorNotStarted = "\x03Редактор не запускается"_cp;
+constexpr std::string_view kEditorFailed =
+    "\x03Редактор завершился с ошибкой:\r\x03статья не изменена."_cp;
+constexpr std::string_view kEditorFailedKept = "\rНабранное сохранено в файле"_cp;
+constexpr std::string_view kExitCode = "код"_cp;
 
 void Warn(std::string_view text) { ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton); }
 
@@ -472,6 +476,19 @@ void ArticleView::EditExternally() {
       *source, text_.article_number(), text_.title(), run, services_.commands.store_reporter);
   if (outcome.result == ExternalEditResult::kNotStarted) {
     WarnWithDetail(kEditorNotStarted, outcome.error);
+    return;
+  }
+  if (outcome.result == ExternalEditResult::kEditorFailed) {
+    std::string text(kEditorFailed);
+    text += " (";
+    text += kExitCode;
+    text += " " + std::to_string(outcome.exit_code) + ")";
+    if (!outcome.kept_file.empty()) {
+      text += kEditorFailedKept;
+      WarnWithDetail(text, outcome.kept_file);
+    } else {
+      Warn(text);
+    }
     return;
   }
   if (outcome.result != ExternalEditResult::kEdited) return;

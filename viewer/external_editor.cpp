@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -32,6 +33,31 @@ void RemoveIfThere(const std::string& path) {
   std::filesystem::remove(path, ignored);
 }
 
+// Gives the work file of a failed edit a name of its own, "~N.kept.txt" or the first of
+// "~N.kept1.txt", "~N.kept2.txt", ... that is free, so that the next edit of the article cannot
+// write over what the user typed. Never replaces a file (link, then unlink). The new path, or
+// empty when no name could be taken.
+std::string KeepWorkFile(const std::string& directory, const std::string& work_file,
+                         ArticleNo article_number) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string name = "~" + std::to_string(article_number) + ".kept" +
+                             (n == 0 ? std::string() : std::to_string(n)) + ".txt";
+    const std::string kept = InDirectory(directory, name);
+    if (::link(work_file.c_str(), kept.c_str()) == 0) {
+      ::unlink(work_file.c_str());
+      return kept;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+ExternalEditOutcome Ended(ExternalEditResult result) {
+  ExternalEditOutcome outcome;
+  outcome.result = result;
+  return outcome;
+}
+
 }  // namespace
 
 std::string WorkFileName(ArticleNo article_number) {
@@ -49,13 +75,13 @@ ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, Articl
   const std::string work_file = InDirectory(directory, WorkFileName(article_number));
   tables::Cursor* index = source.index();
   if (model::ExportText(article_number, index, source.store_file(), work_file, reporter) == 1) {
-    return {ExternalEditResult::kExportFailed, {}};
+    return Ended(ExternalEditResult::kExportFailed);
   }
   // The export left the cursor on the article's row. A row that another station holds is being
   // edited there: importing afterwards would overwrite that station's work.
   std::uint16_t handle = 0;
   const bool locked = index != nullptr && tables::LockRow(*index, &handle);
-  if (index != nullptr && !locked) return {ExternalEditResult::kLockRefused, {}};
+  if (index != nullptr && !locked) return Ended(ExternalEditResult::kLockRefused);
   const auto unlock = [&] {
     if (locked) (void)tables::UnlockRow(*index, handle);
   };
@@ -63,11 +89,19 @@ ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, Articl
   // written nothing; an editor run on what lies there would store a text the user never had.
   if (!IsOwnRegularFile(work_file)) {
     unlock();
-    return {ExternalEditResult::kNotExported, {}};
+    return Ended(ExternalEditResult::kNotExported);
   }
 
   const os::ChildResult child = os::RunChild(run.program, {work_file}, run.suspend, run.resume);
   ExternalEditOutcome outcome;
+  if (child.started && child.exit_code != 0) {
+    // A crash or an author's deliberate abort: what the work file holds is no text to store.
+    outcome.result = ExternalEditResult::kEditorFailed;
+    outcome.exit_code = child.exit_code;
+    outcome.kept_file = KeepWorkFile(directory, work_file, article_number);
+    unlock();
+    return outcome;
+  }
   if (child.started) {
     (void)model::ImportText(article_number, index, source.store_file(), title, work_file, reporter);
     outcome.result = ExternalEditResult::kEdited;

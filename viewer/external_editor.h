@@ -25,14 +25,19 @@ std::string WorkBackupName(ArticleNo article_number);
 enum class ExternalEditResult {
   kEdited,        // the editor ran and the work file was imported
   kExportFailed,  // the work file could not be written ("На диске нет места." was shown)
-  kNotExported,  // no work file of this run: the text is locked or the file is not ours
-  kLockRefused,  // another station holds the row ("Locked by other user" was shown)
-  kNotStarted,   // the editor program could not be started; `error` says why
+  kNotExported,   // no work file of this run: the text is locked or the file is not ours
+  kLockRefused,   // another station holds the row ("Locked by other user" was shown)
+  kNotStarted,    // the editor program could not be started; `error` says why
+  kEditorFailed,  // the editor ended with a failure (an exit code other than 0, or a signal):
+                  // nothing was stored, and the work file was kept as `kept_file`
 };
 
 struct ExternalEditOutcome {
   ExternalEditResult result = ExternalEditResult::kNotExported;
-  std::string error;  // UTF-8, for kNotStarted
+  std::string error;      // UTF-8, for kNotStarted
+  int exit_code = 0;      // kEditorFailed: the editor's exit code (128 + N after signal N)
+  std::string kept_file;  // kEditorFailed: where the work file is now; empty when it could
+                          // not be kept (then it stays under its own name)
 };
 
 struct ExternalEditorRun {

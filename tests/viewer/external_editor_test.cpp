@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,12 @@ class ExternalEditorTest : public model::testing::StoreDatabaseTest {
   Lines Stored(tables::Cursor& texts) {
     return model::LoadText(1, &texts, store_).value_or(Lines{});
   }
-  ExternalEditOutcome Edit(tables::Cursor& texts) {
+  ExternalEditOutcome Edit(tables::Cursor& texts,
+                           std::string editor = std::string(VANTARO_TEST_DATA) +
+                                                "/viewer/stand_in_editor.sh") {
     StoreTextSource source(&texts, store_, reporter_);
     ExternalEditorRun run;
-    run.program = std::string(VANTARO_TEST_DATA) + "/viewer/stand_in_editor.sh";
+    run.program = std::move(editor);
     return EditWithExternalEditor(source, 1, "title", run, reporter_, dir_.path());
   }
 
@@ -50,6 +53,30 @@ TEST_F(ExternalEditorTest, EditedWorkFileBecomesTheTextAndGoesWithItsBackup) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("~1.tmp")));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("~1.BAK")));
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ExternalEditorTest, AnEditorThatFailsStoresNothingAndKeepsWhatWasTypedUnderItsOwnName) {
+  std::unique_ptr<tables::Cursor> texts = station_.OpenCursor("texts");
+  ASSERT_NO_FATAL_FAILURE(Store(*texts, {"the editor"}));
+  // An editor that writes the work file and then ends badly, as ":cq" or a crash does.
+  const std::string failing = dir_.File("failing_editor.sh");
+  std::ofstream(failing) << "#!/bin/sh\necho 'typed words' > \"$1\"\nexit 1\n";
+  std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+  for (const char* kept : {"~1.kept.txt", "~1.kept1.txt"}) {
+    const ExternalEditOutcome outcome = Edit(*texts, failing);
+    EXPECT_EQ(outcome.result, ExternalEditResult::kEditorFailed);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.kept_file, dir_.File(kept));
+    std::ifstream in(dir_.File(kept));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "typed words") << kept;
+  }
+  EXPECT_EQ(Stored(*texts), (Lines{"the editor"}));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("~1.tmp")));
+  // The row lock was given back: the next edit works.
+  EXPECT_EQ(Edit(*texts).result, ExternalEditResult::kEdited);
+  EXPECT_EQ(Stored(*texts), (Lines{"the {editor|b}"}));
 }
 
 TEST_F(ExternalEditorTest, WorkFileNameTakenByADirectoryIsLeftAloneAndNothingIsStored) {
