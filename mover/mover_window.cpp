@@ -82,7 +82,9 @@ MoverWindow::~MoverWindow() {
 MoverWindow* MoverWindow::Open(ui::Desktop& desktop, MoverServices services) {
   ui::Rect bounds = desktop.GetExtent();
   bounds.Grow(-1, -1);
-  return desktop.Insert(std::make_unique<MoverWindow>(bounds, std::move(services)));
+  auto window = std::make_unique<MoverWindow>(bounds, std::move(services));
+  window->SetGrowMode(ui::kGfGrowHiX | ui::kGfGrowHiY);
+  return desktop.Insert(std::move(window));
 }
 
 CardListPane* MoverWindow::ActivePane() const {
@@ -128,6 +130,46 @@ ui::Rect MoverWindow::TitleBounds(std::int16_t side, std::size_t name_length) co
   // Both halves centre on the left half's width.
   const int indent = std::max((m - 3 - static_cast<int>(name_length)) / 2, 3);
   return side == kLeft ? ui::Rect(indent, 1, m - 3, 2) : ui::Rect(m + indent, 1, w - 3, 2);
+}
+
+ui::Rect MoverWindow::ViewerArea() const {
+  ui::Rect r;
+  if (active_ == kLeft) {
+    r = right_ != nullptr ? right_->GetBounds() : left_->GetBounds();
+    if (right_ == nullptr) r.Move(kViewerShift, 0);
+  } else {
+    r = left_->GetBounds();
+  }
+  return r;
+}
+
+void MoverWindow::ChangeBounds(const ui::Rect& bounds) {
+  ui::Dialog::ChangeBounds(bounds);
+  PlaceViews();
+}
+
+void MoverWindow::PlaceViews() {
+  const int w = size().x;
+  const int h = size().y;
+  for (CardListPane* pane : {left_, right_}) {
+    if (pane == nullptr) continue;
+    const std::int16_t side = SideOf(pane);
+    if (pane->v_scroll_bar() != nullptr) pane->v_scroll_bar()->ChangeBounds(BarBounds(side));
+    pane->ChangeBounds(ListBounds(side));
+    if (ui::StaticText* title = pane->title_line()) {
+      title->ChangeBounds(TitleBounds(side, title->text().size()));
+    }
+  }
+  if (status_title_ != nullptr) status_title_->ChangeBounds(ui::Rect(3, h - 2, w - 3, h - 1));
+  if (status_count_ != nullptr) status_count_->ChangeBounds(ui::Rect(3, h - 3, w - 3, h - 2));
+  if (text_viewer_ != nullptr && viewer_v_bar_ != nullptr && viewer_h_bar_ != nullptr &&
+      left_ != nullptr) {
+    const ui::Rect r = ViewerArea();
+    viewer_v_bar_->ChangeBounds(ui::Rect(r.b.x, r.a.y, r.b.x + 1, r.b.y));
+    viewer_h_bar_->ChangeBounds(ui::Rect(r.a.x, r.b.y - 1, r.b.x, r.b.y));
+    text_viewer_->ChangeBounds(ui::Rect(r.a.x, r.a.y, r.b.x, r.b.y - 1));
+  }
+  DrawView();
 }
 
 // --- loading topics ----------------------------------------------------------------------------
@@ -336,13 +378,7 @@ void MoverWindow::ToggleTextViewer() {
     ui::MessageBox(String(kNoCardToView), ui::kMfWarning | ui::kMfCancelButton);
     return;
   }
-  ui::Rect r;
-  if (active_ == kLeft) {
-    r = right_ != nullptr ? right_->GetBounds() : left_->GetBounds();
-    if (right_ == nullptr) r.Move(kViewerShift, 0);
-  } else {
-    r = left_->GetBounds();
-  }
+  const ui::Rect r = ViewerArea();
   const model::CardRecord& card = pane->card_list()->At(
       static_cast<std::size_t>(std::clamp(pane->focused(), 0, pane->item_count() - 1)));
   if (!services_.make_text_viewer) return;

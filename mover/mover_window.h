@@ -128,8 +128,14 @@ class MoverWindow : public ui::Dialog {
   void SelectGroup(bool mark);
 
   void HandleEvent(ui::Event& event) override;
+  // The window follows the desktop (it is the desktop less one cell at any size) and lays its
+  // panes, their bars and titles, the status lines and a shown text viewer out anew.
+  void ChangeBounds(const ui::Rect& bounds) override;
 
  private:
+  void PlaceViews();
+  // Where the text viewer goes: over the other pane, or beside a lone left pane.
+  ui::Rect ViewerArea() const;
   // The rectangles of the geometry, for a pane on `side`.
   ui::Rect ListBounds(std::int16_t side) const;
   ui::Rect BarBounds(std::int16_t side) const;

@@ -28,6 +28,48 @@ const std::vector<CardSpec> kCards = {
     {0, 4, "Bravo", "2", ""},  {1, 5, "Echo", "", ""},   {1, 6, "Bravo", "", ""},
 };
 
+TEST_F(MoverTest, TheWindowIsTheDesktopLessOneCellAtAnySizeAndComesBackWhole) {
+  AddCards(kCards);
+  std::vector<ui::Rect> before, small, after;
+  auto bounds = [&] {
+    CardListPane* left = mover_->left_pane();
+    CardListPane* right = mover_->right_pane();
+    return std::vector<ui::Rect>{mover_->GetBounds(),
+                                 left->GetBounds(),
+                                 right->GetBounds(),
+                                 left->v_scroll_bar()->GetBounds(),
+                                 right->v_scroll_bar()->GetBounds(),
+                                 left->title_line()->GetBounds(),
+                                 right->title_line()->GetBounds(),
+                                 mover_->status_title()->GetBounds(),
+                                 mover_->status_count()->GetBounds()};
+  };
+  std::string small_bottom, small_right_frame;
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         ASSERT_TRUE(mover_->LoadTopic(1));
+         before = bounds();
+         screen_.Resize(60, 18);
+       },
+       [&] {
+         small = bounds();
+         small_bottom = ScreenText(1, 16, 58);
+         small_right_frame = ScreenText(58, 5, 1);
+         screen_.Resize(80, 23);
+       },
+       [&] { after = bounds(); }});
+  ASSERT_EQ(small.size(), 9u);
+  // W = 58, H = 16, M = 29: the panes share the narrower window, the status lines stay inside.
+  EXPECT_EQ(small[0], ui::Rect(1, 1, 59, 17));
+  EXPECT_EQ(small[1], ui::Rect(2, 3, 27, 12));
+  EXPECT_EQ(small[2], ui::Rect(31, 3, 55, 12));
+  EXPECT_EQ(small[7], ui::Rect(3, 14, 55, 15));
+  EXPECT_EQ(small[8], ui::Rect(3, 13, 55, 14));
+  EXPECT_EQ(small_right_frame, "║");
+  EXPECT_NE(small_bottom.find("═"), std::string::npos);
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(MoverTest, FirstTopicFillsTheLeftPaneAndSecondTheRightKeepingTheLeftActive) {
   AddCards(kCards);
   Run({[&] {
