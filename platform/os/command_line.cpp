@@ -84,23 +84,23 @@ std::optional<int> ReadCommandLine(const ProgramInfo& program, std::span<const O
       options_ended = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     std::string spelling;
     std::optional<std::string> attached;  // a value written into the same argument
     if (arg[1] == '-') {
       const std::size_t equals = arg.find('=');
       spelling = arg.substr(0, equals);
-      spec = FindLong(options, std::string_view(spelling).substr(2));
+      known = FindLong(options, std::string_view(spelling).substr(2));
       if (equals != std::string::npos) attached = arg.substr(equals + 1);
     } else {
       spelling = arg.substr(0, 2);
-      spec = FindLetter(options, arg[1]);
+      known = FindLetter(options, arg[1]);
       if (arg.size() > 2) attached = arg.substr(2);
     }
-    if (spec == nullptr) return UsageError(err, program.name, "unknown option " + spelling);
-    if (line->Has(spec->name)) return UsageError(err, program.name, spelling + " is given twice");
-    CommandLine::Given given{std::string(spec->name), spelling, {}};
-    if (!spec->takes_value) {
+    if (known == nullptr) return UsageError(err, program.name, "unknown option " + spelling);
+    if (line->Has(known->name)) return UsageError(err, program.name, spelling + " is given twice");
+    CommandLine::Given given{std::string(known->name), spelling, {}};
+    if (!known->takes_value) {
       if (attached) {
         return UsageError(err, program.name,
                           spelling + " takes no value (\"" + arg + "\" gives one)");
