@@ -157,6 +157,25 @@ void Program::GetEvent(Event& event) {
   }
 }
 
+bool Program::EscPressed() {
+  bool esc = false;
+  InputEvent in;
+  while (!esc && back_end_.WaitEvent(&in, 0)) {
+    if (in.kind == InputEvent::Kind::kResize) {
+      SetScreenSize(back_end_.Columns(), back_end_.Rows());
+      continue;
+    }
+    Event event;
+    if (!ToEvent(in, &event)) continue;
+    if (event.what == kEvKeyDown && event.key_down.key_code == kKeyEsc) {
+      esc = true;
+    } else {
+      PutEvent(event);
+    }
+  }
+  return esc;
+}
+
 void Program::PutEvent(const Event& event) {
   // A view that keeps putting back what nobody takes must not eat the memory.
   constexpr std::size_t kMaxPending = 64;

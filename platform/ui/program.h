@@ -72,6 +72,10 @@ class Program : public Group {
   void GetEvent(Event& event) override;
   // Queues the event; events put in one step come back in the order they were put.
   void PutEvent(const Event& event) override;
+  // For a long operation that runs in its own loop: whether the user has pressed Esc. Reads the
+  // input that is waiting, without waiting for more; every other event is kept, in order, for
+  // the event loop, so nothing typed meanwhile is lost. The Esc itself is taken.
+  bool EscPressed();
   void HandleEvent(Event& event) override;
   Palette GetPalette() const override;
   // Blanks the cells no view covers (after a menu bar went, say), then draws the views.

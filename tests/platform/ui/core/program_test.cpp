@@ -283,4 +283,29 @@ TEST(Program, ResumeRedrawsEverythingAfterAChildProgram) {
 }
 
 }  // namespace
+TEST(Program, EscPressedTakesTheEscAndKeepsEveryOtherKeyInOrder) {
+  TestScreen screen(40, 12);
+  ScriptedProgram program(screen);
+  std::vector<KeyCode> later;
+  bool first = true, second = true;
+  program.Then([&] {
+    screen.PushText("a");
+    screen.PushKey(kKeyEsc);
+    screen.PushText("b");
+    first = program.EscPressed();
+    second = program.EscPressed();  // nothing more waits but "b"
+    for (int i = 0; i < 2; ++i) {
+      Event e;
+      program.GetEvent(e);
+      if (e.what == kEvKeyDown) later.push_back(e.key_down.key_code);
+    }
+  });
+  program.RunScript();
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  ASSERT_EQ(later.size(), 2u);
+  EXPECT_EQ(later[0] & 0xFF, 'a');
+  EXPECT_EQ(later[1] & 0xFF, 'b');
+}
+
 }  // namespace ui
