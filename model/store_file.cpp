@@ -40,6 +40,22 @@ streams::Status StoreFile::CreateIfMissing(const std::string& path) {
     return streams::Status::IoError("create " + path, errno);
   }
   ::close(fd);
+  // The new name itself must outlast a crash before any index row points into the file.
+  (void)SyncDirectoryOf(path);
+  return streams::Status::Ok();
+}
+
+streams::Status StoreFile::SyncDirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return streams::Status::IoError("open " + dir, errno);
+  const int rc = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0) return streams::Status::IoError("sync " + dir, error);
   return streams::Status::Ok();
 }
 
@@ -83,6 +99,15 @@ streams::Status StoreFile::Truncate(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     return streams::Status::IoError("truncate " + path_, errno);
   }
+  return streams::Status::Ok();
+}
+
+streams::Status StoreFile::Sync() {
+  int rc;
+  do {
+    rc = ::fdatasync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return streams::Status::IoError("sync " + path_, errno);
   return streams::Status::Ok();
 }
 

@@ -1,8 +1,9 @@
 // The open file of an article text store, read and written at explicit offsets.
 //
 // Unlike a buffered stream, every write reaches the file before WriteAt returns and reports its
-// own failure, so the text store can tell exactly which of its writes failed and undo it. The
-// file is never truncated on opening: a store file is only ever created when none exists.
+// own failure, so the text store can tell exactly which of its writes failed and undo it; Sync
+// makes what was written durable before an index row is pointed at it. The file is never
+// truncated on opening: a store file is only ever created when none exists.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,8 @@ class StoreFile {
   static streams::Status Open(const std::string& path, Mode mode, std::unique_ptr<StoreFile>* out);
   // Creates `path` empty unless it exists; an existing file is left as it is.
   static streams::Status CreateIfMissing(const std::string& path);
+  // Makes the names in the directory of `path` (a new file, a rename) durable.
+  static streams::Status SyncDirectoryOf(const std::string& path);
 
   const std::string& path() const { return path_; }
   Mode mode() const { return mode_; }
@@ -38,6 +41,8 @@ class StoreFile {
   streams::Status WriteAt(std::uint64_t offset, std::string_view bytes);
   // Cuts the file to `size` bytes.
   streams::Status Truncate(std::uint64_t size);
+  // Waits until everything written so far, and the file's length, are on the disk.
+  streams::Status Sync();
 
  private:
   StoreFile(int fd, std::string path, Mode mode) : fd_(fd), path_(std::move(path)), mode_(mode) {}

@@ -1,5 +1,6 @@
 #include "model/text_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -18,12 +19,10 @@ namespace code = tables::code;
 using streams::Status;
 using tables::ResultCode;
 
-// Fields of the index ("texts" layout) and of a free-block table.
+// Fields of the index ("texts" layout).
 enum IndexField { kArticleNo = 1, kOffset = 2, kSize = 3, kRoom = 4, kTitle = 5 };
-enum FreeBlockField { kBlockSize = 1, kBlockOffset = 2 };
 
 constexpr int kFirstMatch = static_cast<int>(tables::SearchMode::kFirstMatch);
-constexpr int kClosest = static_cast<int>(tables::SearchMode::kClosest);
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 
 bool NoRoomOnDisk(const Status& status) {
@@ -71,9 +70,45 @@ std::string DamagedTextMessage(ArticleNo article) {
          std::string(" повреждён."_cp);
 }
 
-TextStore::TextStore(tables::Cursor& index, tables::Cursor* free_blocks,
-                     std::unique_ptr<StoreFile> file, const Reporter& reporter)
-    : index_(index), free_blocks_(free_blocks), file_(std::move(file)), reporter_(reporter) {}
+std::string SharedBytesMessage(ArticleNo article, ArticleNo other) {
+  using namespace streams::literals;
+  return std::string("\x03Текст статьи "_cp) + std::to_string(article) +
+         std::string(" не записан:\n\x03его место в файле текстов\n\x03занято и статьёй "_cp) +
+         std::to_string(other) + std::string(".\n\x03Проверьте: vantdb texts check"_cp);
+}
+
+std::vector<RowOverlap> FindOverlaps(const std::vector<StoredRow>& rows) {
+  struct Place {
+    ArticleNo article;
+    std::int64_t begin, record_end, end;
+  };
+  std::vector<Place> places;
+  for (const StoredRow& row : rows) {
+    if (row.offset < 0 || row.size <= 0) continue;
+    const std::int64_t begin = row.offset;
+    places.push_back({row.article, begin, begin + row.size, begin + std::max(row.size, row.room)});
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.article < b.article;
+  });
+  std::vector<RowOverlap> overlaps;
+  std::vector<const Place*> open;  // places that began before and have not ended yet
+  for (const Place& place : places) {
+    std::erase_if(open, [&](const Place* earlier) { return earlier->end <= place.begin; });
+    for (const Place* earlier : open) {
+      const bool records = earlier->record_end > place.begin;
+      const std::int64_t to = records ? std::min(earlier->record_end, place.record_end)
+                                      : std::min(earlier->end, place.end);
+      overlaps.push_back({earlier->article, place.article, records, place.begin, to});
+    }
+    open.push_back(&place);
+  }
+  return overlaps;
+}
+
+TextStore::TextStore(tables::Cursor& index, std::unique_ptr<StoreFile> file,
+                     const Reporter& reporter)
+    : index_(index), file_(std::move(file)), reporter_(reporter) {}
 
 TextStore::~TextStore() = default;
 
@@ -89,16 +124,8 @@ bool TextStore::Delete(ArticleNo article) {
   ResultCode rc = index_.record().PutInt32(kArticleNo, article);
   if (rc == code::kOk) rc = index_.Search(kFirstMatch, 1);
   if (rc == code::kRecordNotFound) return false;
-  Block block;
-  if (rc == code::kOk) rc = index_.ReadCurrent();
-  if (rc == code::kOk) rc = GetNumber(index_.record(), kOffset, &block.offset);
-  if (rc == code::kOk) rc = GetNumber(index_.record(), kRoom, &block.room);
-  // The row goes first: a block listed as free while a row still points into it would be
-  // handed to another text.
   if (rc == code::kOk) rc = index_.DeleteCurrent();
-  if (ShowEngineError(index_, rc) != code::kOk) return false;
-  if (free_blocks_ != nullptr && InFile(block.offset, block.room)) AddFreeBlock(block);
-  return true;
+  return ShowEngineError(index_, rc) == code::kOk;
 }
 
 TextStore::Loaded TextStore::Load(ArticleNo article) {
@@ -148,118 +175,130 @@ Status TextStore::Save(const streams::Streamable& object, ArticleNo article,
   }
   const auto size = static_cast<std::int32_t>(record.size());
 
+  // Where every text lies, read under the lock: no other station moves one meanwhile.
+  std::vector<StoredRow> rows;
+  if (ResultCode rc = ReadRows(&rows); rc != code::kOk) return EngineFailure(rc);
+  const auto own_row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const StoredRow& row) { return row.article == article; });
+  const StoredRow* own = own_row == rows.end() ? nullptr : &*own_row;
+  if (own != nullptr) {
+    for (const RowOverlap& overlap : FindOverlaps(rows)) {
+      if (!overlap.records || (overlap.first != article && overlap.second != article)) continue;
+      const ArticleNo other = overlap.first == article ? overlap.second : overlap.first;
+      reporter_.Notice(SharedBytesMessage(article, other));
+      return Status::Corrupt("the text of article " + std::to_string(article) +
+                             " shares its bytes with article " + std::to_string(other));
+    }
+  }
+  const bool own_sound =
+      own != nullptr && own->room >= own->size && ReadRecord(own->offset, own->size) != nullptr;
+
+  std::uint64_t file_size = 0;
+  if (Status status = file_->Size(&file_size); !status.ok()) return NotSaved(status);
+  const Block block = PlaceFor(rows, own, own_sound, size, file_size);
+  if (block.offset + block.room > kMaxOffset) {
+    return NotSaved(
+        Status::LimitExceeded(file_->path() + " would pass the 32-bit offsets of its index"));
+  }
+  std::string previous;
+  if (Status status = WriteBlock(record, block, file_size, &previous); !status.ok()) {
+    return NotSaved(status);
+  }
+
+  // The new record is on the disk; one update of the row now switches the article to it, and
+  // the old block becomes free room by that same step.
   index_.record().Clear();
   ResultCode rc = index_.record().PutInt32(kArticleNo, article);
   if (rc == code::kOk) rc = index_.Search(kFirstMatch, 1);
-  if (rc == code::kRecordNotFound) {
-    Block block;
-    if (Status status = WriteAtEnd(record, &block); !status.ok()) return NotSaved(status);
-    rc = PutRow(article, block, size, title);
-    if (rc == code::kOk) rc = index_.Append();
-    if (rc != code::kOk) (void)file_->Truncate(static_cast<std::uint64_t>(block.offset));
-    return EngineFailure(rc);
-  }
-  Block old;
-  std::int32_t old_size = 0;
-  if (rc == code::kOk) rc = index_.ReadCurrent();
-  if (rc == code::kOk) rc = GetNumber(index_.record(), kOffset, &old.offset);
-  if (rc == code::kOk) rc = GetNumber(index_.record(), kSize, &old_size);
-  if (rc == code::kOk) rc = GetNumber(index_.record(), kRoom, &old.room);
-  if (rc != code::kOk) return EngineFailure(rc);
-  // A damaged row's block is neither rewritten nor given away: it may lie in another text.
-  const bool old_is_sound = InFile(old.offset, old.room) && old_size <= old.room &&
-                            ReadRecord(old.offset, old_size) != nullptr;
-
-  if (old_is_sound && old.room >= size) return RewriteInPlace(record, old);
-
-  if (const std::optional<Block> free = TakeFreeBlock(size)) {
-    if (Status status = file_->WriteAt(static_cast<std::uint64_t>(free->offset), record);
-        !status.ok()) {
-      AddFreeBlock(*free);
-      return NotSaved(status);
-    }
-    rc = PutRow(article, *free, size, title);
-    if (rc == code::kOk) rc = index_.UpdateCurrent();
-    if (rc != code::kOk) AddFreeBlock(*free);
-    return EngineFailure(rc);
-  }
-
-  Block block;
-  if (Status status = WriteAtEnd(record, &block); !status.ok()) return NotSaved(status);
-  rc = PutRow(article, block, size, title);
-  if (rc == code::kOk) rc = index_.UpdateCurrent();
-  if (rc != code::kOk) {
-    (void)file_->Truncate(static_cast<std::uint64_t>(block.offset));
-    return EngineFailure(rc);
-  }
-  if (old_is_sound && free_blocks_ != nullptr) AddFreeBlock(old);
-  return Status::Ok();
-}
-
-Status TextStore::RewriteInPlace(std::string_view record, const Block& block) {
-  const auto offset = static_cast<std::uint64_t>(block.offset);
-  std::string previous;
-  if (Status status = file_->ReadAt(offset, record.size(), &previous); !status.ok()) {
-    return NotSaved(status);
-  }
-  if (Status status = file_->WriteAt(offset, record); !status.ok()) {
-    (void)file_->WriteAt(offset, previous);
-    return NotSaved(status);
-  }
-  // The buffer still holds the row as read: only Size changes.
-  ResultCode rc = index_.record().PutInt32(kSize, static_cast<std::int32_t>(record.size()));
-  if (rc == code::kOk) rc = index_.UpdateCurrent();
-  if (rc != code::kOk) (void)file_->WriteAt(offset, previous);
+  const bool found = rc == code::kOk;
+  if (found || rc == code::kRecordNotFound) rc = PutRow(article, block, size, title);
+  if (rc == code::kOk) rc = found ? index_.UpdateCurrent() : index_.Append();
+  if (rc != code::kOk) UndoBlock(article, block, previous, file_size);
   return EngineFailure(rc);
 }
 
-Status TextStore::WriteAtEnd(std::string_view record, Block* block) {
-  std::uint64_t end = 0;
-  if (Status status = file_->Size(&end); !status.ok()) return status;
-  const std::uint64_t room = record.size() + kSpareRoom;
-  if (end + room > static_cast<std::uint64_t>(kMaxOffset)) {
-    return Status::LimitExceeded(file_->path() + " would pass the 32-bit offsets of its index");
+ResultCode TextStore::ReadRows(std::vector<StoredRow>* rows) {
+  ResultCode rc = index_.GoToBegin();
+  while (rc == code::kOk && (rc = index_.Next()) == code::kOk) {
+    StoredRow row;
+    const tables::Record& fields = index_.record();
+    rc = index_.ReadCurrent();
+    if (rc == code::kOk) rc = GetNumber(fields, kArticleNo, &row.article);
+    if (rc == code::kOk) rc = GetNumber(fields, kOffset, &row.offset);
+    if (rc == code::kOk) rc = GetNumber(fields, kSize, &row.size);
+    if (rc == code::kOk) rc = GetNumber(fields, kRoom, &row.room);
+    if (rc == code::kOk) rows->push_back(row);
+  }
+  return rc == code::kEndOfTable ? code::kOk : rc;
+}
+
+TextStore::Block TextStore::PlaceFor(const std::vector<StoredRow>& rows, const StoredRow* own,
+                                     bool own_sound, std::int64_t size, std::uint64_t file_size) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> taken;  // [begin, end)
+  taken.reserve(rows.size());
+  for (const StoredRow& row : rows) {
+    if (row.offset < 0) continue;  // points nowhere
+    const std::int64_t begin = row.offset;
+    std::int64_t end = begin + std::max({row.size, row.room, 0});
+    if (&row == own) {
+      end = own_sound ? begin + row.size : std::min(end, static_cast<std::int64_t>(file_size));
+    }
+    if (end > begin) taken.emplace_back(begin, end);
+  }
+  std::sort(taken.begin(), taken.end());
+  std::int64_t free_from = 0;
+  std::optional<Block> best;
+  for (const auto& [begin, end] : taken) {
+    const std::int64_t length = begin - free_from;
+    if (length >= size && (!best.has_value() || length < best->room))
+      best = Block{free_from, length};
+    free_from = std::max(free_from, end);
+  }
+  if (best.has_value()) {
+    best->room = std::min<std::int64_t>(best->room, size + kSpareRoom);
+    return *best;
+  }
+  return {free_from, size + kSpareRoom};
+}
+
+Status TextStore::WriteBlock(std::string_view record, const Block& block, std::uint64_t file_size,
+                             std::string* previous) {
+  const auto at = static_cast<std::uint64_t>(block.offset);
+  const std::uint64_t end = at + static_cast<std::uint64_t>(block.room);
+  previous->clear();
+  if (at < file_size) {
+    if (Status status = file_->ReadAt(at, std::min(end, file_size) - at, previous); !status.ok()) {
+      return status;
+    }
   }
   std::string bytes(record);
-  bytes.append(kSpareRoom, kSpareByte);
-  if (Status status = file_->WriteAt(end, bytes); !status.ok()) {
-    (void)file_->Truncate(end);
-    return status;
+  bytes.append(static_cast<std::size_t>(block.room) - record.size(), kSpareByte);
+  Status status = file_->WriteAt(at, bytes);
+  if (status.ok()) status = file_->Sync();
+  if (!status.ok()) {
+    (void)file_->WriteAt(at, *previous);
+    (void)file_->Truncate(file_size);
   }
-  block->offset = static_cast<std::int32_t>(end);
-  block->room = static_cast<std::int32_t>(room);
-  return Status::Ok();
+  return status;
 }
 
-std::optional<TextStore::Block> TextStore::TakeFreeBlock(std::int32_t size) {
-  if (free_blocks_ == nullptr) return std::nullopt;
-  tables::Cursor& blocks = *free_blocks_;
-  std::int32_t count = 0;
-  ResultCode rc = blocks.RecordCount(&count);
-  if (rc == code::kOk && count == 0) return std::nullopt;
-  blocks.record().Clear();
-  if (rc == code::kOk) rc = blocks.record().PutInt32(kBlockSize, size);
-  if (rc == code::kOk) rc = blocks.Search(kClosest, 1);
-  if (rc == code::kEndOfTable) return std::nullopt;  // every block is smaller
-  if (rc == code::kRecordNotFound) rc = code::kOk;   // the next larger block
-  Block block;
-  if (rc == code::kOk) rc = blocks.ReadCurrent();
-  if (rc == code::kOk) rc = GetNumber(blocks.record(), kBlockSize, &block.room);
-  if (rc == code::kOk) rc = GetNumber(blocks.record(), kBlockOffset, &block.offset);
-  if (ShowEngineError(blocks, rc) != code::kOk) return std::nullopt;
-  // A damaged row is left where it is rather than trusted with a text.
-  if (block.room < size || !InFile(block.offset, block.room)) return std::nullopt;
-  if (ShowEngineError(blocks, blocks.DeleteCurrent()) != code::kOk) return std::nullopt;
-  return block;
-}
-
-void TextStore::AddFreeBlock(const Block& block) {
-  tables::Cursor& blocks = *free_blocks_;
-  blocks.record().Clear();
-  ResultCode rc = blocks.record().PutInt32(kBlockSize, block.room);
-  if (rc == code::kOk) rc = blocks.record().PutInt32(kBlockOffset, block.offset);
-  if (rc == code::kOk) rc = blocks.Append();
-  ShowEngineError(blocks, rc);
+void TextStore::UndoBlock(ArticleNo article, const Block& block, const std::string& previous,
+                          std::uint64_t file_size) {
+  // The engine said the row was not written; the bytes go back only when it plainly was not.
+  index_.record().Clear();
+  ResultCode rc = index_.record().PutInt32(kArticleNo, article);
+  if (rc == code::kOk) rc = index_.Search(kFirstMatch, 1);
+  if (rc == code::kOk) {
+    std::int32_t offset = -1;
+    rc = index_.ReadCurrent();
+    if (rc == code::kOk) rc = GetNumber(index_.record(), kOffset, &offset);
+    if (rc != code::kOk || offset == block.offset) return;
+  } else if (rc != code::kRecordNotFound) {
+    return;
+  }
+  (void)file_->WriteAt(static_cast<std::uint64_t>(block.offset), previous);
+  std::uint64_t now = 0;
+  if (file_->Size(&now).ok() && now > file_size) (void)file_->Truncate(file_size);
 }
 
 ResultCode TextStore::PutRow(ArticleNo article, const Block& block, std::int32_t size,
@@ -267,9 +306,9 @@ ResultCode TextStore::PutRow(ArticleNo article, const Block& block, std::int32_t
   tables::Record& row = index_.record();
   row.Clear();
   ResultCode rc = row.PutInt32(kArticleNo, article);
-  if (rc == code::kOk) rc = row.PutInt32(kOffset, block.offset);
+  if (rc == code::kOk) rc = row.PutInt32(kOffset, static_cast<std::int32_t>(block.offset));
   if (rc == code::kOk) rc = row.PutInt32(kSize, size);
-  if (rc == code::kOk) rc = row.PutInt32(kRoom, block.room);
+  if (rc == code::kOk) rc = row.PutInt32(kRoom, static_cast<std::int32_t>(block.room));
   if (rc == code::kOk) rc = row.PutText(kTitle, title);
   return rc;
 }
@@ -323,7 +362,7 @@ std::optional<std::vector<std::string>> LoadText(ArticleNo article, tables::Curs
     reporter.Notice(text_store_messages::kStoreFileUnreadable);
     return kBlankText;
   }
-  TextStore store(*index, nullptr, std::move(file), reporter);
+  TextStore store(*index, std::move(file), reporter);
   const TextStore::Loaded loaded = store.Load(article);
   if (loaded.outcome == TextStore::LoadOutcome::kLocked) return std::nullopt;
   std::vector<std::string> lines;
@@ -345,7 +384,7 @@ Status SaveText(const streams::Streamable& lines, ArticleNo article, tables::Cur
     reporter.Notice(text_store_messages::kNotSaved);
     return status;
   }
-  TextStore store(*index, nullptr, std::move(file), reporter);
+  TextStore store(*index, std::move(file), reporter);
   return store.Save(lines, article, title);
 }
 

@@ -2,8 +2,9 @@
 // where each article's collection lies.
 //
 // Store file ("texts.res", "private.res"): bytes without a header. Each stored object is one
-// stream record (16-bit type id, then the fields). A record written at the end of the file is
-// followed by 64 bytes 0x20, its spare room. The index table has the "texts" layout:
+// stream record (16-bit type id, then the fields). A record is followed by spare bytes 0x20 up to
+// the end of its room (64 of them for a record written at the end of the file). The index table
+// has the "texts" layout:
 //
 //   1 ArticleNo  32-bit, key
 //   2 Offset     32-bit, where the article's record begins
@@ -11,15 +12,20 @@
 //   4 Room       32-bit, the bytes from Offset that belong to the article (record + spare)
 //   5 Title      text, 255
 //
-// A free-block table, when there is one, lists blocks given up by articles that moved: field 1
-// the block's size, field 2 its offset (both 32-bit), keyed on field 1. The program has none;
-// any cursor with two leading 32-bit fields keyed in that order serves.
+// A row's block is [Offset, Offset + Room). Free room is not listed anywhere: every byte of the
+// file that no row's block covers is free, so freeing a block is the same durable step as
+// pointing its row elsewhere. A save never writes over a byte that a row points at: it writes
+// the new record into free room (the smallest piece that holds it, the article's own spare bytes
+// after its record included) or after the last block, makes it durable, and only then points
+// the row at it in one engine transaction. A kill at any moment leaves the row on the old record
+// or on the new one, both whole; what a killed save wrote before is free room again.
 //
 // Stored objects are line collections of one of two kinds, LinesCollection (10000) and the
 // string collection (51) that the work-file import writes; both give their lines in stored
 // order. A row whose Offset or Size points outside the file, or whose bytes are no such record
-// of exactly Size bytes, is a damaged text: it loads as none, with a message, and a text saved
-// for it goes to the end of the file, leaving the damaged place alone.
+// of exactly Size bytes, is a damaged text: it loads as none, with a message; its block is never
+// written over nor given to another text. Two rows whose records share bytes (a damage only
+// another program leaves) are refused by a save of either, which names both articles.
 //
 // Locks (tables/net_locks.h): Save holds table lock kind 2 on the index; Load takes none but
 // refuses a row that another station has locked and names that station's user. Every failure
@@ -65,6 +71,30 @@ inline constexpr std::string_view kStoreFileUnreadable = "\x03Не могу от
 
 // A row that points at no readable record.
 std::string DamagedTextMessage(ArticleNo article);
+// A save of `article` refused because the record of `other` shares its bytes.
+std::string SharedBytesMessage(ArticleNo article, ArticleNo other);
+
+// Where an index row says its article's text lies.
+struct StoredRow {
+  ArticleNo article = 0;
+  std::int32_t offset = 0;
+  std::int32_t size = 0;
+  std::int32_t room = 0;
+};
+
+// Two rows whose places in the store file share bytes [from, to): their records
+// (`records`), or only the room of one of them.
+struct RowOverlap {
+  ArticleNo first = 0;  // the row that begins first (the smaller number when both begin together)
+  ArticleNo second = 0;
+  bool records = false;
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+};
+
+// Every pair of `rows` that overlap, ordered by where they begin. A row with a negative Offset or
+// a Size below 1 points nowhere and overlaps nothing; a Room below Size counts as Size.
+std::vector<RowOverlap> FindOverlaps(const std::vector<StoredRow>& rows);
 
 class TextStore {
  public:
@@ -80,10 +110,10 @@ class TextStore {
     std::unique_ptr<streams::Streamable> object;  // set when kLoaded
   };
 
-  // REQUIRES: `index` has the "texts" layout; `free_blocks` is null or as above; `file` is
-  // open on the store file (opened for reading, only Load and Delete work). The store borrows
-  // the cursors and the reporter and owns the file, which it closes when destroyed.
-  TextStore(tables::Cursor& index, tables::Cursor* free_blocks, std::unique_ptr<StoreFile> file,
+  // REQUIRES: `index` has the "texts" layout; `file` is open on the store file (opened for
+  // reading, only Load and Delete work). The store borrows the cursor and the reporter and owns
+  // the file, which it closes when destroyed.
+  TextStore(tables::Cursor& index, std::unique_ptr<StoreFile> file,
             const Reporter& reporter = NoReporter());
   TextStore(const TextStore&) = delete;
   TextStore& operator=(const TextStore&) = delete;
@@ -92,37 +122,42 @@ class TextStore {
   // The bytes `object` takes as a stream record: its type id and its fields.
   static std::int32_t SizeOf(const streams::Streamable& object);
 
-  // Gives up the article's place: its block goes to the free-block table (when there is one)
-  // and its index row is deleted. False when there was no row or the engine failed (shown).
+  // Gives up the article's place: its index row is deleted, and with it its block becomes free
+  // room. False when there was no row or the engine failed (shown).
   bool Delete(ArticleNo article);
 
   // The article's stored object, a LinesCollection or a StringCollection.
   Loaded Load(ArticleNo article);
 
-  // Stores `object` as the article's text under `title`:
-  //  - a new article: at the end of the file, Room = Size + 64, a new index row;
-  //  - a text that fits its Room: rewritten in place, only Size changes in the row;
-  //  - else into the smallest free block that holds it (the article's old block is not given
-  //    back), or at the end of the file, the old block then going to the free-block table.
-  // On any failure the index row and the article's stored bytes are as before.
+  // Stores `object` as the article's text under `title`, in free room as described above:
+  // Room = Size + 64 after the last block, or the piece taken (at most Size + 64) in free room;
+  // a new article gets a new row, an existing one's row gets all five fields. Refused with a
+  // message when the article's record shares bytes with another row's. On any failure the
+  // index row is as before and the store file's bytes too.
   streams::Status Save(const streams::Streamable& object, ArticleNo article,
                        std::string_view title);
 
  private:
   struct Block {
-    std::int32_t offset = 0;
-    std::int32_t room = 0;
+    std::int64_t offset = 0;
+    std::int64_t room = 0;
   };
 
-  // Writes the record and its spare room at the end of the file; *block gets where. A failure
-  // cuts the file back to its old length.
-  streams::Status WriteAtEnd(std::string_view record, Block* block);
-  // Rewrites the record in its own block; if the index cannot be updated afterwards, the bytes
-  // that were there are written back.
-  streams::Status RewriteInPlace(std::string_view record, const Block& block);
-  // Takes the smallest free block of at least `size` bytes out of the free-block table.
-  std::optional<Block> TakeFreeBlock(std::int32_t size);
-  void AddFreeBlock(const Block& block);
+  // Every row of the index, in key order.
+  tables::ResultCode ReadRows(std::vector<StoredRow>* rows);
+  // Where a record of `size` bytes goes: the smallest piece of free room that holds it, else
+  // after the last block. Free is what no row's block covers; of the saved article's own row
+  // (`own`, null for a new article) only a sound record counts, its spare bytes are free to it,
+  // and of a damaged one only what lies in the file.
+  static Block PlaceFor(const std::vector<StoredRow>& rows, const StoredRow* own, bool own_sound,
+                        std::int64_t size, std::uint64_t file_size);
+  // Writes the record and its spare bytes into `block` and syncs the file; *previous gets the
+  // bytes that were there. A failure puts them back and cuts the file to `file_size` again.
+  streams::Status WriteBlock(std::string_view record, const Block& block, std::uint64_t file_size,
+                             std::string* previous);
+  // Puts back what WriteBlock replaced, unless the article's row points at `block` after all.
+  void UndoBlock(ArticleNo article, const Block& block, const std::string& previous,
+                 std::uint64_t file_size);
   // Puts the five fields of an index row into the index's buffer.
   tables::ResultCode PutRow(ArticleNo article, const Block& block, std::int32_t size,
                             std::string_view title);
@@ -136,7 +171,6 @@ class TextStore {
   streams::Status EngineFailure(tables::ResultCode code) const;
 
   tables::Cursor& index_;
-  tables::Cursor* free_blocks_;
   std::unique_ptr<StoreFile> file_;
   const Reporter& reporter_;
 };

@@ -70,22 +70,15 @@ class TextStoreTest : public testing::StoreDatabaseTest {
     return LoadText(article, texts_.get(), file_, reporter_);
   }
 
-  // A store with a free-block table: "infto" has the two leading 32-bit key fields it needs.
-  std::unique_ptr<TextStore> StoreWithFreeBlocks() {
-    if (!free_blocks_) free_blocks_ = station_.OpenCursor("infto");
+  // A store on the fixture's index and file.
+  std::unique_ptr<TextStore> Store() {
     EXPECT_TRUE(StoreFile::CreateIfMissing(file_).ok());
     std::unique_ptr<StoreFile> file;
     EXPECT_TRUE(StoreFile::Open(file_, StoreFile::Mode::kReadWrite, &file).ok());
-    return std::make_unique<TextStore>(*texts_, free_blocks_.get(), std::move(file), reporter_);
-  }
-  std::string FreeBlocks() {
-    return SqlValue(
-        "SELECT coalesce(group_concat(TargetNo || '@' || ArticleNo, ' '), '') FROM "
-        "(SELECT * FROM infto ORDER BY TargetNo, ArticleNo)");
+    return std::make_unique<TextStore>(*texts_, std::move(file), reporter_);
   }
 
   std::unique_ptr<tables::Cursor> texts_;
-  std::unique_ptr<tables::Cursor> free_blocks_;
   std::string file_;
 };
 
@@ -123,23 +116,25 @@ TEST_F(TextStoreTest, ANewArticleGoesToTheEndWithSixtyFourSpacesAndRoomSizePlusS
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(TextStoreTest, ATextThatGrewWithinItsSpareRoomIsRewrittenInPlaceAndOnlySizeChanges) {
-  Save({"one"}, 1, "first title");
+TEST_F(TextStoreTest, ATextThatFitsItsSpareRoomGoesThereAndTheOldRecordStaysUntilTheRowMoves) {
+  Save({"one"}, 1, "first title");  // 12 bytes at 0, room 76
   Save({"two"}, 2);
   const std::string before = ReadFileBytes(file_);
   const std::string grown = LinesRecord({"one", std::string(40, 'g')});
+  ASSERT_EQ(grown.size(), 53u);
   Save({"one", std::string(40, 'g')}, 1, "another title");
-  EXPECT_EQ(RowOf(1), "0," + std::to_string(grown.size()) + ",76");
-  EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "first title");
+  EXPECT_EQ(RowOf(1), "12,53,64") << "the spare bytes after the old record, up to the next block";
+  EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "another title");
   const std::string after = ReadFileBytes(file_);
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after.substr(0, grown.size()), grown);
-  EXPECT_EQ(after.substr(grown.size()), before.substr(grown.size()));
+  EXPECT_EQ(after.substr(0, 12), before.substr(0, 12)) << "the old record is never written over";
+  EXPECT_EQ(after.substr(12, 64), grown + std::string(11, kSpareByte));
+  EXPECT_EQ(after.substr(76), before.substr(76));
   EXPECT_EQ(Load(1), (Lines{"one", std::string(40, 'g')}));
   EXPECT_EQ(Load(2), (Lines{"two"}));
 }
 
-TEST_F(TextStoreTest, WithoutAFreeBlockTableATextLargerThanItsRoomMovesToTheEndAndTheOldBytesStay) {
+TEST_F(TextStoreTest, ATextLargerThanAnyFreeRoomGoesAfterTheLastBlockAndTheOldBytesStay) {
   Save({"one"}, 1);
   Save({"two"}, 2);
   const std::string before = ReadFileBytes(file_);
@@ -150,74 +145,124 @@ TEST_F(TextStoreTest, WithoutAFreeBlockTableATextLargerThanItsRoomMovesToTheEndA
   EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "moved");
   EXPECT_EQ(Load(1), big);
   EXPECT_EQ(Load(2), (Lines{"two"}));
+  // Its old block is free room now: a small new text takes it.
+  Save({"c"}, 3);
+  EXPECT_EQ(RowOf(3), "0,10,74");
+  EXPECT_EQ(Load(2), (Lines{"two"}));
+  EXPECT_EQ(Load(1), big);
 }
 
-TEST_F(TextStoreTest, AMovedTextTakesTheSmallestFreeBlockThatHoldsIt) {
-  std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
-  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());                    // 0, room 74
-  ASSERT_TRUE(store->Save(*Collection({std::string(150, 'b')}), 2, "t").ok());  // 74, room 223
-  ASSERT_TRUE(store->Save(*Collection({std::string(250, 'c')}), 3, "t").ok());  // 297, room 323
-  ASSERT_TRUE(store->Save(*Collection({"d"}), 4, "t").ok());                    // 620, room 74
-  ASSERT_TRUE(store->Delete(3));
-  ASSERT_TRUE(store->Delete(2));
-  EXPECT_EQ(FreeBlocks(), "223@74 323@297");
-  const std::string before = ReadFileBytes(file_);
-  const Lines lines = {std::string(91, 'z')};
-  const std::string record = LinesRecord(lines);
-  ASSERT_EQ(record.size(), 100u);
-  ASSERT_TRUE(store->Save(*Collection(lines), 1, "into a block").ok());
-  EXPECT_EQ(RowOf(1), "74,100,223");
-  EXPECT_EQ(FreeBlocks(), "323@297") << "the old block of article 1 is not given back";
-  const std::string after = ReadFileBytes(file_);
-  ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after.substr(74, 100), record);
-  EXPECT_EQ(after.substr(0, 74), before.substr(0, 74));
-  EXPECT_EQ(after.substr(174), before.substr(174));
-  EXPECT_EQ(LinesOf(*store->Load(1).object), lines);
-  EXPECT_EQ(LinesOf(*store->Load(4).object), Lines{"d"});
-  EXPECT_TRUE(boxes_.empty());
-}
-
-TEST_F(TextStoreTest, WhenEveryFreeBlockIsSmallerTheTextGoesToTheEndAndItsOldBlockBecomesFree) {
+// Free room is every byte that no row's block covers; a text takes the smallest piece that
+// holds it, else goes after the last block.
+TEST_F(TextStoreTest, ATextTakesTheSmallestFreeRoomThatHoldsItAndNothingARowCovers) {
+  const std::string ten = LinesRecord({"a"});  // a record of 10 bytes
+  ASSERT_EQ(ten.size(), 10u);
   struct Case {
     const char* what;
-    const char* blocks;  // rows for infto, or nullptr for none
-    const char* after;   // free blocks afterwards
+    const char* rows;  // ArticleNo, Offset, Size, Room
+    std::size_t file_size;
+    std::int64_t new_size;  // the record stored as article 9 (a new row)
+    const char* row;        // where it went
   };
   const Case cases[] = {
-      {"no free blocks", nullptr, "74@0"},
-      {"only smaller blocks", "(5, 1000), (20, 2000)", "5@1000 20@2000 74@0"},
+      {"after the last block", "(1, 0, 10, 74)", 74, 10, "74,10,74"},
+      {"a killed save's bytes after the last block", "(1, 0, 10, 74)", 500, 10, "74,10,74"},
+      {"the smallest gap that holds it", "(1, 0, 10, 74), (2, 274, 10, 74), (3, 448, 10, 74)", 522,
+       90, "348,90,100"},
+      {"a gap too small for it", "(1, 0, 10, 74), (2, 100, 10, 74)", 174, 109, "174,109,173"},
+      {"spare room of another row", "(1, 0, 10, 200)", 200, 10, "200,10,74"},
+      {"a room below the size", "(1, 0, 100, 10)", 100, 10, "100,10,74"},
+      {"a row beyond the end of the file", "(1, 0, 10, 74), (2, 1000, 10, 74)", 74, 109,
+       "74,109,173"},
+      {"past a row beyond the end of the file", "(1, 0, 10, 74), (2, 100, 10, 74)", 74, 200,
+       "174,200,264"},
+      {"a row pointing nowhere", "(1, -50, 10, 74), (2, 0, 0, 0)", 0, 10, "0,10,74"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Sql("DELETE FROM texts; DELETE FROM infto");
-    std::filesystem::remove(file_);
-    std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
-    ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());
-    if (c.blocks != nullptr)
-      Sql(std::string("INSERT INTO infto (TargetNo, ArticleNo) VALUES ") + c.blocks);
-    ASSERT_TRUE(store->Save(*Collection({std::string(100, 'x')}), 1, "t").ok());
-    EXPECT_EQ(RowOf(1), "74,109,173");
-    EXPECT_EQ(FreeBlocks(), c.after);
+    Sql(std::string(
+            "DELETE FROM texts; INSERT INTO texts (ArticleNo, Offset, Size, Room) VALUES ") +
+        c.rows);
+    std::string bytes(c.file_size, '\x7F');
+    WriteFileBytes(file_, bytes);
+    const Lines lines = {std::string(c.new_size - 9, 'n')};
+    Save(lines, 9);
+    EXPECT_EQ(RowOf(9), c.row);
+    EXPECT_EQ(Load(9), lines);
+    // Not a byte that a row covers was written.
+    const std::string after = ReadFileBytes(file_);
+    const std::int64_t at = std::stoll(RowOf(9));
+    for (std::size_t i = 0; i < std::min(bytes.size(), after.size()); ++i) {
+      if (static_cast<std::int64_t>(i) >= at && static_cast<std::int64_t>(i) < at + c.new_size + 64)
+        continue;
+      ASSERT_EQ(after[i], bytes[i]) << "byte " << i;
+    }
   }
 }
 
-TEST_F(TextStoreTest, DeleteGivesTheArticlesBlockToTheFreeBlockTableAndDropsItsRow) {
-  std::unique_ptr<TextStore> store = StoreWithFreeBlocks();
-  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());
-  ASSERT_TRUE(store->Save(*Collection({std::string(100, 'b')}), 2, "t").ok());
+TEST_F(TextStoreTest, DeleteDropsTheRowAndItsBlockBecomesFreeRoom) {
+  std::unique_ptr<TextStore> store = Store();
+  ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());                    // 0, room 74
+  ASSERT_TRUE(store->Save(*Collection({std::string(100, 'b')}), 2, "t").ok());  // 74, room 173
+  ASSERT_TRUE(store->Save(*Collection({"c"}), 3, "t").ok());                    // 247, room 74
   EXPECT_TRUE(store->Delete(2));
   EXPECT_EQ(RowOf(2), "");
-  EXPECT_EQ(FreeBlocks(), "173@74");
   EXPECT_FALSE(store->Delete(2));
   EXPECT_EQ(store->Load(2).outcome, TextStore::LoadOutcome::kNotFound);
-  // A new article still goes to the end; a text that outgrows its room takes the block.
-  ASSERT_TRUE(store->Save(*Collection({"c"}), 3, "t").ok());
-  EXPECT_EQ(RowOf(3), "247,10,74");
-  ASSERT_TRUE(store->Save(*Collection({std::string(90, 'a')}), 1, "t").ok());
-  EXPECT_EQ(RowOf(1), "74,99,173");
-  EXPECT_EQ(FreeBlocks(), "");
+  ASSERT_TRUE(store->Save(*Collection({std::string(90, 'a')}), 4, "t").ok());
+  EXPECT_EQ(RowOf(4), "74,99,163");
+  EXPECT_EQ(LinesOf(*store->Load(3).object), Lines{"c"});
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TextStoreTest, RowsWhoseRecordsShareBytesAreNamedAndSavingEitherChangesNothing) {
+  Save({"sixteen"}, 16);
+  Save({"seventeen"}, 17);
+  Save({"eighteen"}, 18);
+  // Another program points row 17 into the record of article 16.
+  Sql("UPDATE texts SET Offset = (SELECT Offset + 2 FROM texts WHERE ArticleNo = 16) "
+      "WHERE ArticleNo = 17");
+  const std::string before = ReadFileBytes(file_);
+  const std::string rows = SqlValue("SELECT group_concat(Offset || ',' || Size, ' ') FROM texts");
+  for (const auto& [article, other] : {std::pair{16, 17}, std::pair{17, 16}}) {
+    SCOPED_TRACE(article);
+    boxes_.clear();
+    EXPECT_FALSE(SaveText(*Collection({"new"}), article, texts_.get(), file_, "t", reporter_).ok());
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{SharedBytesMessage(article, other)});
+    EXPECT_EQ(ReadFileBytes(file_), before);
+    EXPECT_EQ(SqlValue("SELECT group_concat(Offset || ',' || Size, ' ') FROM texts"), rows);
+  }
+  Save({"new"}, 18);  // a row that shares nothing is saved as ever
+  EXPECT_EQ(Load(16), Lines{"sixteen"});
+  EXPECT_EQ(Load(18), Lines{"new"});
+  EXPECT_NE(SharedBytesMessage(17, 16).find("17"), std::string::npos);
+}
+
+TEST(FindOverlapsTest, NamesEveryPairOfRowsThatShareBytes) {
+  struct Case {
+    const char* what;
+    std::vector<StoredRow> rows;
+    std::vector<std::string> overlaps;  // "first second records|room from to"
+  };
+  const std::vector<Case> cases = {
+      {"apart", {{1, 0, 10, 74}, {2, 74, 10, 74}}, {}},
+      {"same record", {{17, 0, 10, 74}, {16, 0, 10, 74}}, {"16 17 records 0 10"}},
+      {"inside a record", {{1, 0, 10, 74}, {2, 5, 10, 74}}, {"1 2 records 5 10"}},
+      {"a room over a record", {{1, 0, 10, 100}, {2, 74, 10, 74}}, {"1 2 room 74 100"}},
+      {"three at once",
+       {{1, 0, 50, 50}, {2, 10, 10, 10}, {3, 15, 10, 10}},
+       {"1 2 records 10 20", "1 3 records 15 25", "2 3 records 15 20"}},
+      {"pointing nowhere", {{1, -5, 10, 74}, {2, 0, 0, 74}, {3, 0, 10, 74}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found;
+    for (const RowOverlap& o : FindOverlaps(c.rows)) {
+      found.push_back(std::to_string(o.first) + " " + std::to_string(o.second) +
+                      (o.records ? " records " : " room ") + std::to_string(o.from) + " " +
+                      std::to_string(o.to));
+    }
+    EXPECT_EQ(found, c.overlaps) << c.what;
+  }
 }
 
 TEST_F(TextStoreTest, AnArticleWithoutARowLoadsAsOneSpaceAndAMissingStoreFileIsCreatedEmpty) {
@@ -284,10 +329,16 @@ TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOv
     EXPECT_EQ(Load(1), Lines{" "});
     EXPECT_EQ(boxes_.notices, std::vector<std::string>{DamagedTextMessage(1)});
 
-    // Saving puts the text at the end; whatever the row pointed at stays as it was.
+    // Saving puts the text at the end; whatever the row pointed at in the file stays as it was.
+    // A row that points at no byte of the file leaves all of them free room.
     Save({"new"}, 1);
     const std::string after = ReadFileBytes(file_);
-    EXPECT_EQ(after, c.bytes + LinesRecord({"new"}) + Spare());
+    const std::string stored = LinesRecord({"new"}) + Spare();
+    if (c.offset < 0 || c.offset >= static_cast<std::int64_t>(c.bytes.size())) {
+      EXPECT_EQ(after, stored + c.bytes.substr(std::min(stored.size(), c.bytes.size())));
+    } else {
+      EXPECT_EQ(after, c.bytes + stored);
+    }
     EXPECT_EQ(Load(1), Lines{"new"});
   }
 }

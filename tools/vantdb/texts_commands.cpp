@@ -422,7 +422,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     }
   }
   if (file != nullptr && !in_file.empty()) {
-    model::TextStore texts(db.texts(), nullptr, std::move(file));
+    model::TextStore texts(db.texts(), std::move(file));
     for (const TextsRow* row : in_file) {
       if (texts.Load(row->article).outcome != model::TextStore::LoadOutcome::kLoaded) {
         problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) + " of " +
