@@ -30,22 +30,6 @@ bool NoRoomOnDisk(const Status& status) {
   return error == ENOSPC || error == EFBIG || error == EDQUOT;
 }
 
-// A stored object of one of the two kinds that fills `record` exactly; nullptr for anything
-// else. Only these kinds are looked for, so no other registered type can be brought to life by
-// damaged bytes.
-std::unique_ptr<streams::Streamable> ParseRecord(std::string_view record) {
-  streams::MemoryStream in(streams::Borrowed{record});
-  const std::uint16_t type = in.ReadU16();
-  std::unique_ptr<streams::Streamable> object;
-  if (type == LinesCollection::kTypeId) {
-    object = LinesCollection::Load(in);
-  } else if (type == streams::StringCollection::kTypeId) {
-    object = streams::StringCollection::Load(in);
-  }
-  if (!in.ok() || in.Remaining() != 0) return nullptr;
-  return object;
-}
-
 // A 32-bit field; a blank reads as 0.
 ResultCode GetNumber(const tables::Record& record, int field, std::int32_t* value) {
   bool blank = false;
@@ -75,6 +59,36 @@ std::string SharedBytesMessage(ArticleNo article, ArticleNo other) {
   return std::string("\x03Текст статьи "_cp) + std::to_string(article) +
          std::string(" не записан:\n\x03его место в файле текстов\n\x03занято и статьёй "_cp) +
          std::to_string(other) + std::string(".\n\x03Проверьте: vantdb texts check"_cp);
+}
+
+ResultCode ReadStoredRows(tables::Cursor& index, std::vector<StoredRow>* rows) {
+  ResultCode rc = index.GoToBegin();
+  while (rc == code::kOk && (rc = index.Next()) == code::kOk) {
+    StoredRow row;
+    const tables::Record& fields = index.record();
+    rc = index.ReadCurrent();
+    if (rc == code::kOk) rc = GetNumber(fields, kArticleNo, &row.article);
+    if (rc == code::kOk) rc = GetNumber(fields, kOffset, &row.offset);
+    if (rc == code::kOk) rc = GetNumber(fields, kSize, &row.size);
+    if (rc == code::kOk) rc = GetNumber(fields, kRoom, &row.room);
+    if (rc == code::kOk) rows->push_back(row);
+  }
+  return rc == code::kEndOfTable ? code::kOk : rc;
+}
+
+// Only these kinds are looked for, so no other registered type can be brought to life by
+// damaged bytes.
+std::unique_ptr<streams::Streamable> ParseStoredRecord(std::string_view record) {
+  streams::MemoryStream in(streams::Borrowed{record});
+  const std::uint16_t type = in.ReadU16();
+  std::unique_ptr<streams::Streamable> object;
+  if (type == LinesCollection::kTypeId) {
+    object = LinesCollection::Load(in);
+  } else if (type == streams::StringCollection::kTypeId) {
+    object = streams::StringCollection::Load(in);
+  }
+  if (!in.ok() || in.Remaining() != 0) return nullptr;
+  return object;
 }
 
 std::vector<RowOverlap> FindOverlaps(const std::vector<StoredRow>& rows) {
@@ -177,7 +191,7 @@ Status TextStore::Save(const streams::Streamable& object, ArticleNo article,
 
   // Where every text lies, read under the lock: no other station moves one meanwhile.
   std::vector<StoredRow> rows;
-  if (ResultCode rc = ReadRows(&rows); rc != code::kOk) return EngineFailure(rc);
+  if (ResultCode rc = ReadStoredRows(index_, &rows); rc != code::kOk) return EngineFailure(rc);
   const auto own_row = std::find_if(rows.begin(), rows.end(),
                                     [&](const StoredRow& row) { return row.article == article; });
   const StoredRow* own = own_row == rows.end() ? nullptr : &*own_row;
@@ -215,21 +229,6 @@ Status TextStore::Save(const streams::Streamable& object, ArticleNo article,
   if (rc == code::kOk) rc = found ? index_.UpdateCurrent() : index_.Append();
   if (rc != code::kOk) UndoBlock(article, block, previous, file_size);
   return EngineFailure(rc);
-}
-
-ResultCode TextStore::ReadRows(std::vector<StoredRow>* rows) {
-  ResultCode rc = index_.GoToBegin();
-  while (rc == code::kOk && (rc = index_.Next()) == code::kOk) {
-    StoredRow row;
-    const tables::Record& fields = index_.record();
-    rc = index_.ReadCurrent();
-    if (rc == code::kOk) rc = GetNumber(fields, kArticleNo, &row.article);
-    if (rc == code::kOk) rc = GetNumber(fields, kOffset, &row.offset);
-    if (rc == code::kOk) rc = GetNumber(fields, kSize, &row.size);
-    if (rc == code::kOk) rc = GetNumber(fields, kRoom, &row.room);
-    if (rc == code::kOk) rows->push_back(row);
-  }
-  return rc == code::kEndOfTable ? code::kOk : rc;
 }
 
 TextStore::Block TextStore::PlaceFor(const std::vector<StoredRow>& rows, const StoredRow* own,
@@ -321,7 +320,7 @@ std::unique_ptr<streams::Streamable> TextStore::ReadRecord(std::int32_t offset,
            .ok()) {
     return nullptr;
   }
-  return ParseRecord(record);
+  return ParseStoredRecord(record);
 }
 
 bool TextStore::InFile(std::int64_t offset, std::int64_t length) const {

@@ -92,6 +92,13 @@ struct RowOverlap {
   std::int64_t to = 0;
 };
 
+// Every row of `index` (the "texts" layout), in key order.
+tables::ResultCode ReadStoredRows(tables::Cursor& index, std::vector<StoredRow>* rows);
+
+// The stored object that fills `record` exactly, of one of the two kinds; nullptr for any other
+// bytes.
+std::unique_ptr<streams::Streamable> ParseStoredRecord(std::string_view record);
+
 // Every pair of `rows` that overlap, ordered by where they begin. A row with a negative Offset or
 // a Size below 1 points nowhere and overlaps nothing; a Room below Size counts as Size.
 std::vector<RowOverlap> FindOverlaps(const std::vector<StoredRow>& rows);
@@ -143,8 +150,6 @@ class TextStore {
     std::int64_t room = 0;
   };
 
-  // Every row of the index, in key order.
-  tables::ResultCode ReadRows(std::vector<StoredRow>* rows);
   // Where a record of `size` bytes goes: the smallest piece of free room that holds it, else
   // after the last block. Free is what no row's block covers; of the saved article's own row
   // (`own`, null for a new article) only a sound record counts, its spare bytes are free to it,

@@ -16,6 +16,7 @@
 #include "common/engine_settings_file.h"
 #include "model/article_names.h"
 #include "model/store_file.h"
+#include "model/store_repair.h"
 #include "model/text_store.h"
 #include "platform/os/command_line.h"
 #include "platform/os/paths.h"
@@ -86,6 +87,7 @@ class TextsDatabase {
     return false;
   }
 
+  tables::Database& database() { return *database_; }
   tables::Cursor& texts() { return *texts_; }
   tables::Cursor& infto() { return *infto_; }
   tables::Cursor& filename() { return *filename_; }
@@ -234,17 +236,16 @@ std::vector<std::int32_t> LinkedArticles(TextsDatabase& db, std::int32_t article
   return targets;
 }
 
-// Deletes the references made by `article` (every article when nullopt).
-tables::ResultCode DeleteReferencesOf(tables::Cursor& infto, std::optional<std::int32_t> article) {
+// Deletes the references whose referring article `drop` says go.
+tables::ResultCode DeleteReferences(tables::Cursor& infto,
+                                    const std::function<bool(std::int32_t referrer)>& drop) {
   tables::ResultCode rc = infto.GoToBegin();
   while (rc == tables::code::kOk && (rc = infto.Next()) == tables::code::kOk) {
     rc = infto.ReadCurrent();
     std::int32_t referring = 0;
     bool blank = false;
     if (rc == tables::code::kOk) rc = infto.record().GetInt32(2, &referring, &blank);
-    if (rc == tables::code::kOk && (!article.has_value() || referring == *article)) {
-      rc = infto.DeleteCurrent();
-    }
+    if (rc == tables::code::kOk && drop(referring)) rc = infto.DeleteCurrent();
   }
   return rc == tables::code::kEndOfTable ? tables::code::kOk : rc;
 }
@@ -333,10 +334,12 @@ int Put(const std::vector<std::string>& args, const TextsOptions& options, std::
     return 1;
   }
   const std::vector<std::int32_t> targets = LinkedArticles(db, put.article, lines, err);
-  if (EngineFailed(DeleteReferencesOf(db.infto(), put.article), "infto", err) ||
-      EngineFailed(AddReferences(db, put.article, title, targets), "infto", err)) {
-    return 1;
-  }
+  const tables::ResultCode rc = db.database().RunInTransaction([&] {
+    const tables::ResultCode deleted = DeleteReferences(
+        db.infto(), [&](std::int32_t referrer) { return referrer == put.article; });
+    return deleted != tables::code::kOk ? deleted : AddReferences(db, put.article, title, targets);
+  });
+  if (EngineFailed(rc, "infto (its references are as they were)", err)) return 1;
   out << "stored article " << put.article << ": " << lines.size()
       << (lines.size() == 1 ? " line, " : " lines, ") << targets.size()
       << (targets.size() == 1 ? " reference" : " references") << " in " << db.store_file() << "\n";
@@ -389,34 +392,32 @@ bool ReadTextsRows(tables::Cursor& texts, std::vector<TextsRow>* rows, std::ostr
   return !EngineFailed(rc == tables::code::kEndOfTable ? tables::code::kOk : rc, "texts", err);
 }
 
-int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() > 3) return Usage(err, "texts check takes at most one directory");
-  TextsDatabase db(err);
-  if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
-  std::vector<TextsRow> rows;
-  if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
-
+// The problems of the store: rows outside the file, damaged records, rows that overlap. Each
+// is told on `err`; *damaged gets the articles concerned.
+void FindProblems(TextsDatabase& db, const std::vector<TextsRow>& rows,
+                  std::set<std::int32_t>* damaged, std::ostream& err) {
   std::unique_ptr<model::StoreFile> file;
   std::uint64_t file_size = 0;
   if (model::StoreFile::Open(db.store_file(), model::StoreFile::Mode::kRead, &file).ok()) {
     if (!file->Size(&file_size).ok()) file_size = 0;
   }
-  const std::string file_name = db.store_file();
-  int problems = 0;
-  const auto problem = [&](const TextsRow& row, const std::string& what) {
-    ++problems;
-    err << "vantdb: article " << row.article << ": " << what << "\n";
+  const std::string& file_name = db.store_file();
+  const auto problem = [&](std::int32_t article, const std::string& what) {
+    damaged->insert(article);
+    err << "vantdb: article " << article << ": " << what << "\n";
   };
   std::vector<const TextsRow*> in_file;
+  std::vector<model::StoredRow> places;
   for (const TextsRow& row : rows) {
+    places.push_back({row.article, row.offset, row.size, row.room});
     const std::int64_t end = static_cast<std::int64_t>(row.offset) + row.size;
     if (row.offset < 0 || row.size <= 0 || static_cast<std::uint64_t>(end) > file_size) {
-      problem(row, "points outside " + file_name + " (offset " + std::to_string(row.offset) +
-                       ", size " + std::to_string(row.size) + "; the file has " +
-                       std::to_string(file_size) + " bytes)");
+      problem(row.article, "points outside " + file_name + " (offset " +
+                               std::to_string(row.offset) + ", size " + std::to_string(row.size) +
+                               "; the file has " + std::to_string(file_size) + " bytes)");
     } else if (row.room < row.size) {
-      problem(row, "its room of " + std::to_string(row.room) + " bytes is smaller than its " +
-                       std::to_string(row.size) + " bytes");
+      problem(row.article, "its room of " + std::to_string(row.room) +
+                               " bytes is smaller than its " + std::to_string(row.size) + " bytes");
     } else {
       in_file.push_back(&row);
     }
@@ -425,18 +426,69 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     model::TextStore texts(db.texts(), std::move(file));
     for (const TextsRow* row : in_file) {
       if (texts.Load(row->article).outcome != model::TextStore::LoadOutcome::kLoaded) {
-        problem(*row, "holds a damaged record at offset " + std::to_string(row->offset) + " of " +
-                          file_name);
+        problem(row->article, "holds a damaged record at offset " + std::to_string(row->offset) +
+                                  " of " + file_name);
       }
     }
   }
-  if (problems != 0) {
-    err << "vantdb: " << file_name << ": " << problems << " of " << rows.size()
-        << (rows.size() == 1 ? " text" : " texts") << " damaged\n";
+  for (const model::RowOverlap& overlap : model::FindOverlaps(places)) {
+    const std::string bytes = "bytes " + std::to_string(overlap.from) + " to " +
+                              std::to_string(overlap.to) + " of " + file_name;
+    damaged->insert(overlap.first);
+    problem(overlap.second, overlap.records
+                                ? "its record shares " + bytes + " with the record of article " +
+                                      std::to_string(overlap.first)
+                                : "it begins in the room of article " +
+                                      std::to_string(overlap.first) + " (" + bytes + ")");
+  }
+}
+
+std::string Texts(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " text" : " texts");
+}
+
+int Repair(TextsDatabase& db, std::ostream& out, std::ostream& err) {
+  model::RepairOutcome outcome;
+  const streams::Status status =
+      model::RepairStore(db.database(), db.texts(), db.store_file(), &outcome);
+  if (!status.ok()) {
+    err << "vantdb: " << db.store_file() << " not repaired: " << status.ToString() << "\n";
     return 1;
   }
-  out << file_name << ": " << rows.size() << (rows.size() == 1 ? " text" : " texts") << ", ok\n";
+  for (const model::StoredRow& row : outcome.copied) {
+    out << "article " << row.article << ": shared its bytes; it has a copy of its own now\n";
+  }
+  for (const model::StoredRow& row : outcome.unreadable) {
+    err << "vantdb: article " << row.article << ": could not be read (offset " << row.offset
+        << ", size " << row.size << "); its row is removed from texts\n";
+  }
+  out << db.store_file() << ": " << Texts(static_cast<std::size_t>(outcome.texts))
+      << " copied into a fresh store";
+  if (!outcome.kept_file.empty()) out << "; the old file is kept as " << outcome.kept_file;
+  out << "\n";
+  if (!outcome.unreadable.empty()) {
+    err << "vantdb: " << Texts(outcome.unreadable.size()) << " could not be read"
+        << (outcome.kept_file.empty() ? "" : "; their bytes are in " + outcome.kept_file) << "\n";
+    return 1;
+  }
   return 0;
+}
+
+int Check(const std::vector<std::string>& args, bool repair, std::ostream& out, std::ostream& err) {
+  if (args.size() > 3) return Usage(err, "texts check takes at most one directory");
+  TextsDatabase db(err);
+  if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
+  std::vector<TextsRow> rows;
+  if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
+  std::set<std::int32_t> damaged;
+  FindProblems(db, rows, &damaged, err);
+  if (damaged.empty()) {
+    out << db.store_file() << ": " << Texts(rows.size()) << ", ok\n";
+    return 0;
+  }
+  err << "vantdb: " << db.store_file() << ": " << damaged.size() << " of " << Texts(rows.size())
+      << " damaged\n";
+  return repair ? Repair(db, out, err) : 1;
 }
 
 int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -447,28 +499,38 @@ int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
   std::vector<TextsRow> rows;
   if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
-  if (EngineFailed(DeleteReferencesOf(db.infto(), std::nullopt), "infto", err)) return 1;
 
+  // Every text is read before anything is written; a text that cannot be read keeps the
+  // references it had.
   viewer::StoreTextSource source(&db.texts(), db.store_file(), db.reporter());
+  std::set<std::int32_t> unreadable;
+  std::vector<std::pair<const TextsRow*, std::vector<std::int32_t>>> links;
   std::size_t references = 0;
-  int unreadable = 0;
   for (const TextsRow& row : rows) {
     const int before = db.messages();
     const std::optional<std::vector<std::string>> lines = source.LoadText(row.article);
     if (!lines.has_value() || db.messages() != before) {
-      ++unreadable;
+      unreadable.insert(row.article);
       continue;
     }
-    const std::vector<std::int32_t> targets = LinkedArticles(db, row.article, *lines, err);
-    if (EngineFailed(AddReferences(db, row.article, row.title, targets), "infto", err)) return 1;
-    references += targets.size();
+    links.emplace_back(&row, LinkedArticles(db, row.article, *lines, err));
+    references += links.back().second.size();
   }
+  const tables::ResultCode rc = db.database().RunInTransaction([&] {
+    tables::ResultCode result = DeleteReferences(
+        db.infto(), [&](std::int32_t referrer) { return unreadable.count(referrer) == 0; });
+    for (const auto& [row, targets] : links) {
+      if (result == tables::code::kOk)
+        result = AddReferences(db, row->article, row->title, targets);
+    }
+    return result;
+  });
+  if (EngineFailed(rc, "infto (nothing was changed)", err)) return 1;
   out << "infto: " << references << (references == 1 ? " reference" : " references") << " from "
-      << rows.size() - static_cast<std::size_t>(unreadable)
-      << (rows.size() - static_cast<std::size_t>(unreadable) == 1 ? " text" : " texts") << "\n";
-  if (unreadable != 0) {
-    err << "vantdb: " << unreadable << (unreadable == 1 ? " text" : " texts")
-        << " could not be read; their references are missing\n";
+      << Texts(links.size()) << "\n";
+  if (!unreadable.empty()) {
+    err << "vantdb: " << Texts(unreadable.size())
+        << " could not be read; their references are kept as they were\n";
     return 1;
   }
   return 0;
@@ -482,9 +544,10 @@ int RunTextsCommand(const std::vector<std::string>& args, const TextsOptions& op
   const std::string action = args.size() > 1 ? args[1] : std::string();
   if (action == "put") return Put(args, options, out, err);
   if (action == "get") return Get(args, out, err);
-  if (action == "check") return Check(args, out, err);
+  if (action == "check") return Check(args, options.repair, out, err);
   return Usage(err,
-               "texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\" or \"check [DIR]\"");
+               "texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\" or \"check [DIR] "
+               "[--repair]\"");
 }
 
 }  // namespace vantdb

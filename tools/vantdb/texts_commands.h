@@ -4,7 +4,7 @@
 //
 //   vantdb texts put NUMBER FILE [DIR] [--title TITLE] [--name NAME]
 //   vantdb texts get NUMBER [DIR]
-//   vantdb texts check [DIR]
+//   vantdb texts check [DIR] [--repair]
 //   vantdb links rebuild [DIR]
 //
 // The store file is "texts.res" in DIR, or under the texts path of DIR/morvalen.env (line 8)
@@ -21,10 +21,11 @@
 
 namespace vantdb {
 
-// The options of `texts put` as typed (UTF-8); null when not given.
+// The options of `texts put` as typed (UTF-8), null when not given, and of `texts check`.
 struct TextsOptions {
   const std::string* title = nullptr;
   const std::string* name = nullptr;
+  bool repair = false;  // --repair: copy every readable text into a fresh store
 };
 
 // Runs "texts ..." or "links ..." (args are the operands; args[0] is "texts" or "links"). Returns

@@ -46,11 +46,14 @@ constexpr char kUsage[] =
     "                 references in infto become those its links name\n"
     "  texts get NUMBER [DIR]\n"
     "                 print the stored text of article NUMBER as UTF-8, markup included\n"
-    "  texts check [DIR]\n"
+    "  texts check [DIR] [--repair]\n"
     "                 report every texts row that points outside texts.res or at a damaged\n"
-    "                 record\n"
+    "                 record, and rows whose places in texts.res overlap; --repair copies\n"
+    "                 every readable text into a fresh texts.res, removes the rows of the\n"
+    "                 others and keeps the old file as texts.res.old\n"
     "  links rebuild [DIR]\n"
-    "                 recompute every reference of infto from the links of the stored texts\n"
+    "                 recompute every reference of infto from the links of the stored texts;\n"
+    "                 a text that cannot be read keeps its references, a failure changes none\n"
     "  import-paradox SOURCE [DIR] [--replace] [--cut] [--codepage N]\n"
     "                 make DIR/morvalen.db from the Paradox tables carts, texts, infto,\n"
     "                 filename and numfile (.DB files, names in any case) of the directory\n"
@@ -66,18 +69,20 @@ constexpr char kUsage[] =
     "  --title TITLE, --name NAME\n"
     "                 the article's title and its name (texts put only)\n"
     "  --sources SRC  where the demo's sources are (demo only)\n"
+    "  --repair       repair a damaged text store (texts check only)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
     "Exit codes:\n"
     "  0  done\n"
     "  1  the command failed (a message on standard error); texts check: a damaged row\n"
+    "     (with --repair: a text that could not be read)\n"
     "  2  bad usage (one line on standard error)\n";
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
-constexpr os::OptionSpec kOptions[] = {{"title", 0, true},    {"name", 0, true},
-                                       {"cut", 0, false},     {"sources", 0, true},
-                                       {"replace", 0, false}, {"codepage", 0, true}};
+constexpr os::OptionSpec kOptions[] = {
+    {"title", 0, true},    {"name", 0, true},     {"cut", 0, false},   {"sources", 0, true},
+    {"replace", 0, false}, {"codepage", 0, true}, {"repair", 0, false}};
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -153,15 +158,18 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
   const bool demo = command == "demo";
   const bool paradox = command == "import-paradox";
+  const bool check = command == "texts" && args.size() > 1 && args[1] == "check";
   if (const std::optional<std::string> option =
           put       ? line.FirstOptionOutside({"title", "name"})
           : import  ? line.FirstOptionOutside({"cut"})
           : demo    ? line.FirstOptionOutside({"sources"})
           : paradox ? line.FirstOptionOutside({"replace", "cut", "codepage"})
+          : check   ? line.FirstOptionOutside({"repair"})
                     : line.FirstOptionOutside({})) {
     const char* owner = *option == "--cut"       ? "cards import and import-paradox"
                         : *option == "--sources" ? "demo"
                         : *option == "--replace" || *option == "--codepage" ? "import-paradox"
+                        : *option == "--repair"                             ? "texts check"
                                                                             : "texts put";
     return Usage(err, "option " + *option + " belongs to " + owner + " only");
   }
@@ -190,7 +198,8 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   }
   if (command == "cards") return Cards(args, line.Has("cut"), out, err);
   if (command == "texts" || command == "links") {
-    return RunTextsCommand(args, {line.Value("title"), line.Value("name")}, out, err);
+    return RunTextsCommand(args, {line.Value("title"), line.Value("name"), line.Has("repair")}, out,
+                           err);
   }
   if (command != "create" && command != "check") {
     return Usage(err, "unknown command '" + command + "'");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class TextsCommands : public ::testing::Test {
   }
   Outcome Get(const std::string& number) { return RunTool({"texts", "get", number, dir_.path()}); }
   std::string Rows(const char* sql) const { return SqlRows(dir_.Db(), sql); }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   std::string References() const {
     return Rows("SELECT TargetNo, ArticleNo, Title FROM infto ORDER BY TargetNo, ArticleNo");
   }
@@ -189,6 +194,121 @@ TEST_F(TextsCommands, CheckFindsRowsOutsideTheFileAndDamagedRecords) {
   EXPECT_NE(rebuilt.err.find("2 texts could not be read"), std::string::npos) << rebuilt.err;
 }
 
+TEST_F(TextsCommands, LinksRebuildKeepsTheReferencesOfAnUnreadableTextAndAFailureChangesNothing) {
+  ASSERT_EQ(Put("1", "{to two|two}", {"--title", "One", "--name", "one"}).code, 0);
+  ASSERT_EQ(Put("2", "{to one|one}", {"--title", "Two", "--name", "two"}).code, 0);
+  ASSERT_EQ(Put("3", "{to one|one}", {"--title", "Three", "--name", "three"}).code, 0);
+  ASSERT_EQ(RunTool({"links", "rebuild", dir_.path()}).code, 0);
+  const std::string all = "1|2|Two\n1|3|Three\n2|1|One\n";
+  ASSERT_EQ(References(), all);
+
+  // Article 2's row points outside the file: its reference stays, the others are rebuilt.
+  ASSERT_EQ(Sql(dir_.Db(),
+                "UPDATE texts SET Offset = 100000 WHERE ArticleNo = 2; "
+                "DELETE FROM infto WHERE ArticleNo = 3"),
+            0);
+  const Outcome unreadable = RunTool({"links", "rebuild", dir_.path()});
+  EXPECT_EQ(unreadable.code, 1);
+  EXPECT_NE(unreadable.err.find("1 text could not be read; their references are kept"),
+            std::string::npos)
+      << unreadable.err;
+  EXPECT_EQ(References(), all);
+
+  // A write refused half-way (a trigger of another program's) undoes the whole rebuild.
+  ASSERT_EQ(Sql(dir_.Db(),
+                "DELETE FROM infto WHERE ArticleNo = 3; "
+                "INSERT INTO infto VALUES (9, 8, 'stale'); "
+                "CREATE TRIGGER refuse BEFORE INSERT ON infto WHEN NEW.ArticleNo = 3 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            0);
+  const std::string before = References();
+  const Outcome failed = RunTool({"links", "rebuild", dir_.path()});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.err.find("nothing was changed"), std::string::npos) << failed.err;
+  EXPECT_EQ(References(), before);
+}
+
+TEST_F(TextsCommands, RowsThatShareBytesAreNamedByTheCheckAndSavingEitherChangesNoByte) {
+  ASSERT_EQ(Put("16", "sixteen").code, 0);
+  ASSERT_EQ(Put("17", "seventeen").code, 0);
+  ASSERT_EQ(Put("18", "eighteen").code, 0);
+  ASSERT_EQ(Sql(dir_.Db(),
+                "UPDATE texts SET (Offset, Size, Room) = "
+                "(SELECT Offset, Size, Room FROM texts WHERE ArticleNo = 16) "
+                "WHERE ArticleNo = 17"),
+            0);
+  const Outcome check = RunTool({"texts", "check", dir_.path()});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_NE(check.err.find("article 17: its record shares bytes 0 to 16 of " + dir_.path() +
+                           "/texts.res with the record of article 16"),
+            std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("2 of 3 texts damaged"), std::string::npos) << check.err;
+
+  const std::string store = dir_.path() + "/texts.res";
+  const std::string bytes = ReadBytes(store);
+  for (const auto& [article, other] : {std::pair{"16", "17"}, std::pair{"17", "16"}}) {
+    const Outcome put = Put(article, "a new text");
+    EXPECT_EQ(put.code, 1);
+    EXPECT_NE(put.err.find(std::string("Текст статьи ") + article +
+                           " не записан: его место в файле текстов занято и статьёй " + other),
+              std::string::npos)
+        << put.err;
+    EXPECT_EQ(ReadBytes(store), bytes);
+  }
+  EXPECT_EQ(Get("16").out, "sixteen\n");
+  EXPECT_EQ(Get("17").out, "sixteen\n");
+}
+
+TEST_F(TextsCommands, CheckRepairCopiesEveryReadableTextIntoAFreshStoreAndKeepsTheOldFile) {
+  ASSERT_EQ(Put("1", "one").code, 0);
+  ASSERT_EQ(Put("2", "two").code, 0);
+  ASSERT_EQ(Put("3", "three").code, 0);
+  ASSERT_EQ(Put("4", "four").code, 0);
+  ASSERT_EQ(Put("5", "five").code, 0);
+  // 1's room reaches into 2, 3 shares 2's record, 4 points outside the file; 5 is sound.
+  ASSERT_EQ(Sql(dir_.Db(),
+                "UPDATE texts SET Room = 200 WHERE ArticleNo = 1; "
+                "UPDATE texts SET (Offset, Size) = "
+                "(SELECT Offset, Size FROM texts WHERE ArticleNo = 2) "
+                "WHERE ArticleNo = 3; "
+                "UPDATE texts SET Offset = 100000 WHERE ArticleNo = 4"),
+            0);
+  const std::string store = dir_.path() + "/texts.res";
+  const std::string old_bytes = ReadBytes(store);
+  const Outcome check = RunTool({"texts", "check", dir_.path()});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_NE(check.err.find("article 2: it begins in the room of article 1"), std::string::npos)
+      << check.err;
+
+  const Outcome repair = RunTool({"texts", "check", dir_.path(), "--repair"});
+  EXPECT_EQ(repair.code, 1) << "article 4 could not be read";
+  EXPECT_NE(repair.out.find("article 3: shared its bytes; it has a copy of its own now"),
+            std::string::npos)
+      << repair.out;
+  EXPECT_NE(repair.err.find("article 4: could not be read (offset 100000"), std::string::npos)
+      << repair.err;
+  EXPECT_NE(repair.out.find("4 texts copied into a fresh store; the old file is kept as " + store +
+                            ".old"),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(ReadBytes(store + ".old"), old_bytes);
+
+  const Outcome clean = RunTool({"texts", "check", dir_.path()});
+  EXPECT_EQ(clean.code, 0) << clean.err;
+  EXPECT_NE(clean.out.find("4 texts, ok"), std::string::npos) << clean.out;
+  EXPECT_EQ(Rows("SELECT ArticleNo FROM texts"), "1\n2\n3\n5\n");
+  for (const auto& [article, text] : {std::pair{"1", "one\n"}, std::pair{"2", "two\n"},
+                                      std::pair{"3", "two\n"}, std::pair{"5", "five\n"}}) {
+    EXPECT_EQ(Get(article).out, text) << article;
+  }
+  // A second repair of a sound store has nothing to do; a later one keeps the file anew.
+  const Outcome again = RunTool({"texts", "check", dir_.path(), "--repair"});
+  EXPECT_EQ(again.code, 0);
+  EXPECT_NE(again.out.find("4 texts, ok"), std::string::npos) << again.out;
+  EXPECT_FALSE(std::filesystem::exists(store + ".old2"));
+}
+
 TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
   const std::vector<std::vector<std::string>> cases = {{"texts"},
                                                        {"texts", "remove", "1"},
@@ -196,7 +316,8 @@ TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
                                                        {"links"},
                                                        {"links", "drop"},
                                                        {"texts", "put", "1"},
-                                                       {"texts", "check", "a", "b"}};
+                                                       {"texts", "check", "a", "b"},
+                                                       {"texts", "check", "--fix"}};
   for (const auto& args : cases) {
     const Outcome outcome = RunTool(args);
     EXPECT_EQ(outcome.code, 2) << args.size();
