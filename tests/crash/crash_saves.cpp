@@ -56,8 +56,8 @@ constexpr int kCardsPerImport = 2000;
 
 std::mt19937 random_engine;
 
-// What a scenario counts (kills: those that ended a child before its save returned); any lost or damaged item, unexpected message or failed check is a
-// fault.
+// What a scenario counts (kills: those that ended a child before its save returned); any lost or
+// damaged item, unexpected message or failed check is a fault.
 struct Figures {
   int trials = 0;
   int kills = 0;
@@ -246,9 +246,9 @@ bool Fill(const std::string& dir, const Store& store) {
   }
   std::unique_ptr<tables::Cursor> index = station.Cursor(store.index);
   for (const auto& [article, texts] : store.texts) {
-    if (index == nullptr || !model::SaveText(texts.front(), article, index.get(),
-                                             dir + "/" + store.file, "title")
-                                 .ok()) {
+    if (index == nullptr ||
+        !model::SaveText(texts.front(), article, index.get(), dir + "/" + store.file, "title")
+             .ok()) {
       std::fprintf(stderr, "crash_saves: article %d could not be stored\n", article);
       return false;
     }
@@ -359,10 +359,11 @@ std::chrono::microseconds SaveTrial(const std::string& dir, std::vector<Store>* 
                                     Figures* figures) {
   Store& target = (*stores)[store];
   std::unique_ptr<Child> child =
-      StartSave(dir, target, [&](int fd, tables::Cursor& index, const std::string& store_file,
-                                 const model::Reporter& reporter) {
-        SaveWork(text, article, fd, index, store_file, reporter);
-      });
+      StartSave(dir, target,
+                [&](int fd, tables::Cursor& index, const std::string& store_file,
+                    const model::Reporter& reporter) {
+                  SaveWork(text, article, fd, index, store_file, reporter);
+                });
   if (!child->WaitReady()) {
     const std::vector<std::string> said = child->Lines();
     figures->Fault("the child did not start" + (said.empty() ? std::string() : ": " + said[0]));
@@ -417,6 +418,14 @@ void Print(const std::string& scenario, const Figures& figures, const std::strin
   }
 }
 
+// No fault? Else the scenario's directory is kept for a look.
+bool Passed(const Figures& figures, ScratchDir* dir) {
+  if (figures.faults.empty()) return true;
+  dir->Keep();
+  std::fprintf(stderr, "crash_saves: the database is kept in %s\n", dir->path().c_str());
+  return false;
+}
+
 std::string FileSize(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
@@ -454,8 +463,8 @@ bool SaveScenario(const std::string& name, int trials, std::size_t store,
   // one slow run does not stretch the window).
   std::vector<std::chrono::microseconds> lengths;
   for (int run = 0; run < 3; ++run) {
-    lengths.push_back(SaveTrial(dir.path(), &stores, store, kBigArticle, next(1000 + run, current()),
-                                std::nullopt, &figures));
+    lengths.push_back(SaveTrial(dir.path(), &stores, store, kBigArticle,
+                                next(1000 + run, current()), std::nullopt, &figures));
   }
   std::sort(lengths.begin(), lengths.end());
   const std::chrono::microseconds length = lengths[1];
@@ -469,13 +478,9 @@ bool SaveScenario(const std::string& name, int trials, std::size_t store,
               std::chrono::microseconds(delay(random_engine)), &figures);
   }
   Print(name, figures,
-        "; a save takes " + std::to_string(length.count() / 1000) + " ms; " +
-            stores[store].file + " " + FileSize(dir.File(stores[store].file)));
-  if (!figures.faults.empty()) {
-    dir.Keep();
-    std::fprintf(stderr, "crash_saves: the database is kept in %s\n", dir.path().c_str());
-  }
-  return figures.faults.empty();
+        "; a save takes " + std::to_string(length.count() / 1000) + " ms; " + stores[store].file +
+            " " + FileSize(dir.File(stores[store].file)));
+  return Passed(figures, &dir);
 }
 
 // Kill trials of `vantdb cards import` of 2,000 cards, each trial into a topic of its own.
@@ -550,14 +555,14 @@ bool ImportScenario(int trials) {
   };
   const std::chrono::microseconds length = run_import(1000, std::nullopt);
   figures.trials = 0;
-  std::uniform_int_distribution<std::int64_t> delay(0, std::max<std::int64_t>(length.count(), 1000));
+  std::uniform_int_distribution<std::int64_t> delay(0,
+                                                    std::max<std::int64_t>(length.count(), 1000));
   for (int trial = 1; trial <= trials && figures.faults.empty(); ++trial) {
     run_import(1000 + trial, std::chrono::microseconds(delay(random_engine)));
   }
   Print("card import of 2,000 cards", figures,
         "; an import takes " + std::to_string(length.count() / 1000) + " ms");
-  if (!figures.faults.empty()) dir.Keep();
-  return figures.faults.empty();
+  return Passed(figures, &dir);
 }
 
 // Saves that need more file than the limit allows: each must fail with the message and keep
@@ -617,8 +622,7 @@ bool DiskFullScenario(int trials) {
   }
   Print("save on a full disk", figures,
         "; " + std::to_string(refused) + " refused with the message, the old text kept");
-  if (!figures.faults.empty()) dir.Keep();
-  return figures.faults.empty();
+  return Passed(figures, &dir);
 }
 
 }  // namespace

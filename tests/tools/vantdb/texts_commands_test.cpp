@@ -37,6 +37,10 @@ class TextsCommands : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     return RunTool(args);
   }
+  // Stores each (number, text) as it comes.
+  void PutAll(const std::vector<std::pair<std::string, std::string>>& texts) {
+    for (const auto& [number, text] : texts) ASSERT_EQ(Put(number, text).code, 0) << number;
+  }
   Outcome Get(const std::string& number) { return RunTool({"texts", "get", number, dir_.path()}); }
   std::string Rows(const char* sql) const { return SqlRows(dir_.Db(), sql); }
   static std::string ReadBytes(const std::string& path) {
@@ -229,9 +233,7 @@ TEST_F(TextsCommands, LinksRebuildKeepsTheReferencesOfAnUnreadableTextAndAFailur
 }
 
 TEST_F(TextsCommands, RowsThatShareBytesAreNamedByTheCheckAndSavingEitherChangesNoByte) {
-  ASSERT_EQ(Put("16", "sixteen").code, 0);
-  ASSERT_EQ(Put("17", "seventeen").code, 0);
-  ASSERT_EQ(Put("18", "eighteen").code, 0);
+  PutAll({{"16", "sixteen"}, {"17", "seventeen"}, {"18", "eighteen"}});
   ASSERT_EQ(Sql(dir_.Db(),
                 "UPDATE texts SET (Offset, Size, Room) = "
                 "(SELECT Offset, Size, Room FROM texts WHERE ArticleNo = 16) "
@@ -261,11 +263,7 @@ TEST_F(TextsCommands, RowsThatShareBytesAreNamedByTheCheckAndSavingEitherChanges
 }
 
 TEST_F(TextsCommands, CheckRepairCopiesEveryReadableTextIntoAFreshStoreAndKeepsTheOldFile) {
-  ASSERT_EQ(Put("1", "one").code, 0);
-  ASSERT_EQ(Put("2", "two").code, 0);
-  ASSERT_EQ(Put("3", "three").code, 0);
-  ASSERT_EQ(Put("4", "four").code, 0);
-  ASSERT_EQ(Put("5", "five").code, 0);
+  PutAll({{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}, {"5", "five"}});
   // 1's room reaches into 2, 3 shares 2's record, 4 points outside the file; 5 is sound.
   ASSERT_EQ(Sql(dir_.Db(),
                 "UPDATE texts SET Room = 200 WHERE ArticleNo = 1; "
