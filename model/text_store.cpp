@@ -46,19 +46,22 @@ Status OpenStoreFile(const std::string& path, StoreFile::Mode mode,
   return StoreFile::Open(path, mode, file);
 }
 
+using namespace streams::literals;
+constexpr std::string_view kArticleText = "\x03Текст статьи "_cp;
+constexpr std::string_view kDamaged = " повреждён."_cp;
+constexpr std::string_view kNotSavedShared =
+    " не записан:\n\x03его место в файле текстов\n\x03занято и статьёй "_cp;
+constexpr std::string_view kCheckTheStore = ".\n\x03Проверьте: vantdb texts check"_cp;
+
 }  // namespace
 
 std::string DamagedTextMessage(ArticleNo article) {
-  using namespace streams::literals;
-  return std::string("\x03Текст статьи "_cp) + std::to_string(article) +
-         std::string(" повреждён."_cp);
+  return std::string(kArticleText) + std::to_string(article) + std::string(kDamaged);
 }
 
 std::string SharedBytesMessage(ArticleNo article, ArticleNo other) {
-  using namespace streams::literals;
-  return std::string("\x03Текст статьи "_cp) + std::to_string(article) +
-         std::string(" не записан:\n\x03его место в файле текстов\n\x03занято и статьёй "_cp) +
-         std::to_string(other) + std::string(".\n\x03Проверьте: vantdb texts check"_cp);
+  return std::string(kArticleText) + std::to_string(article) + std::string(kNotSavedShared) +
+         std::to_string(other) + std::string(kCheckTheStore);
 }
 
 ResultCode ReadStoredRows(tables::Cursor& index, std::vector<StoredRow>* rows) {
