@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tables/layouts.h"
 #include "tables/sqlite_statement.h"
 
@@ -48,29 +51,154 @@ ResultCode CreateDatabase(const std::string& directory, std::string* detail) {
   return FromSqlite(rc);
 }
 
-ResultCode CheckDatabase(const std::string& directory, SchemaReport* report) {
+namespace {
+
+constexpr int kBusyMilliseconds = 60000;  // as long as the engine waits for other stations
+constexpr int kIntegrityLinesShown = 10;
+
+// A database and its journal copied into a fresh temporary directory, to be rolled back there
+// without touching the original. Removes the directory when it goes.
+class RolledBackCopy {
+ public:
+  RolledBackCopy() = default;
+  RolledBackCopy(const RolledBackCopy&) = delete;
+  RolledBackCopy& operator=(const RolledBackCopy&) = delete;
+  ~RolledBackCopy() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Copies `path` and `path`-journal; false (and *problem) when they cannot be copied, or kept
+  // changing while they were copied (another program is recovering the database meanwhile).
+  bool Make(const std::string& path, std::string* problem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantdb-check-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      *problem = "cannot make a temporary directory for a copy of " + path;
+      return false;
+    }
+    dir_ = pattern;
+    copy_ = dir_ + "/" + std::string(kDatabaseFileName);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string before = Stamp(path);
+      std::error_code error;
+      const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+      std::filesystem::copy_file(path, copy_, overwrite, error);
+      if (!error)
+        std::filesystem::copy_file(path + "-journal", copy_ + "-journal", overwrite, error);
+      if (error) {
+        *problem = "cannot copy " + path + " and its journal: " + error.message();
+        return false;
+      }
+      if (Stamp(path) == before) return true;
+    }
+    *problem = path + " kept changing while it was copied";
+    return false;
+  }
+  const std::string& path() const { return copy_; }
+
+ private:
+  // Size and modification time of the database and of its journal.
+  static std::string Stamp(const std::string& path) {
+    std::string stamp;
+    for (const std::string& file : {path, path + "-journal"}) {
+      struct stat st;
+      if (stat(file.c_str(), &st) != 0) return "missing " + file;
+      stamp += std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + " ";
+    }
+    return stamp;
+  }
+
+  std::string dir_;
+  std::string copy_;
+};
+
+// Opens and reads the schema; SQLite's code (extended) of the first failure.
+int OpenAndProbe(const std::string& path, int flags, sqlite3** db) {
+  int rc = sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(*db, 1);
+  sqlite3_busy_timeout(*db, kBusyMilliseconds);
+  Statement probe;
+  rc = probe.Prepare(*db, "SELECT count(*) FROM sqlite_master");
+  if (rc == SQLITE_OK) rc = probe.Step() == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(*db);
+  return rc;
+}
+
+// The lines of SQLite's integrity check other than "ok".
+std::vector<std::string> IntegrityProblems(sqlite3* db) {
+  std::vector<std::string> lines;
+  Statement check;
+  int rc = check.Prepare(db, "PRAGMA integrity_check");
+  if (rc == SQLITE_OK) {
+    while ((rc = check.Step()) == SQLITE_ROW) {
+      const std::string line = check.ColumnString(0);
+      if (line != "ok") lines.push_back(line);
+    }
+  }
+  if (rc != SQLITE_DONE) lines.push_back(sqlite3_errmsg(db));
+  return lines;
+}
+
+// A journal with content beside the database (a hot one, or one of a write going on now).
+bool HasJournal(const std::string& path) {
+  struct stat st;
+  return stat((path + "-journal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool UsesWal(sqlite3* db) {
+  Statement mode;
+  return mode.Prepare(db, "PRAGMA journal_mode") == SQLITE_OK && mode.Step() == SQLITE_ROW &&
+         mode.ColumnText(0) == "wal";
+}
+
+}  // namespace
+
+ResultCode CheckDatabase(const std::string& directory, SchemaReport* report, bool repair) {
   const std::string path = DatabasePath(directory);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     report->problems.push_back(path + " does not exist");
     return code::kDatabaseNotFound;
   }
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   ResultCode first = code::kOk;
   auto problem = [&](ResultCode c, std::string text) {
     report->problems.push_back(std::move(text));
     if (first == code::kOk) first = c;
   };
-  if (rc == SQLITE_OK) {
-    Statement probe;
-    rc = probe.Prepare(db, "SELECT count(*) FROM sqlite_master");
-    if (rc == SQLITE_OK) rc = probe.Step() == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+  const bool journal_before = HasJournal(path);
+  sqlite3* db = nullptr;
+  int rc = OpenAndProbe(path, repair ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, &db);
+  RolledBackCopy copy;
+  if (rc == SQLITE_READONLY_ROLLBACK) {
+    // A hot journal: a read-only open may not roll it back. The copy shows what the next open
+    // will find.
+    sqlite3_close(db);
+    db = nullptr;
+    std::string why;
+    if (!copy.Make(path, &why)) {
+      problem(code::kCannotOpenFile, why);
+      return first;
+    }
+    rc = OpenAndProbe(copy.path(), SQLITE_OPEN_READWRITE, &db);
+    report->notes.push_back(path +
+                            " needs recovery: a write was interrupted; the next station that "
+                            "opens the database rolls it back, or vantdb check --repair does it "
+                            "now. Checked as the rollback leaves it:");
+  } else if (repair && rc == SQLITE_OK && journal_before && !HasJournal(path)) {
+    report->notes.push_back(path + ": the journal of an interrupted write was rolled back");
   }
   if (rc != SQLITE_OK) {
     problem(code::kDatabaseDamaged, path + " is not a usable database: " + sqlite3_errstr(rc));
     sqlite3_close(db);
     return first;
+  }
+  for (const std::string& line : IntegrityProblems(db)) {
+    if (static_cast<int>(report->problems.size()) == kIntegrityLinesShown) {
+      problem(code::kDatabaseDamaged, "integrity check: more problems follow");
+      break;
+    }
+    problem(code::kDatabaseDamaged, "integrity check: " + line);
   }
   for (const TableLayout& layout : AllLayouts()) {
     std::string text;
@@ -82,12 +210,14 @@ ResultCode CheckDatabase(const std::string& directory, SchemaReport* report) {
     }
     problem(c, text.empty() ? ErrorReportText(c) : text);
   }
-  {
-    Statement mode;
-    if (mode.Prepare(db, "PRAGMA journal_mode") == SQLITE_OK && mode.Step() == SQLITE_ROW &&
-        mode.ColumnText(0) == "wal") {
+  if (UsesWal(db)) {
+    if (repair && Execute(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && !UsesWal(db)) {
+      report->notes.push_back("switched from a write-ahead log back to the rollback journal");
+    } else {
       problem(code::kWriteAheadLog,
-              "the database uses a write-ahead log; the network engine needs a rollback journal");
+              "the database uses a write-ahead log; the network engine needs a rollback journal" +
+                  std::string(repair ? " (the switch failed: stop every station and try again)"
+                                     : "; stop every station and run vantdb check --repair"));
     }
   }
   sqlite3_close(db);

@@ -479,17 +479,20 @@ ResultCode Cursor::ReadCurrent() {
 // counter as seen when nobody else changed the table since this cursor last looked.
 ResultCode Cursor::Write(Statement& st, bool has_row, int* changes) {
   Database& db = *database_;
-  if (db.engine_->network_) {
+  // SQLite's lock first, waiting for it when another station has it; the bracket against table
+  // and row locks then lasts only as long as the write itself.
+  ResultCode result = db.BeginTransaction();
+  bool bracketed = false;
+  if (result == code::kOk && db.engine_->network_) {
     std::string holder;
-    const ResultCode rc = db.locks_->BeginWrite(layout_->index, has_row,
-                                                has_row ? RowHash(current_.key) : 0, &holder);
-    if (rc != code::kOk) {
-      st.Reset();
+    result = db.locks_->BeginWrite(layout_->index, has_row, has_row ? RowHash(current_.key) : 0,
+                                   &holder);
+    if (result == code::kOk) {
+      bracketed = true;
+    } else {
       db.lock_holder_ = holder;
-      return rc;
     }
   }
-  ResultCode result = db.BeginTransaction();
   std::int64_t before = 0;
   std::int64_t after = 0;
   if (result == code::kOk) result = db.ReadChangeCounter(layout_->index, &before);
@@ -501,7 +504,7 @@ ResultCode Cursor::Write(Statement& st, bool has_row, int* changes) {
   st.Reset();
   if (result == code::kOk) result = db.ReadChangeCounter(layout_->index, &after);
   if (sqlite3_get_autocommit(db.db_) == 0) db.FinishTransaction(result == code::kOk);
-  if (db.engine_->network_) db.locks_->EndWrite();
+  if (bracketed) db.locks_->EndWrite();
   ++db.write_epoch_;
   if (result == code::kOk && before == seen_counter_) seen_counter_ = after;
   return result;
@@ -692,6 +695,16 @@ ResultCode Cursor::HasChanged(bool* changed) {
   const ResultCode rc = database_->ReadChangeCounter(layout_->index, &counter);
   if (rc == code::kOk) *changed = counter != seen_counter_;
   return Done(rc);
+}
+
+ResultCode Cursor::Done(ResultCode rc) {
+  if (database_ != nullptr) database_->EndBusyWait();
+  return last_result_ = rc;
+}
+
+ResultCode Cursor::RunInTransaction(const std::function<ResultCode()>& work) {
+  if (Closed()) return code::kCursorClosed;
+  return Done(database_->RunInTransaction(work));
 }
 
 ResultCode Cursor::Refresh() {

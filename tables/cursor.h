@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ class Cursor {
   // table's present state as seen.
   [[nodiscard]] ResultCode Refresh();
 
+  // Runs `work` as one transaction of the cursor's database (Database::RunInTransaction): the
+  // writes of all its cursors inside stay together or are undone together. The result is also
+  // the cursor's last result.
+  [[nodiscard]] ResultCode RunInTransaction(const std::function<ResultCode()>& work);
+
  private:
   friend class Database;
   Cursor(Database& database, const TableLayout& layout);
@@ -111,7 +117,8 @@ class Cursor {
 
   ResultCode Prepare();
   void Close();  // by the database
-  ResultCode Done(ResultCode rc) { return last_result_ = rc; }
+  // Every operation that reached the database ends here.
+  ResultCode Done(ResultCode rc);
   bool Closed() const { return database_ == nullptr; }
 
   void FetchRow(const Statement& st, Row* row) const;

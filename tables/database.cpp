@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "tables/cursor.h"
 #include "tables/layouts.h"
@@ -12,8 +13,15 @@ namespace tables {
 namespace {
 
 constexpr std::string_view kLockFileName = "morvalen.lck";
-constexpr int kBusyMilliseconds = 2000;  // other stations' transactions are short
-constexpr int kFilesPerDatabase = 3;     // the database, its journal, the lock file
+constexpr int kFilesPerDatabase = 3;  // the database, its journal, the lock file
+// Between two tries at a busy database: short at first (most transactions take milliseconds),
+// never long enough to miss the gap that a writer who gives way leaves (kGiveWayLimit).
+constexpr int kLongestBusyPauseMs = 5;
+
+// Another client's switch to a write-ahead log, and how to undo it.
+constexpr char kWalDetail[] =
+    " uses a write-ahead log, which needs every station on one host;"
+    " stop every station and run: vantdb check --repair";
 
 void SetDetail(std::string* detail, std::string text) {
   if (detail != nullptr) *detail = std::move(text);
@@ -28,12 +36,14 @@ bool Writable(const std::string& path, const struct stat& st) {
 }  // namespace
 
 Database::~Database() {
+  EndBusyWait();
   for (Cursor* cursor : std::set<Cursor*>(cursors_)) cursor->Close();
   cursors_.clear();
   counter_.Finalize();
   begin_.Finalize();
   commit_.Finalize();
   rollback_.Finalize();
+  journal_mode_.Finalize();
   if (db_ != nullptr) sqlite3_close_v2(db_);
   locks_.reset();
   --engine_->open_databases_;
@@ -78,39 +88,8 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
   std::unique_ptr<Database> database(new Database(engine));
   ++engine.open_databases_;
   database->directory_ = dir;
-  // Never create: a missing file was reported above, and one that vanished since must not be
-  // replaced by an empty database.
-  int rc = sqlite3_open_v2(path.c_str(), &database->db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    SetDetail(detail, "cannot open " + path + ": " + sqlite3_errstr(rc));
-    return FromSqlite(rc);
-  }
-  sqlite3_extended_result_codes(database->db_, 1);
-  sqlite3_busy_timeout(database->db_, kBusyMilliseconds);
-
-  // Reading the header and the schema tells a damaged file; nothing is written yet.
-  {
-    Statement check;
-    rc = check.Prepare(database->db_, "SELECT count(*) FROM sqlite_master");
-    if (rc == SQLITE_OK) rc = check.Step();
-    if (rc != SQLITE_ROW) {
-      SetDetail(detail, path + ": " + sqlite3_errstr(rc));
-      return FromSqlite(rc);
-    }
-  }
-  {
-    Statement mode;
-    rc = mode.Prepare(database->db_, "PRAGMA journal_mode");
-    if (rc == SQLITE_OK && mode.Step() == SQLITE_ROW && mode.ColumnText(0) == "wal" &&
-        engine.is_network()) {
-      SetDetail(detail, path +
-                            " uses a write-ahead log, which needs every station on one host;"
-                            " switch it with: sqlite3 morvalen.db 'PRAGMA journal_mode=DELETE'");
-      return code::kWriteAheadLog;
-    }
-  }
-
+  // The lock file first: a local engine's lock refuses at once, and a wait for a busy database
+  // from here on holds the waiting mark, so that writers let this station in.
   std::string holder;
   const ResultCode lock_rc =
       LockFile::Open(dir + "/" + std::string(kLockFileName), engine.is_network(),
@@ -126,14 +105,92 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
     return lock_rc;
   }
 
+  // Never create: a missing file was reported above, and one that vanished since must not be
+  // replaced by an empty database.
+  int rc = sqlite3_open_v2(path.c_str(), &database->db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    SetDetail(detail, "cannot open " + path + ": " + sqlite3_errstr(rc));
+    return FromSqlite(rc);
+  }
+  sqlite3_extended_result_codes(database->db_, 1);
+  sqlite3_busy_handler(database->db_, &Database::OnBusy, database.get());
+
+  // Reading the header and the schema tells a damaged file; nothing is written yet.
+  {
+    Statement check;
+    rc = check.Prepare(database->db_, "SELECT count(*) FROM sqlite_master");
+    if (rc == SQLITE_OK) rc = check.Step();
+    if (rc != SQLITE_ROW) {
+      SetDetail(detail, path + ": " + sqlite3_errstr(rc));
+      return FromSqlite(rc);
+    }
+  }
+  rc = database->journal_mode_.Prepare(database->db_, "PRAGMA journal_mode");
+  if (rc != SQLITE_OK) return FromSqlite(rc);
+  if (engine.is_network() && database->CheckJournalMode() != code::kOk) {
+    SetDetail(detail, path + kWalDetail);
+    return code::kWriteAheadLog;
+  }
+
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(engine.buffer_kilobytes());
   Execute(database->db_, cache);
   rc = database->begin_.Prepare(database->db_, "BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = database->commit_.Prepare(database->db_, "COMMIT");
   if (rc == SQLITE_OK) rc = database->rollback_.Prepare(database->db_, "ROLLBACK");
   if (rc != SQLITE_OK) return FromSqlite(rc);
+  database->EndBusyWait();
   *out = std::move(database);
   return code::kOk;
+}
+
+int Database::OnBusy(void* self, int attempts) {
+  auto* database = static_cast<Database*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (!database->busy_waiting_) {
+    database->busy_waiting_ = true;
+    database->busy_told_ = false;
+    database->busy_since_ = now;
+    if (database->locks_ != nullptr) database->locks_->SetWaiting(true);
+  }
+  const Engine& engine = *database->engine_;
+  const auto waited = now - database->busy_since_;
+  if (waited >= engine.busy_limit_) return 0;  // SQLite gives up: kDatabaseBusy
+  if (waited >= Engine::kBusyNoticeAfter && engine.busy_watcher_.waiting &&
+      (!database->busy_told_ || now - database->busy_last_notice_ >= Engine::kBusyNoticeEvery)) {
+    database->busy_told_ = true;
+    database->busy_last_notice_ = now;
+    engine.busy_watcher_.waiting(database->busy_since_);
+  }
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(std::min(1 + attempts, kLongestBusyPauseMs)));
+  return 1;
+}
+
+void Database::EndBusyWait() {
+  if (!busy_waiting_) return;
+  busy_waiting_ = false;
+  if (locks_ != nullptr) locks_->SetWaiting(false);
+  if (busy_told_ && engine_->busy_watcher_.ended) engine_->busy_watcher_.ended();
+  busy_told_ = false;
+}
+
+void Database::GiveWaitersAChance() {
+  if (locks_ == nullptr || busy_waiting_ || !locks_->OthersWaiting()) return;
+  const auto until = std::chrono::steady_clock::now() + kGiveWayLimit;
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (locks_->OthersWaiting() && std::chrono::steady_clock::now() < until);
+}
+
+ResultCode Database::CheckJournalMode() {
+  // The connection follows the file's header at every transaction it begins, so after BEGIN the
+  // pragma tells what another client may have switched meanwhile.
+  const int rc = journal_mode_.Step();
+  const bool wal = rc == SQLITE_ROW && journal_mode_.ColumnText(0) == "wal";
+  journal_mode_.Reset();
+  if (rc != SQLITE_ROW) return FromSqlite(rc);
+  return wal ? code::kWriteAheadLog : code::kOk;
 }
 
 ResultCode Database::EnsureBookkeeping(std::string_view table) {
@@ -190,9 +247,21 @@ ResultCode Database::BeginTransaction() {
     // (disk full, I/O error): nothing may then be written outside it.
     return sqlite3_get_autocommit(db_) == 0 ? code::kOk : code::kIoError;
   }
+  GiveWaitersAChance();
   const int rc = begin_.Step();
   begin_.Reset();
-  return rc == SQLITE_DONE ? code::kOk : FromSqlite(rc);
+  if (rc != SQLITE_DONE) return FromSqlite(rc);
+  if (engine_->network_) {
+    // Writing to a write-ahead log from several hosts would damage the file: refused before the
+    // first change.
+    const ResultCode mode = CheckJournalMode();
+    if (mode != code::kOk) {
+      rollback_.Step();
+      rollback_.Reset();
+      return mode;
+    }
+  }
+  return code::kOk;
 }
 
 void Database::FinishTransaction(bool commit) {
@@ -211,6 +280,7 @@ void Database::FinishTransaction(bool commit) {
 
 ResultCode Database::RunInTransaction(const std::function<ResultCode()>& work) {
   if (in_transaction_) return code::kMisuse;
+  const EndsBusyWait end_wait{this};
   ResultCode result = BeginTransaction();
   if (result != code::kOk) return result;
   in_transaction_ = true;
@@ -232,6 +302,7 @@ ResultCode Database::RunInTransaction(const std::function<ResultCode()>& work) {
 
 ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,
                                 std::string* detail) {
+  const EndsBusyWait end_wait{this};
   const TableLayout* layout = FindLayout(table);
   if (layout == nullptr) {
     SetDetail(detail, "the engine knows no table " + std::string(table));

@@ -4,10 +4,17 @@
 // The program never creates tables: opening checks what is there and refuses a database that is
 // missing, damaged, read-only or in use by a local engine. Nothing is written to a database
 // before its checks have passed.
+//
+// Busy databases. Every operation, opening included, that finds SQLite's lock taken by another
+// station waits and tries again, for up to the engine's busy limit; it shows its wait through
+// the engine's BusyWatcher and holds the waiting mark of the lock file meanwhile. A station
+// about to begin a transaction lets marked stations go first (for a few milliseconds at most),
+// so a station that writes in a loop cannot starve the others.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +34,9 @@ class Cursor;
 
 class Database {
  public:
+  // How long a station about to write lets waiting stations go first, at most.
+  static constexpr std::chrono::milliseconds kGiveWayLimit{50};
+
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
   // Closes every cursor still open on it (their operations then give kCursorClosed).
@@ -50,7 +60,8 @@ class Database {
   // Runs `work`, which writes through this database's cursors, as one transaction: when it
   // returns kOk every write stays (the result is then the commit's), otherwise none does and its
   // result is returned. The writes inside take no transaction of their own; other programs see
-  // none of them before the end. Starting another one inside `work` gives kMisuse.
+  // none of them before the end. Starting another one inside `work` gives kMisuse. `work` should
+  // not wait for the user: other stations' writes wait for its end.
   ResultCode RunInTransaction(const std::function<ResultCode()>& work);
 
   Engine& engine() const { return *engine_; }
@@ -68,6 +79,21 @@ class Database {
   ResultCode ReadChangeCounter(int table_index, std::int64_t* counter);
   ResultCode BeginTransaction();
   void FinishTransaction(bool commit);
+  // SQLite's busy handler: waits a little and says whether to try again.
+  static int OnBusy(void* database, int attempts);
+  // Ends the present wait for a busy database, if any: drops the waiting mark and tells the
+  // watcher. Every operation calls it when it returns.
+  void EndBusyWait();
+  struct EndsBusyWait {
+    Database* database;
+    ~EndsBusyWait() {
+      if (database != nullptr) database->EndBusyWait();
+    }
+  };
+  // While another station waits for the database, lets it go first (a few milliseconds at most).
+  void GiveWaitersAChance();
+  // kWriteAheadLog when another client has switched the database to a write-ahead log.
+  ResultCode CheckJournalMode();
 
   Engine* engine_;
   std::string directory_;
@@ -82,6 +108,12 @@ class Database {
   Statement begin_;
   Statement commit_;
   Statement rollback_;
+  Statement journal_mode_;
+  // The present wait for a busy database (OnBusy): since when, and whether the watcher knows.
+  bool busy_waiting_ = false;
+  bool busy_told_ = false;
+  std::chrono::steady_clock::time_point busy_since_{};
+  std::chrono::steady_clock::time_point busy_last_notice_{};
   // Row locks by handle: the table index and row hash; counted per table against the engine's
   // limit.
   struct RowLock {

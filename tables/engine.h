@@ -4,6 +4,7 @@
 // number of stations and makes table locks, row locks and change notices real (tables/README.md).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +24,23 @@ struct NetReporter {
   std::function<void(std::string_view text)> error;    // error box with a Cancel button
 };
 
+// Told while an operation waits for a database that another station is working on (SQLite's
+// lock is taken). `waiting` comes once the wait has lasted Engine::kBusyNoticeAfter and then
+// about every kBusyNoticeEvery while it lasts, with the moment the wait began; `ended` comes
+// once when that operation returns, however it ended. Unset functions are not called.
+struct BusyWatcher {
+  std::function<void(std::chrono::steady_clock::time_point since)> waiting;
+  std::function<void()> ended;
+};
+
 class Engine {
  public:
+  // An operation that meets a busy database tries again until it gets through or kBusyLimit
+  // (set_busy_limit) has passed; only then it fails with kDatabaseBusy.
+  static constexpr std::chrono::milliseconds kBusyLimit{60000};
+  static constexpr std::chrono::milliseconds kBusyNoticeAfter{500};
+  static constexpr std::chrono::milliseconds kBusyNoticeEvery{100};
+
   // The engine's sizes when the settings give 0.
   static constexpr int kDefaultBufferKilobytes = 2048;
   static constexpr int kDefaultMaxTables = 10;
@@ -59,6 +75,12 @@ class Engine {
   void set_net_reporter(NetReporter reporter) { reporter_ = std::move(reporter); }
   const NetReporter& net_reporter() const { return reporter_; }
 
+  void set_busy_watcher(BusyWatcher watcher) { busy_watcher_ = std::move(watcher); }
+  const BusyWatcher& busy_watcher() const { return busy_watcher_; }
+  // How long an operation waits for a busy database before it fails (kBusyLimit by default).
+  void set_busy_limit(std::chrono::milliseconds limit) { busy_limit_ = limit; }
+  std::chrono::milliseconds busy_limit() const { return busy_limit_; }
+
  private:
   friend class Database;
   friend class Cursor;
@@ -75,6 +97,8 @@ class Engine {
   int open_cursors_ = 0;
   int open_databases_ = 0;
   NetReporter reporter_;
+  BusyWatcher busy_watcher_;
+  std::chrono::milliseconds busy_limit_ = kBusyLimit;
 };
 
 // The login name of this process's user, UTF-8 ("unknown" when none can be found).

@@ -12,6 +12,7 @@ namespace {
 constexpr std::int64_t kModeByte = 0;
 constexpr std::int64_t kSlotBase = 4096;
 constexpr std::int64_t kTableRegion = 65536;
+constexpr std::int64_t kWaitByte = std::int64_t{1} << 23;
 constexpr std::int64_t kRowRegion = std::int64_t{1} << 24;
 constexpr std::uint64_t kRowHashMask = (std::uint64_t{1} << 40) - 1;
 
@@ -171,6 +172,17 @@ ResultCode LockFile::RowLockedByOther(std::uint64_t row, bool* locked, std::stri
   *locked = other != -1;
   if (*locked && holder != nullptr) *holder = NameOfSlot(other);
   return code::kOk;
+}
+
+void LockFile::SetWaiting(bool waiting) {
+  if (waiting == waiting_) return;
+  // A refused or failed mark only costs the station its turn; the wait goes on regardless.
+  waiting_ = Set(waiting ? F_RDLCK : F_UNLCK, kWaitByte, 1) == 0 ? waiting : false;
+}
+
+bool LockFile::OthersWaiting() {
+  int error = 0;
+  return FindOther(F_WRLCK, kWaitByte, 1, &error) != -1 && error == 0;
 }
 
 ResultCode LockFile::BeginWrite(int table, bool has_row, std::uint64_t row, std::string* holder) {

@@ -53,6 +53,12 @@ class LockFile {
   ResultCode BeginWrite(int table, bool has_row, std::uint64_t row, std::string* holder);
   void EndWrite();
 
+  // The waiting mark: a shared lock held while this station waits for a database that another
+  // station is working on, so that writers let it through between their transactions.
+  void SetWaiting(bool waiting);
+  // True when another station holds its waiting mark.
+  bool OthersWaiting();
+
   int slot() const { return slot_; }
 
  private:
@@ -74,6 +80,7 @@ class LockFile {
   int slot_ = -1;
   bool table_held_[kTables] = {};
   std::map<std::uint64_t, int> rows_held_;  // row -> nesting count
+  bool waiting_ = false;
   // The open write bracket, for EndWrite.
   std::int64_t write_table_start_ = -1;
   std::int64_t write_row_start_ = -1;

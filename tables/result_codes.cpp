@@ -43,7 +43,7 @@ constexpr CodeText kTexts[] = {
     {22, "Database file is damaged"},
     {23, "Database directory is read-only"},
     {24, "Database file is read-only"},
-    {25, "Database uses a write-ahead log; a rollback journal is required"},
+    {25, "Database uses a write-ahead log; stop every station and run vantdb check --repair"},
     {26, "Disk is full"},
     {27, "Disk read or write error"},
     {28, "Access to a file denied"},

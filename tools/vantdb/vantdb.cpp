@@ -23,8 +23,13 @@ constexpr char kUsage[] =
     "  create [DIR]   create an empty database DIR/morvalen.db with the tables carts, texts,\n"
     "                 infto, filename, numfile and privtexts; an existing database is never "
     "touched\n"
-    "  check [DIR]    check that DIR/morvalen.db is a database whose tables have their expected\n"
-    "                 columns; reports every missing or altered table\n"
+    "  check [DIR] [--repair]\n"
+    "                 check that DIR/morvalen.db is a sound database whose tables have their\n"
+    "                 expected columns; reports every missing or altered table and damage\n"
+    "                 found by SQLite's integrity check; a write interrupted by a crash is\n"
+    "                 noted and the database checked as its rollback leaves it. --repair\n"
+    "                 rolls such a write back and switches a write-ahead log back to the\n"
+    "                 rollback journal\n"
     "  demo DIR [--sources SRC]\n"
     "                 make a ready demo database in DIR (created when missing) from the\n"
     "                 demo's sources installed in share/vantaro beside the program's bin\n"
@@ -69,7 +74,8 @@ constexpr char kUsage[] =
     "  --title TITLE, --name NAME\n"
     "                 the article's title and its name (texts put only)\n"
     "  --sources SRC  where the demo's sources are (demo only)\n"
-    "  --repair       repair a damaged text store (texts check only)\n"
+    "  --repair       roll back an interrupted write and leave a write-ahead log (check);\n"
+    "                 copy every readable text into a fresh store (texts check)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -107,9 +113,9 @@ int Create(const std::string& dir, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Check(const std::string& dir, std::ostream& out, std::ostream& err) {
+int Check(const std::string& dir, bool repair, std::ostream& out, std::ostream& err) {
   tables::SchemaReport report;
-  const tables::ResultCode rc = tables::CheckDatabase(dir, &report);
+  const tables::ResultCode rc = tables::CheckDatabase(dir, &report, repair);
   for (const std::string& note : report.notes) out << "note: " << note << "\n";
   for (const std::string& problem : report.problems) err << "vantdb: " << problem << "\n";
   if (rc != tables::code::kOk) {
@@ -158,7 +164,9 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
   const bool demo = command == "demo";
   const bool paradox = command == "import-paradox";
-  const bool check = command == "texts" && args.size() > 1 && args[1] == "check";
+  // --repair belongs to both checks: the database's and the text store's.
+  const bool check =
+      command == "check" || (command == "texts" && args.size() > 1 && args[1] == "check");
   if (const std::optional<std::string> option =
           put       ? line.FirstOptionOutside({"title", "name"})
           : import  ? line.FirstOptionOutside({"cut"})
@@ -168,8 +176,8 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                     : line.FirstOptionOutside({})) {
     const char* owner = *option == "--cut"       ? "cards import and import-paradox"
                         : *option == "--sources" ? "demo"
+                        : *option == "--repair"  ? "check and texts check"
                         : *option == "--replace" || *option == "--codepage" ? "import-paradox"
-                        : *option == "--repair"                             ? "texts check"
                                                                             : "texts put";
     return Usage(err, "option " + *option + " belongs to " + owner + " only");
   }
@@ -205,7 +213,8 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return Usage(err, "unknown command '" + command + "'");
   }
   if (args.size() > 2) return Usage(err, command + " takes at most one directory");
-  return command == "create" ? Create(Directory(args), out, err) : Check(Directory(args), out, err);
+  return command == "create" ? Create(Directory(args), out, err)
+                             : Check(Directory(args), line.Has("repair"), out, err);
 }
 
 }  // namespace vantdb

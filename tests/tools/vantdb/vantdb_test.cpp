@@ -1,8 +1,10 @@
 #include "tools/vantdb/vantdb.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@ namespace {
 using testing::Outcome;
 using testing::RunTool;
 using testing::Sql;
+using testing::SqlRows;
 using testing::TempDir;
 
 TEST(Vantdb, CreateThenCheckSucceeds) {
@@ -99,6 +102,88 @@ TEST(Vantdb, FailuresGiveAClearMessageAndExitCodeOne) {
     EXPECT_EQ(o.code, 1) << c.message;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
+}
+
+// A database whose last write was killed half-way: its journal is hot. The writer spills pages
+// into the file before it dies, so the file itself holds half a transaction.
+void KillInsideAWrite(const std::string& db_path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(db_path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3000; ++i) {
+      const std::string insert = "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, " +
+                                 std::to_string(i) + ", '" + std::string(50, 'x') + "')";
+      sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+    }
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+TEST(Vantdb, CheckOfAnInterruptedWriteSaysItNeedsTheRollbackAndChecksWhatTheRollbackLeaves) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
+  ASSERT_EQ(Sql(dir.Db(), "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (5, 1, 'kept')"),
+            SQLITE_OK);
+  KillInsideAWrite(dir.Db());
+  const std::string journal = dir.Db() + "-journal";
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  const auto journal_size = std::filesystem::file_size(journal);
+
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 0) << checked.err;
+  EXPECT_NE(checked.out.find("needs recovery"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("vantdb check --repair"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find(": ok"), std::string::npos) << checked.out;
+  // A check changes nothing.
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  EXPECT_EQ(std::filesystem::file_size(journal), journal_size);
+
+  Outcome repaired = RunTool({"check", "--repair", dir.path()});
+  EXPECT_EQ(repaired.code, 0) << repaired.err;
+  EXPECT_NE(repaired.out.find("rolled back"), std::string::npos) << repaired.out;
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(SqlRows(dir.Db(), "SELECT Topic, ArticleNo, Title FROM carts"), "5|1|kept\n");
+  Outcome again = RunTool({"check", dir.path()});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out.find("note:"), std::string::npos) << again.out;
+}
+
+TEST(Vantdb, CheckNamesTheRepairOfAWriteAheadLogAndTheRepairSwitchesItBack) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
+  ASSERT_EQ(Sql(dir.Db(), "PRAGMA journal_mode = WAL"), SQLITE_OK);
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 1);
+  EXPECT_NE(checked.err.find("write-ahead log"), std::string::npos) << checked.err;
+  EXPECT_NE(checked.err.find("vantdb check --repair"), std::string::npos) << checked.err;
+  Outcome repaired = RunTool({"check", dir.path(), "--repair"});
+  EXPECT_EQ(repaired.code, 0) << repaired.err;
+  EXPECT_EQ(SqlRows(dir.Db(), "PRAGMA journal_mode"), "delete\n");
+}
+
+TEST(Vantdb, CheckReportsDamageThatOnlySqlitesIntegrityCheckFinds) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({"create", dir.path()}).code, 0);
+  ASSERT_EQ(Sql(dir.Db(), "CREATE INDEX engine_test_titles ON carts (Title)"), SQLITE_OK);
+  std::string inserts = "BEGIN;";
+  for (int i = 0; i < 200; ++i) {
+    inserts += "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, " + std::to_string(i) +
+               ", 'title " + std::to_string(i) + "');";
+  }
+  ASSERT_EQ(Sql(dir.Db(), (inserts + "COMMIT;").c_str()), SQLITE_OK);
+  // The index loses its entries behind SQLite's back: the tables read well, the file is unsound.
+  ASSERT_EQ(Sql(dir.Db(),
+                "PRAGMA writable_schema = ON; "
+                "UPDATE sqlite_master SET sql = 'CREATE INDEX engine_test_titles ON carts "
+                "(Info1)' WHERE name = 'engine_test_titles';"),
+            SQLITE_OK);
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 1);
+  EXPECT_NE(checked.err.find("integrity check:"), std::string::npos) << checked.err;
 }
 
 TEST(Vantdb, HelpDescribesTheCommands) {

@@ -1,0 +1,180 @@
+// Stations that meet a database another station is working on: they wait and get through, show
+// their wait through the watcher, and fail only after the busy limit. Other stations are real
+// processes, as on a network.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "process_support.h"
+#include "test_support.h"
+
+namespace tables {
+namespace {
+
+using testing::AddCard;
+using testing::ChildProcess;
+using testing::Station;
+using testing::TempDir;
+
+class BusyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::MustCreate(dir_.path()); }
+
+  common::EngineSettings Settings(const std::string& user) const {
+    return testing::NetworkSettings(dir_.path(), user);
+  }
+
+  // Another station that appends cards to topic 99 in a loop until it is killed.
+  std::unique_ptr<ChildProcess> WriterInALoop() {
+    auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
+      Station writer;
+      if (writer.Open(Settings("writer"), dir_.path()) != code::kOk) return 1;
+      std::unique_ptr<Cursor> carts = writer.OpenCursor("carts");
+      if (carts == nullptr) return 2;
+      for (int article = 1;; ++article) {
+        if (AddCard(*carts, 99, article, "loop") != code::kOk) return 3;
+        if (article == 20) self.Report("writing");
+      }
+    });
+    EXPECT_EQ(child->Receive(), "writing");
+    return child;
+  }
+
+  // Another station inside one transaction that holds SQLite's write lock until released.
+  std::unique_ptr<ChildProcess> TransactionHeldOpen() {
+    auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
+      Station holder;
+      if (holder.Open(Settings("holder"), dir_.path()) != code::kOk) return 1;
+      std::unique_ptr<Cursor> carts = holder.OpenCursor("carts");
+      if (carts == nullptr) return 2;
+      const ResultCode rc = holder.database->RunInTransaction([&] {
+        const ResultCode added = AddCard(*carts, 7, 1, "held");
+        self.Report("holding");
+        self.Receive();  // until released, or the test ends
+        return added;
+      });
+      return rc == code::kOk ? 0 : 3;
+    });
+    EXPECT_EQ(child->Receive(), "holding");
+    return child;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(BusyTest, NewStationsOpenReadAndWriteWhileAnotherStationWritesInALoop) {
+  std::unique_ptr<ChildProcess> writer = WriterInALoop();
+  for (int n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    Station s;
+    std::string detail;
+    ASSERT_EQ(Engine::Open(Settings("new" + std::to_string(n)), &s.engine), code::kOk);
+    ASSERT_EQ(Database::Open(*s.engine, dir_.path(), &s.database, &detail), code::kOk) << detail;
+    std::unique_ptr<Cursor> carts;
+    ASSERT_EQ(s.database->OpenCursor("carts", &carts, &detail), code::kOk) << detail;
+    carts->record().Clear();
+    ASSERT_EQ(carts->record().PutInt16(1, 99), code::kOk);
+    EXPECT_EQ(carts->Search(0, 1), code::kOk);
+    EXPECT_EQ(AddCard(*carts, 1, n + 1, "mine"), code::kOk);
+  }
+  writer->Kill();
+  writer->Wait();
+  EXPECT_EQ(
+      testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts WHERE Topic = 1"),
+      "10");
+}
+
+TEST_F(BusyTest, AWriteWaitsForAnotherStationsTransactionAndTheWatcherSeesTheWait) {
+  Station anna;
+  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
+  std::unique_ptr<ChildProcess> holder = TransactionHeldOpen();
+
+  // The holder lets go once the watcher has been told, so the wait is as long as it must be.
+  int waiting = 0;
+  int ended = 0;
+  std::chrono::steady_clock::time_point since{};
+  const auto asked = std::chrono::steady_clock::now();
+  anna.engine->set_busy_watcher({[&](std::chrono::steady_clock::time_point t) {
+                                   if (waiting++ == 0) holder->Release();
+                                   since = t;
+                                 },
+                                 [&] { ++ended; }});
+  EXPECT_EQ(AddCard(*carts, 8, 1, "waited"), code::kOk);
+  EXPECT_EQ(holder->Wait(), 0);
+  EXPECT_GE(waiting, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_GE(since, asked);
+  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts"), "2");
+
+  // A write that meets no other station tells the watcher nothing.
+  EXPECT_EQ(AddCard(*carts, 8, 2, "at once"), code::kOk);
+  EXPECT_EQ(ended, 1);
+}
+
+TEST_F(BusyTest, AWaitLongerThanTheBusyLimitFailsWithBusyAndTheNextWriteGetsThrough) {
+  Station anna;
+  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
+  anna.engine->set_busy_limit(std::chrono::milliseconds(200));
+  std::unique_ptr<ChildProcess> holder = TransactionHeldOpen();
+
+  EXPECT_EQ(AddCard(*carts, 8, 1, "refused"), code::kDatabaseBusy);
+  std::unique_ptr<Cursor> texts;
+  EXPECT_EQ(anna.database->OpenCursor("texts", &texts), code::kOk);  // reading still works
+
+  holder->Release();
+  EXPECT_EQ(holder->Wait(), 0);
+  EXPECT_EQ(AddCard(*carts, 8, 1, "later"), code::kOk);
+}
+
+TEST_F(BusyTest, OpeningWaitsWhileAnotherClientHoldsTheWholeFile) {
+  // Another SQLite client with an exclusive transaction: not even the schema can be read.
+  ChildProcess other([this](ChildProcess& self) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dir_.File("morvalen.db").c_str(), &db) != SQLITE_OK) return 1;
+    if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+    self.Report("exclusive");
+    self.Receive();
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : 3;
+  });
+  ASSERT_EQ(other.Receive(), "exclusive");
+  Station s;
+  ASSERT_EQ(Engine::Open(Settings("late"), &s.engine), code::kOk);
+  int ended = 0;
+  s.engine->set_busy_watcher(
+      {[&](std::chrono::steady_clock::time_point) { other.Release(); }, [&] { ++ended; }});
+  std::string detail;
+  ASSERT_EQ(Database::Open(*s.engine, dir_.path(), &s.database, &detail), code::kOk) << detail;
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(other.Wait(), 0);
+  std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
+  EXPECT_EQ(AddCard(*carts, 8, 1, "after"), code::kOk);
+}
+
+TEST_F(BusyTest, AWriteAfterAnotherClientSwitchedToAWriteAheadLogIsRefusedWithTheFix) {
+  Station anna;
+  Station boris;
+  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  ASSERT_EQ(boris.Open(Settings("boris"), dir_.path()), code::kOk);
+  std::unique_ptr<Cursor> a = anna.OpenCursor("carts");
+  std::unique_ptr<Cursor> b = boris.OpenCursor("carts");
+  ASSERT_EQ(AddCard(*a, 1, 1, "before"), code::kOk);
+
+  ASSERT_EQ(testing::Sql(dir_.File("morvalen.db"), "PRAGMA journal_mode = WAL"), SQLITE_OK);
+  EXPECT_EQ(AddCard(*a, 1, 2, "after"), code::kWriteAheadLog);
+  EXPECT_EQ(AddCard(*b, 1, 3, "after"), code::kWriteAheadLog);
+  EXPECT_NE(ErrorReportText(code::kWriteAheadLog).find("vantdb check --repair"), std::string::npos);
+  // Nothing was written; what is stored can still be read.
+  b->record().Clear();
+  ASSERT_EQ(b->record().PutInt16(1, 1), code::kOk);
+  EXPECT_EQ(b->Search(0, 1), code::kOk);
+  EXPECT_EQ(b->Next(), code::kEndOfTable);
+  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts"), "1");
+}
+
+}  // namespace
+}  // namespace tables
