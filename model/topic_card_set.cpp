@@ -238,13 +238,18 @@ bool TopicCardSet::AddCard(CardRecord& card) {
 }
 
 bool TopicCardSet::RemoveCard(const CardRecord& card) {
+  // The engine error comes after the transaction: a box waiting for the user must not keep
+  // other stations from writing.
+  return ShowEngineError(cursor_, cursor_.RunInTransaction([&] { return Withdraw(card); })) ==
+         code::kOk;
+}
+
+tables::ResultCode TopicCardSet::Withdraw(const CardRecord& card) {
   const std::optional<std::int32_t> negated = Negated(card.ArticleNo());
-  if (card.ArticleNo() <= 0 || !negated) {
-    // Not a live card: negating it would bring a withdrawn card back.
-    ShowEngineError(cursor_, code::kRecordNotFound);
-    return false;
-  }
-  if (ShowEngineError(cursor_, SearchCard(card, 2)) != code::kOk) return false;
+  // Not a live card: negating it would bring a withdrawn card back.
+  if (card.ArticleNo() <= 0 || !negated) return code::kRecordNotFound;
+  ResultCode rc = SearchCard(card, 2);
+  if (rc != code::kOk) return rc;
   const std::unique_ptr<CardRecord> withdrawn = card.Clone();
   withdrawn->SetArticleNo(*negated);
   // A card moved away from a topic and back again finds its earlier withdrawn row there, under
@@ -252,17 +257,15 @@ bool TopicCardSet::RemoveCard(const CardRecord& card) {
   // the move would leave the card in both topics.
   const ResultCode twin = SearchCard(*withdrawn, 2);
   if (twin == code::kOk) {
-    if (ShowEngineError(cursor_, cursor_.DeleteCurrent()) != code::kOk) return false;
+    rc = cursor_.DeleteCurrent();
+    if (rc == code::kOk) rc = SearchCard(card, 2);
+    if (rc != code::kOk) return rc;
   } else if (twin != code::kRecordNotFound) {
-    ShowEngineError(cursor_, twin);
-    return false;
+    return twin;
   }
-  if (twin == code::kOk && ShowEngineError(cursor_, SearchCard(card, 2)) != code::kOk) {
-    return false;
-  }
-  ResultCode rc = PutCard(*withdrawn);
+  rc = PutCard(*withdrawn);
   if (rc == code::kOk) rc = cursor_.UpdateCurrent();
-  return ShowEngineError(cursor_, rc) == code::kOk;
+  return rc;
 }
 
 bool TopicCardSet::UpdateCard(const CardRecord& card) {
@@ -282,6 +285,19 @@ bool TopicCardSet::AppendCard(const CardRecord& card) {
   tables::RefreshIfChanged(cursor_);
   ResultCode rc = PutCard(card);
   if (rc == code::kOk) rc = cursor_.Append();
+  return ShowEngineError(cursor_, rc) == code::kOk;
+}
+
+bool TopicCardSet::MoveCard(const CardRecord& card, const CardRecord& moved) {
+  TableLock lock(cursor_, 1);
+  if (!lock.held()) return false;
+  tables::RefreshIfChanged(cursor_);
+  const ResultCode rc = cursor_.RunInTransaction([&] {
+    ResultCode step = PutCard(moved);
+    if (step == code::kOk) step = cursor_.Append();
+    if (step == code::kOk) step = Withdraw(card);
+    return step;
+  });
   return ShowEngineError(cursor_, rc) == code::kOk;
 }
 

@@ -6,8 +6,10 @@
 // next card added to the same topic.
 //
 // Locks (tables/net_locks.h, nothing on a local engine): loading holds table lock kind 2, adding,
-// updating and appending hold kind 1, each after a refresh when the table changed; withdrawing
-// takes no lock. A refused lock has been reported by the lock operation and changes nothing.
+// updating, appending and moving hold kind 1, each after a refresh when the table changed;
+// withdrawing takes no lock. A refused lock has been reported by the lock operation and changes
+// nothing. Withdrawing and moving are one engine transaction each: a crash or a failure leaves
+// every card as it was or as it is meant to be, never half-way.
 // Engine errors are shown through ShowEngineError (model/reporter.h), the card list's limit
 // through the Reporter.
 //
@@ -81,12 +83,21 @@ class TopicCardSet {
   // Appends `card` as a new row as it is (its own Topic and ArticleNo); true when stored.
   bool AppendCard(const model::CardRecord& card);
 
+  // Moves the stored card `card` (of its own Topic) here as `moved` (the same card, with this
+  // set's topic): appends `moved` as AppendCard does and withdraws `card` as RemoveCard does, in
+  // one transaction, so the card is live in exactly one of the two topics however it ends.
+  // True when both happened; otherwise nothing has changed (a refused lock has been reported, an
+  // engine error shown once the transaction was undone).
+  bool MoveCard(const model::CardRecord& card, const model::CardRecord& moved);
+
  private:
   // Clears the record buffer and puts the eight fields of `card`. A date that is no calendar
   // date leaves the field blank.
   tables::ResultCode PutCard(const model::CardRecord& card);
   // Puts `card` and searches on its first `fields` key fields in mode 0.
   tables::ResultCode SearchCard(const model::CardRecord& card, int fields);
+  // RemoveCard's writes, inside the caller's transaction; shows nothing.
+  tables::ResultCode Withdraw(const model::CardRecord& card);
 
   tables::Cursor& cursor_;
   std::int16_t topic_;

@@ -7,12 +7,15 @@
 #include "model/topic_card_set.h"
 #include "model/topic_files.h"
 #include "mover/group_select_dialog.h"
+#include "platform/streams/cp866.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_text.h"
 #include "tables/result_codes.h"
 
 namespace mover {
+
+using namespace streams::literals;
 
 namespace {
 
@@ -286,12 +289,12 @@ void MoverWindow::Reload(CardListPane& pane, bool* lock_refused) {
   pane.ClearMarks();
 }
 
-bool MoverWindow::WithdrawCard(CardListPane& pane, int item) {
+MoverWindow::Outcome MoverWindow::WithdrawCard(CardListPane& pane, int item) {
   if (pane.card_set()->RemoveCard(pane.card_list()->At(static_cast<std::size_t>(item)))) {
     pane.RemoveItem(item);
-    return true;
+    return Outcome::kDone;
   }
-  return !LockRefused();
+  return LockRefused() ? Outcome::kRefused : Outcome::kFailed;
 }
 
 void MoverWindow::TransferCards(bool move) {
@@ -306,53 +309,93 @@ void MoverWindow::TransferCards(bool move) {
   }
 
   bool lock_refused = false;
-  for (int i : CardsToProcess(*source, move)) {
+  Tally tally;
+  const std::vector<int> items = CardsToProcess(*source, move);
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const int i = items[n];
     const model::CardRecord& card = source->card_list()->At(static_cast<std::size_t>(i));
     if (target->card_list() != nullptr && target->card_list()->SearchTitle(card.Title()).found) {
       const std::uint16_t answer =
           services_.ask_duplicate ? services_.ask_duplicate(card.Title(), &ask) : kDuplicateSkip;
-      if (answer != kDuplicateAdd && answer != kDuplicateAll) continue;
+      if (answer != kDuplicateAdd && answer != kDuplicateAll) {
+        ++tally.skipped;
+        continue;
+      }
     }
     std::unique_ptr<model::CardRecord> clone =
         source->card_list()->CloneAt(static_cast<std::size_t>(i));
     clone->SetTopic(target->topic_index());
-    if (!target->card_set()->AppendCard(*clone)) {
+    // A move appends and withdraws in one transaction: the card is never in both topics, nor
+    // in neither. The source card still carries the source topic's number.
+    const bool stored =
+        move ? target->card_set()->MoveCard(card, *clone) : target->card_set()->AppendCard(*clone);
+    if (!stored) {
       // A refused lock ends the operation; any other failure has been shown and the next card
       // is tried. Either way the source card stays where it is.
       if (LockRefused()) {
         lock_refused = true;
+        tally.untried = static_cast<int>(items.size() - n);
         break;
       }
+      ++tally.failed;
       continue;
     }
     target->InsertCard(clone);
-    // The source card still carries the source topic's number.
-    if (move && !WithdrawCard(*source, i)) {
-      lock_refused = true;
-      break;
-    }
+    if (move) source->RemoveItem(i);
+    ++tally.done;
   }
   Reload(*target, &lock_refused);
   Reload(*source, &lock_refused);
   DrawView();
+  ReportUnfinished(move ? CardOperation::kMove : CardOperation::kCopy, tally);
 }
 
 void MoverWindow::DeleteCards() {
   CardListPane* pane = ActivePane();
   if (pane == nullptr) return;
   bool lock_refused = false;
+  Tally tally;
   if (pane->item_count() > 0 &&
       ui::MessageBox(String(kConfirmDelete),
                      ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) == ui::kCmYes) {
-    for (int i : CardsToProcess(*pane, true)) {
-      if (!WithdrawCard(*pane, i)) {
+    const std::vector<int> items = CardsToProcess(*pane, true);
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      const Outcome outcome = WithdrawCard(*pane, items[n]);
+      if (outcome == Outcome::kRefused) {
         lock_refused = true;
+        tally.untried = static_cast<int>(items.size() - n);
         break;
       }
+      ++(outcome == Outcome::kDone ? tally.done : tally.failed);
     }
   }
   Reload(*pane, &lock_refused);
   DrawView();
+  ReportUnfinished(CardOperation::kDelete, tally);
+}
+
+std::string UnfinishedNotice(CardOperation operation, int done, int left, bool stopped) {
+  struct Words {
+    std::string_view stopped;
+    std::string_view with_errors;
+    std::string_view done;
+  };
+  static constexpr Words kWords[] = {
+      {"Копирование остановлено."_cp, "Копирование закончено с ошибками."_cp, "Скопировано"_cp},
+      {"Перенос остановлен."_cp, "Перенос закончен с ошибками."_cp, "Перенесено"_cp},
+      {"Удаление остановлено."_cp, "Удаление закончено с ошибками."_cp, "Удалено"_cp},
+  };
+  const Words& words = kWords[static_cast<int>(operation)];
+  return "\x03" + std::string(stopped ? words.stopped : words.with_errors) + "\n\x03" +
+         std::string(words.done) + std::string(" карточек: "_cp) + std::to_string(done) +
+         ".\n\x03" + std::string("Осталось: "_cp) + std::to_string(left) + ".";
+}
+
+void MoverWindow::ReportUnfinished(CardOperation operation, const Tally& tally) {
+  const int left = tally.failed + tally.untried;
+  if (left == 0) return;
+  ui::MessageBox(UnfinishedNotice(operation, tally.done, left, tally.untried > 0),
+                 ui::kMfInformation | ui::kMfOKButton);
 }
 
 // --- the text viewer ---------------------------------------------------------------------------

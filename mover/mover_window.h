@@ -18,9 +18,12 @@
 // pane has the focus, for terminals that cannot tell the keypad's keys apart) mark or unmark a
 // group of cards by mark column (group_select_dialog.h).
 //
-// Cards are never lost: a card whose append to the target topic was refused stays in its
-// source topic. A table lock held by another station ends the operation at the refused card; the
-// user is told who holds it, on a network engine, when the name is known.
+// Cards are never lost: a move appends a card to the target topic and withdraws it from the
+// source topic in one engine transaction, so whatever stops it — a refused lock, an error, a
+// crash — leaves the card live in exactly one of the two. A table lock held by another station
+// ends the operation at the refused card; the user is told who holds it, on a network engine,
+// when the name is known. A copy, move or delete that leaves cards undone (stopped by a lock, or
+// failed cards) says how many cards were done and how many were left (UnfinishedNotice).
 #pragma once
 
 #include <cstdint>
@@ -56,6 +59,14 @@ inline constexpr int kViewerShift = 38;
 
 // The information box naming the station whose lock refused an operation.
 std::string LockHolderNotice(std::string_view user_name);
+
+// The three operations on marked cards.
+enum class CardOperation { kCopy = 0, kMove = 1, kDelete = 2 };
+
+// The information box after an operation that left cards undone, code page 866, three centred
+// lines: that it stopped ("Перенос остановлен.") or met errors ("Перенос закончен с
+// ошибками."), "Перенесено карточек: <done>." and "Осталось: <left>.".
+std::string UnfinishedNotice(CardOperation operation, int done, int left, bool stopped);
 
 // What the window needs from the rest of the program. Everything borrowed must outlive the
 // window.
@@ -144,15 +155,27 @@ class MoverWindow : public ui::Dialog {
   void SetTitleLine(CardListPane& pane, std::int16_t side, const std::string& name);
   std::int16_t SideOf(const CardListPane* pane) const { return pane == left_ ? kLeft : kRight; }
 
+  // What became of the cards of one copy, move or delete.
+  struct Tally {
+    int done = 0;
+    int failed = 0;   // an error was shown, the next card was tried
+    int skipped = 0;  // the user chose to skip a duplicate
+    int untried = 0;  // a refused lock stopped the operation here, the refused card included
+  };
+  enum class Outcome { kDone, kFailed, kRefused };
+
   void TransferCards(bool move);
+  // The information box of UnfinishedNotice, when cards were left undone.
+  void ReportUnfinished(CardOperation operation, const Tally& tally);
   // The indices an operation processes: the marked cards, or the focused one when none is.
   static std::vector<int> CardsToProcess(const CardListPane& pane, bool descending);
   // Reads the pane's topic again. A load refused by a lock keeps the cards shown, without
   // marks; *lock_refused then turns true, and while it is true no load is tried.
   void Reload(CardListPane& pane, bool* lock_refused);
-  // Withdraws card `item` from the pane's topic and takes it out of the pane. False only when
-  // another station's lock refused it; other failures have been shown and give true.
-  bool WithdrawCard(CardListPane& pane, int item);
+  // Withdraws card `item` from the pane's topic and takes it out of the pane. kRefused when
+  // another station's lock refused it (the holder has been named), kFailed after another failure
+  // (shown).
+  Outcome WithdrawCard(CardListPane& pane, int item);
   // Whether the cursor's last operation was refused by another station's table lock; tells the
   // user who holds it.
   bool LockRefused();

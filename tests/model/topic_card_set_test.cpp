@@ -297,6 +297,52 @@ TEST_F(TopicCardSetTest, AddCardWhoseNewNumberIsTakenShowsTheErrorAndLeavesTheCa
   EXPECT_EQ(boxes_.errors, std::vector<std::string>{EngineErrorBox(code::kKeyViolation)});
 }
 
+TEST_F(TopicCardSetTest, MoveCardAppendsToThisTopicAndWithdrawsFromTheOther) {
+  Row(1, -3, "withdrawn before");
+  Row(1, 3, "moving");
+  Row(2, 9, "there");
+  TopicCardSet target(*carts_, 2, reporter_);
+  CardRecord card(1, 3);
+  card.SetTitle("moving");
+  const std::unique_ptr<CardRecord> moved = card.Clone();
+  moved->SetTopic(2);
+  ASSERT_TRUE(target.MoveCard(card, *moved));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(SqlValue("SELECT group_concat(Topic || ':' || ArticleNo || ':' || Title, ' ') FROM "
+                     "(SELECT * FROM carts ORDER BY Topic, ArticleNo)"),
+            "1:-3:moving 2:3:moving 2:9:there");
+}
+
+TEST_F(TopicCardSetTest, AMoveThatCannotWithdrawTheCardAppendsNothing) {
+  // The card is gone from its topic (another station withdrew it): appending it would make a
+  // second live card, so the whole move is undone and only then the error shown.
+  Row(1, 4, "stays");
+  Row(2, 9, "there");
+  TopicCardSet target(*carts_, 2, reporter_);
+  CardRecord gone(1, 3);
+  gone.SetTitle("gone");
+  const std::unique_ptr<CardRecord> moved = gone.Clone();
+  moved->SetTopic(2);
+  EXPECT_FALSE(target.MoveCard(gone, *moved));
+  EXPECT_EQ(boxes_.errors, std::vector<std::string>{EngineErrorBox(code::kRecordNotFound)});
+  EXPECT_EQ(SqlValue("SELECT group_concat(Topic || ':' || ArticleNo, ' ') FROM "
+                     "(SELECT * FROM carts ORDER BY Topic, ArticleNo)"),
+            "1:4 2:9");
+
+  // A target that holds the number already: nothing is withdrawn.
+  boxes_.clear();
+  CardRecord stays(1, 4);
+  stays.SetTitle("stays");
+  const std::unique_ptr<CardRecord> clash = stays.Clone();
+  clash->SetTopic(2);
+  clash->SetArticleNo(9);
+  EXPECT_FALSE(target.MoveCard(stays, *clash));
+  EXPECT_EQ(boxes_.errors, std::vector<std::string>{EngineErrorBox(code::kKeyViolation)});
+  EXPECT_EQ(SqlValue("SELECT group_concat(Topic || ':' || ArticleNo, ' ') FROM "
+                     "(SELECT * FROM carts ORDER BY Topic, ArticleNo)"),
+            "1:4 2:9");
+}
+
 class TopicCardSetNetworkTest : public TopicCardSetTest {
  protected:
   void SetUp() override {
@@ -324,7 +370,8 @@ TEST_F(TopicCardSetNetworkTest, ALockHeldByAnotherStationStopsEveryChangeAndTheL
   one.SetTitle("changed");
   EXPECT_FALSE(set.UpdateCard(one));
   EXPECT_FALSE(set.AppendCard(CardRecord(1, 5)));
-  EXPECT_EQ(boxes_.warnings, std::vector<std::string>(4, "\x03Locked by other user"));
+  EXPECT_FALSE(TopicCardSet(*carts_, 2, reporter_).MoveCard(one, CardRecord(2, 1)));
+  EXPECT_EQ(boxes_.warnings, std::vector<std::string>(5, "\x03Locked by other user"));
   EXPECT_EQ(SqlValue("SELECT count(*) || '/' || max(Title) FROM carts"), "1/one");
 
   ASSERT_EQ(anna_carts_->UnlockTable(1), code::kOk);

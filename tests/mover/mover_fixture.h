@@ -109,6 +109,7 @@ class MoverTest : public ::testing::Test {
     s.ask_duplicate = [this](std::string_view title, bool* ask) -> std::uint16_t {
       if (!*ask) return kDuplicateAll;
       asked_.emplace_back(title);
+      if (on_asked_) on_asked_(title);
       std::uint16_t answer = kDuplicateSkip;
       if (!answers_.empty()) {
         answer = answers_.front();
@@ -171,6 +172,8 @@ class MoverTest : public ::testing::Test {
   std::unique_ptr<ui::testing::ScriptedProgram> program_;
   MoverWindow* mover_ = nullptr;
   std::vector<std::string> asked_;
+  // Called with the title whenever the duplicate prompt is asked, before it answers.
+  std::function<void(std::string_view)> on_asked_;
   std::deque<std::uint16_t> answers_;
   std::vector<std::int32_t> viewed_;
   // Replaces the program's strings of the next Run.

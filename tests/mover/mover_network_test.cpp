@@ -49,6 +49,7 @@ class MoverNetworkTest : public MoverTest {
 
 TEST_F(MoverNetworkTest, AMoveUnderAnotherStationsLockChangesNothingAndNamesTheHolder) {
   std::string notice;
+  std::string summary;
   Run({[&] {
          ASSERT_TRUE(mover_->LoadTopic(0));
          ASSERT_TRUE(mover_->LoadTopic(1));
@@ -64,8 +65,15 @@ TEST_F(MoverNetworkTest, AMoveUnderAnotherStationsLockChangesNothingAndNamesTheH
          screen_.PushKey(ui::kKeyEnter);
        },
        [&] {
+         summary = screen_.Dump();
+         screen_.PushKey(ui::kKeyEnter);
+       },
+       [&] {
          EXPECT_NE(notice.find("Name user causing the error"), std::string::npos) << notice;
          EXPECT_NE(notice.find("boris"), std::string::npos) << notice;
+         EXPECT_NE(summary.find("Перенос остановлен."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Перенесено карточек: 0."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Осталось: 2."), std::string::npos) << summary;
          // One refusal ends the move: one warning, no further cards tried, no reload asked for.
          EXPECT_EQ(boxes_.warnings, (std::vector<std::string>{"\x03Locked by other user"}));
          EXPECT_TRUE(boxes_.errors.empty());
@@ -79,6 +87,7 @@ TEST_F(MoverNetworkTest, AMoveUnderAnotherStationsLockChangesNothingAndNamesTheH
 
 TEST_F(MoverNetworkTest, ADeleteUnderAnotherStationsLockWithdrawsNothingAndNamesTheHolder) {
   std::string notice;
+  std::string summary;
   Run({[&] {
          ASSERT_TRUE(mover_->LoadTopic(0));
          ASSERT_NO_FATAL_FAILURE(LockByBoris(2));
@@ -91,12 +100,47 @@ TEST_F(MoverNetworkTest, ADeleteUnderAnotherStationsLockWithdrawsNothingAndNames
          screen_.PushKey(ui::kKeyEnter);
        },
        [&] {
+         summary = screen_.Dump();
+         screen_.PushKey(ui::kKeyEnter);
+       },
+       [&] {
          EXPECT_NE(notice.find("boris"), std::string::npos) << notice;
+         EXPECT_NE(summary.find("Удаление остановлено."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Удалено карточек: 0."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Осталось: 1."), std::string::npos) << summary;
          // The refused write was shown as an engine error; nothing else was tried.
          EXPECT_EQ(boxes_.errors.size(), 1u);
          EXPECT_TRUE(boxes_.warnings.empty());
          EXPECT_EQ(Stored(0), "1:Delta 2:Alpha");
          EXPECT_EQ(Titles(*mover_->left_pane()), (std::vector<std::string>{"Alpha", "Delta"}));
+       }});
+}
+
+TEST_F(MoverNetworkTest, AMoveStoppedPartWayByALockSaysHowFarItGotAndLeavesEachCardInOneTopic) {
+  // Topic 1 holds an "Alpha" already; when the move reaches it, boris takes the table lock.
+  AddCards({{0, 3, "Charlie"}, {1, 6, "Alpha"}});
+  std::string summary;
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));  // Alpha 2, Charlie 3, Delta 1
+         ASSERT_TRUE(mover_->LoadTopic(1));
+         for (int i = 0; i < 3; ++i) mover_->left_pane()->SetMarked(i, true);
+         answers_ = {kDuplicateAdd};
+         on_asked_ = [&](std::string_view) { LockByBoris(1); };
+         AnswerYes();
+         mover_->MoveCards();  // Delta and Charlie go, Alpha (last) is refused
+       },
+       [&] { screen_.PushKey(ui::kKeyEnter); },
+       [&] {
+         summary = screen_.Dump();
+         screen_.PushKey(ui::kKeyEnter);
+       },
+       [&] {
+         EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
+         EXPECT_NE(summary.find("Перенос остановлен."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Перенесено карточек: 2."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Осталось: 1."), std::string::npos) << summary;
+         EXPECT_EQ(Stored(0), "-3:Charlie -1:Delta 2:Alpha");
+         EXPECT_EQ(Stored(1), "1:Delta 3:Charlie 5:Echo 6:Alpha");
        }});
 }
 

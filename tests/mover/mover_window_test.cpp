@@ -473,23 +473,34 @@ TEST_F(MoverTest, ACardMovedAwayAndBackMovesAgainWithoutAnError) {
        }});
 }
 
-TEST_F(MoverTest, AMoveWhoseAppendIsRefusedLeavesTheCardInItsTopic) {
+TEST_F(MoverTest, AMoveWhoseAppendIsRefusedLeavesTheCardInItsTopicAndSaysSo) {
   // Topic 1 holds article 2 under another title already: the append meets its key.
   AddCards({{0, 2, "Alpha"}, {0, 3, "Charlie"}, {1, 2, "Renamed"}});
+  std::string summary;
   Run({[&] {
-    ASSERT_TRUE(mover_->LoadTopic(0));
-    ASSERT_TRUE(mover_->LoadTopic(1));
-    CardListPane* left = mover_->left_pane();
-    left->SetMarked(0, true);
-    left->SetMarked(1, true);
-    boxes_.clear();
-    AnswerYes();
-    mover_->MoveCards();
-    EXPECT_EQ(boxes_.errors.size(), 1u);
-    EXPECT_EQ(Stored(0), "-3:Charlie 2:Alpha");
-    EXPECT_EQ(Stored(1), "2:Renamed 3:Charlie");
-    EXPECT_EQ(Titles(*left), (std::vector<std::string>{"Alpha"}));
-  }});
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         ASSERT_TRUE(mover_->LoadTopic(1));
+         CardListPane* left = mover_->left_pane();
+         left->SetMarked(0, true);
+         left->SetMarked(1, true);
+         boxes_.clear();
+         AnswerYes();
+         mover_->MoveCards();
+       },
+       [&] {
+         summary = screen_.Dump();
+         screen_.PushKey(ui::kKeyEnter);
+       },
+       [&] {
+         EXPECT_EQ(boxes_.errors.size(), 1u);
+         // The other cards were tried: the operation ended with an error, it did not stop.
+         EXPECT_NE(summary.find("Перенос закончен с ошибками."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Перенесено карточек: 1."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Осталось: 1."), std::string::npos) << summary;
+         EXPECT_EQ(Stored(0), "-3:Charlie 2:Alpha");
+         EXPECT_EQ(Stored(1), "2:Renamed 3:Charlie");
+         EXPECT_EQ(Titles(*mover_->left_pane()), (std::vector<std::string>{"Alpha"}));
+       }});
 }
 
 TEST_F(MoverTest, DeleteWithdrawsTheMarkedCardsAndReloadsEvenAfterNo) {
