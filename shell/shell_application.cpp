@@ -199,6 +199,7 @@ bool ShellApplication::OpenTables() {
                                  (detail.empty() ? "" : " (" + detail + ")"));
   }
   engine_->set_net_reporter(widgets::MessageBoxNetReporter());
+  engine_->set_busy_watcher(widgets::WaitWindowBusyWatcher());
 
   rc = tables::Database::Open(*engine_, options_.directory.string(), &database_, &detail);
   if (rc != tables::code::kOk) {

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/program.h"
+#include "widgets/wait_window.h"
 
 namespace widgets {
 
@@ -24,6 +27,28 @@ model::Reporter MessageBoxReporter() {
     ui::MessageBox(text, ui::kMfWarning | ui::kMfCancelButton);
   };
   return reporter;
+}
+
+tables::BusyWatcher WaitWindowBusyWatcher() {
+  // The window shown now, if any; both hooks share it.
+  auto shown = std::make_shared<ui::View*>(nullptr);
+  tables::BusyWatcher watcher;
+  watcher.waiting = [shown](std::chrono::steady_clock::time_point) {
+    ui::Program* program = ui::Program::Instance();
+    if (*shown != nullptr || program == nullptr || program->desktop() == nullptr) return;
+    *shown =
+        program->desktop()->Insert(std::make_unique<WaitWindow>(std::string(kBusyWaitMessage)));
+    (*shown)->DrawView();
+    program->Flush();
+  };
+  watcher.ended = [shown] {
+    if (*shown == nullptr) return;
+    ui::View* window = *shown;
+    *shown = nullptr;
+    if (window->owner() != nullptr) window->owner()->Destroy(window);
+    if (ui::Program* program = ui::Program::Instance()) program->Flush();
+  };
+  return watcher;
 }
 
 WindowProgress::~WindowProgress() { Finish(); }

@@ -44,5 +44,21 @@ TEST(WindowProgress, OpensOnTheDesktopStepsAndCloses) {
   EXPECT_EQ(program.desktop()->SubviewCount(), before);
 }
 
+TEST(WaitWindowBusyWatcher, ShowsTheWaitWindowOnceForAWaitAndRemovesItWhenTheWaitEnds) {
+  ui::TestScreen screen(80, 25);
+  ui::Program program(screen);
+  const std::size_t before = program.desktop()->SubviewCount();
+  const tables::BusyWatcher watcher = WaitWindowBusyWatcher();
+  const auto since = std::chrono::steady_clock::now();
+  watcher.ended();  // no wait shown: nothing to do
+  for (int notice = 0; notice < 3; ++notice) watcher.waiting(since);
+  EXPECT_EQ(program.desktop()->SubviewCount(), before + 1);
+  EXPECT_TRUE(ScreenShows(screen, "Wait please..."));
+  EXPECT_TRUE(ScreenShows(screen, "База данных занята другой станцией"));
+  watcher.ended();
+  EXPECT_EQ(program.desktop()->SubviewCount(), before);
+  EXPECT_FALSE(ScreenShows(screen, "Wait please..."));
+}
+
 }  // namespace
 }  // namespace widgets
