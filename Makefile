@@ -1,16 +1,18 @@
 # Front door. `make check` builds everything with sanitizers and runs every test;
 # `make demo` builds the demo database and starts vantaro on it; `make install` (PREFIX,
-# DESTDIR) and `make deb` install or package the programs, man pages and demo sources.
+# DESTDIR) and `make deb` install or package the programs, man pages and demo sources; `make
+# crash` runs the crash and load programs in full.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CHECK_DIR := build/check
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
+CRASH_DIR := build/crash
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps check build demo install deb fuzz bench clean
+.PHONY: all deps check build demo install deb fuzz bench crash clean
 
 all: build
 
@@ -45,6 +47,13 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The crash and load programs of tests/crash, built with sanitizers and run in full; CRASH_ARGS
+# go to each (e.g. CRASH_ARGS="--seconds 120 --trials 40").
+crash: deps
+	cmake -S . -B $(CRASH_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTARO_SANITIZE=ON
+	cmake --build $(CRASH_DIR) -j $(JOBS) --target crash_programs
+	scripts/run-crash-tests $(CRASH_DIR) $(CRASH_ARGS)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVANTARO_TESTS=OFF -DVANTARO_BENCH=ON

@@ -114,7 +114,7 @@ keys y
 wait_for not "Удалить отмеченные"
 
 # Another station holds the "carts" lock: moving "pascal notes" from topic 0 changes nothing,
-# and the Mover names the holder.
+# and the Mover names the holder and says that the move stopped with the card left.
 keys Tab
 sleep 0.2
 VANTARO_DRIVE_C="$tmp/demo/c" "$holder" "$tmp/demo" "Иван" 60 > "$tmp/holder.out" 2>&1 &
@@ -133,6 +133,12 @@ wait_for "Name user causing the error"
 wait_for "Иван"
 keys Enter
 wait_for not "Name user causing the error"
+# ... and says how far the move got.
+wait_for "Перенос остановлен."
+wait_for "Перенесено карточек: 0."
+wait_for "Осталось: 1."
+keys Enter
+wait_for not "Перенос остановлен."
 kill "$e2e_helper_pid"
 wait "$e2e_helper_pid" 2>/dev/null || true
 e2e_helper_pid=
