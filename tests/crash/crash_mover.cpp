@@ -162,7 +162,8 @@ int RunMover(crash::Child& self, const std::string& dir, bool move) {
       if (shown.find("остановлен") != std::string::npos) {
         const std::optional<int> done = NumberAfter(shown, "карточек: ");
         const std::optional<int> left = NumberAfter(shown, "Осталось: ");
-        self.Say("S " + std::to_string(done.value_or(-1)) + " " + std::to_string(left.value_or(-1)));
+        self.Say("S " + std::to_string(done.value_or(-1)) + " " +
+                 std::to_string(left.value_or(-1)));
       }
       screen.PushKey(ui::kKeyEnter);
     });
@@ -301,7 +302,9 @@ class MoverCrash {
   void Check(int t, const Trial& trial, const std::string& dir, bool killed,
              const std::optional<std::pair<int, int>>& summary) {
     const std::string name = "trial " + std::to_string(t) + (trial.move ? " (move" : " (copy") +
-                             (killed ? ", killed)" : trial.kind == Kind::kLock ? ", lock)" : ")");
+                             (killed                      ? ", killed)"
+                              : trial.kind == Kind::kLock ? ", lock)"
+                                                          : ")");
     const std::string integrity = crash::IntegrityCheck(dir);
     if (integrity != "ok") {
       crash::Finding(name + ": integrity check: " + integrity);
@@ -348,8 +351,8 @@ class MoverCrash {
       // What the Mover said must be what happened.
       if (summary->first != moved || summary->second != cards_ - moved) {
         crash::Finding(name + ": the Mover said " + std::to_string(summary->first) + " done, " +
-                       std::to_string(summary->second) + " left; stored: " +
-                       std::to_string(moved) + " moved of " + std::to_string(cards_));
+                       std::to_string(summary->second) + " left; stored: " + std::to_string(moved) +
+                       " moved of " + std::to_string(cards_));
         ++figures_.damaged;
       } else {
         std::printf("  %s: stopped by the lock after %d of %d cards, and said so\n", name.c_str(),

@@ -74,9 +74,7 @@ struct StationStart {
 // until the parent says "stop" (or kills it).
 int RunStation(crash::Child& self, const std::string& dir, const StationStart& start) {
   const int s = start.station;
-  auto say_box = [&self](std::string_view text) {
-    self.Say("U " + streams::Cp866ToUtf8(text));
-  };
+  auto say_box = [&self](std::string_view text) { self.Say("U " + streams::Cp866ToUtf8(text)); };
   crash::Station station;
   if (station.Open(crash::NetworkSettings(dir, "station" + std::to_string(s)), dir) !=
       tables::code::kOk) {
@@ -102,9 +100,7 @@ int RunStation(crash::Child& self, const std::string& dir, const StationStart& s
     std::int32_t number;
   };
   std::map<std::string, Place> cards;
-  auto load = [&](int side) -> std::unique_ptr<model::CardList> {
-    return sets[side].LoadCards();
-  };
+  auto load = [&](int side) -> std::unique_ptr<model::CardList> { return sets[side].LoadCards(); };
   for (int side = 0; side < 2; ++side) {
     std::unique_ptr<model::CardList> list;
     // A load refused by another station's lock is tried again, as a user would.
@@ -149,7 +145,8 @@ int RunStation(crash::Child& self, const std::string& dir, const StationStart& s
         if (!taken) movable.push_back(title);
       }
       if (movable.empty()) continue;
-      const std::string title = movable[static_cast<std::size_t>(pick(static_cast<int>(movable.size())))];
+      const std::string title =
+          movable[static_cast<std::size_t>(pick(static_cast<int>(movable.size())))];
       const Place from = cards[title];
       model::CardRecord card(from.side == 0 ? TopicA(s) : TopicB(s), from.number);
       card.SetTitle(title);
@@ -178,8 +175,8 @@ int RunStation(crash::Child& self, const std::string& dir, const StationStart& s
     } else if (choice < 62) {
       const int seq = next_ref++;
       self.Say("B ref+ " + std::to_string(seq));
-      const tables::ResultCode rc = model::AddReference(
-          *infto, ReferringArticle(s), "station " + std::to_string(s), seq);
+      const tables::ResultCode rc =
+          model::AddReference(*infto, ReferringArticle(s), "station " + std::to_string(s), seq);
       if (rc == tables::code::kOk) refs.push_back(seq);
       self.Say((rc == tables::code::kOk ? "E ref+ " : "F ref+ ") + std::to_string(seq) + " " +
                std::to_string(rc));
@@ -199,8 +196,7 @@ int RunStation(crash::Child& self, const std::string& dir, const StationStart& s
           model::SaveText(TextLines(s, k, v), TextArticle(s, k), texts.get(), store,
                           "station " + std::to_string(s) + " text " + std::to_string(k), reporter);
       if (status.ok()) versions[k] = v;
-      self.Say((status.ok() ? "E save " : "F save ") + std::to_string(k) + " " +
-               std::to_string(v));
+      self.Say((status.ok() ? "E save " : "F save ") + std::to_string(k) + " " + std::to_string(v));
     } else {
       const int k = pick(kTextsPerStation);
       const auto lines = model::LoadText(TextArticle(s, k), texts.get(), store, reporter);
@@ -217,13 +213,13 @@ int RunStation(crash::Child& self, const std::string& dir, const StationStart& s
 
 // What the parent knows of one station's changes.
 struct Ledger {
-  std::map<std::string, char> cards;  // title -> 'A' or 'B', confirmed
+  std::map<std::string, char> cards;      // title -> 'A' or 'B', confirmed
   std::set<std::string> uncertain_cards;  // an add or a move cut short by a kill
   std::set<int> refs;
   std::set<int> uncertain_refs;
   int versions[kTextsPerStation] = {};
   std::set<std::pair<int, int>> uncertain_versions;  // (text, version)
-  std::string pending;                                // the "B" line not answered yet
+  std::string pending;                               // the "B" line not answered yet
   int max_card = -1;
   int max_ref = -1;
   int operations = 0;

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,15 +72,16 @@ inline Options ParseOptions(int argc, char** argv, int full_seconds, int full_tr
 struct Figures {
   int trials = 0;
   int kills = 0;
-  int user_errors = 0;  // error boxes a user would have seen (busy, damaged, ...)
+  int user_errors = 0;    // error boxes a user would have seen (busy, damaged, ...)
   int lock_refusals = 0;  // "Locked by other user": the lock protocol, not a fault
   int lost = 0;
   int damaged = 0;
 
   int Print(const char* program) const {
-    std::printf("%s: trials %d, kills %d, errors reaching the user %d, lock refusals %d, "
-                "lost items %d, damaged items %d\n",
-                program, trials, kills, user_errors, lock_refusals, lost, damaged);
+    std::printf(
+        "%s: trials %d, kills %d, errors reaching the user %d, lock refusals %d, "
+        "lost items %d, damaged items %d\n",
+        program, trials, kills, user_errors, lock_refusals, lost, damaged);
     const bool ok = user_errors == 0 && lost == 0 && damaged == 0;
     std::printf("%s: %s\n", program, ok ? "passed" : "FAILED");
     std::fflush(stdout);
@@ -98,7 +99,8 @@ inline void Finding(const std::string& text) {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantaro-crash-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantaro-crash-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::exit(2);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -390,6 +391,8 @@ TEST_F(TextStoreTest, AFailedWriteLeavesTheIndexRowAndTheStoreFileAsTheyWere) {
 }
 
 TEST_F(TextStoreTest, WhenTheIndexCannotBeWrittenTheBytesWrittenForTheTextAreUndone) {
+  // The engine waits for the other program's lock only this long before the write fails.
+  station_.engine->set_busy_limit(std::chrono::milliseconds(100));
   Save({"old text"}, 1);
   struct Case {
     const char* what;
