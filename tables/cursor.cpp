@@ -503,7 +503,10 @@ ResultCode Cursor::Write(Statement& st, bool has_row, int* changes) {
   }
   st.Reset();
   if (result == code::kOk) result = db.ReadChangeCounter(layout_->index, &after);
-  if (sqlite3_get_autocommit(db.db_) == 0) db.FinishTransaction(result == code::kOk);
+  if (sqlite3_get_autocommit(db.db_) == 0) {
+    const ResultCode finished = db.FinishTransaction(result == code::kOk);
+    if (result == code::kOk) result = finished;
+  }
   if (bracketed) db.locks_->EndWrite();
   ++db.write_epoch_;
   if (result == code::kOk && before == seen_counter_) seen_counter_ = after;
@@ -601,7 +604,9 @@ ResultCode Cursor::LockTable(int kind) {
   int& kinds = database_->table_lock_kinds_[layout_->index];
   if (kinds == 0) {
     std::string holder;
-    const ResultCode rc = database_->locks_->LockTable(layout_->index, &holder);
+    const ResultCode rc = database_->WhileOthersWrite([&](bool* writing) {
+      return database_->locks_->LockTable(layout_->index, &holder, writing);
+    });
     if (rc != code::kOk) {
       database_->lock_holder_ = holder;
       return Done(rc);
@@ -641,7 +646,8 @@ ResultCode Cursor::LockRecord(std::uint16_t* handle) {
   }
   const std::uint64_t row = RowHash(current_.key);
   std::string holder;
-  ResultCode rc = db.locks_->LockRow(row, &holder);
+  ResultCode rc =
+      db.WhileOthersWrite([&](bool* writing) { return db.locks_->LockRow(row, &holder, writing); });
   if (rc != code::kOk) {
     db.lock_holder_ = holder;
     return Done(rc);

@@ -183,6 +183,16 @@ void Database::GiveWaitersAChance() {
   } while (locks_->OthersWaiting() && std::chrono::steady_clock::now() < until);
 }
 
+ResultCode Database::WhileOthersWrite(const std::function<ResultCode(bool* writing)>& request) {
+  const auto until = std::chrono::steady_clock::now() + engine_->busy_limit_;
+  for (;;) {
+    bool writing = false;
+    const ResultCode rc = request(&writing);
+    if (rc == code::kOk || !writing || std::chrono::steady_clock::now() >= until) return rc;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
 ResultCode Database::CheckJournalMode() {
   // The connection follows the file's header at every transaction it begins, so after BEGIN the
   // pragma tells what another client may have switched meanwhile.
@@ -220,9 +230,9 @@ ResultCode Database::EnsureBookkeeping(std::string_view table) {
   ResultCode result = BeginTransaction();
   if (result != code::kOk) return result;
   const int rc = Execute(db_, BookkeepingSql(*layout));
-  FinishTransaction(rc == SQLITE_OK);
-  if (rc != SQLITE_OK) {
-    result = FromSqlite(rc);
+  result = FinishTransaction(rc == SQLITE_OK);
+  if (rc != SQLITE_OK || result != code::kOk) {
+    if (rc != SQLITE_OK) result = FromSqlite(rc);
     return result == code::kDatabaseBusy ? result : code::kBookkeepingFailed;
   }
   counter_.Finalize();  // the schema changed; prepare again on next use
@@ -264,18 +274,23 @@ ResultCode Database::BeginTransaction() {
   return code::kOk;
 }
 
-void Database::FinishTransaction(bool commit) {
+ResultCode Database::FinishTransaction(bool commit) {
   // Inside RunInTransaction a failed statement has undone itself alone; its work decides.
-  if (in_transaction_) return;
+  if (in_transaction_) return code::kOk;
+  ResultCode result = code::kOk;
   if (commit) {
     const int rc = commit_.Step();
     commit_.Reset();
-    if (rc == SQLITE_DONE) return;
+    if (rc == SQLITE_DONE) return code::kOk;
+    // Not committed (another station kept the file past the busy limit, disk full): the write
+    // is undone and must not count as done.
+    result = FromSqlite(rc);
   }
   if (sqlite3_get_autocommit(db_) == 0) {
     rollback_.Step();
     rollback_.Reset();
   }
+  return result;
 }
 
 ResultCode Database::RunInTransaction(const std::function<ResultCode()>& work) {

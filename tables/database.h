@@ -78,7 +78,9 @@ class Database {
   // The change counter of a table (maintained by triggers, so other programs' writes count too).
   ResultCode ReadChangeCounter(int table_index, std::int64_t* counter);
   ResultCode BeginTransaction();
-  void FinishTransaction(bool commit);
+  // Commits (or rolls back) a write's own transaction; the commit's result, kOk when rolled
+  // back as asked or inside RunInTransaction.
+  ResultCode FinishTransaction(bool commit);
   // SQLite's busy handler: waits a little and says whether to try again.
   static int OnBusy(void* database, int attempts);
   // Ends the present wait for a busy database, if any: drops the waiting mark and tells the
@@ -92,6 +94,9 @@ class Database {
   };
   // While another station waits for the database, lets it go first (a few milliseconds at most).
   void GiveWaitersAChance();
+  // Runs a lock request again while it is refused only because another station is writing
+  // (its bracket lasts one write), up to the busy limit; the last result otherwise.
+  ResultCode WhileOthersWrite(const std::function<ResultCode(bool* writing)>& request);
   // kWriteAheadLog when another client has switched the database to a write-ahead log.
   ResultCode CheckJournalMode();
 

@@ -111,11 +111,16 @@ ResultCode LockFile::Open(const std::string& path, bool network, const std::stri
   return code::kOk;
 }
 
-ResultCode LockFile::LockTable(int table, std::string* holder) {
+ResultCode LockFile::LockTable(int table, std::string* holder, bool* writing) {
+  if (writing != nullptr) *writing = false;
   if (table_held_[table]) return code::kOk;
   const std::int64_t base = TableBase(table);
   int error = Set(F_WRLCK, base + slot_, 1);
-  if (error == EAGAIN) return Refused(code::kTableLocked, -1, holder);  // a writer's bracket
+  if (error == EAGAIN) {
+    // Nobody but a writer's bracket covers this station's own byte.
+    if (writing != nullptr) *writing = true;
+    return Refused(code::kTableLocked, -1, holder);
+  }
   if (error != 0) return code::kLockFileError;
   // Both sides take their own byte before looking at the others', so two stations asking at once
   // can both be refused but never both granted.
@@ -135,7 +140,8 @@ void LockFile::UnlockTable(int table) {
   table_held_[table] = false;
 }
 
-ResultCode LockFile::LockRow(std::uint64_t row, std::string* holder) {
+ResultCode LockFile::LockRow(std::uint64_t row, std::string* holder, bool* writing) {
+  if (writing != nullptr) *writing = false;
   row &= kRowHashMask;
   if (auto it = rows_held_.find(row); it != rows_held_.end()) {
     ++it->second;
@@ -143,7 +149,10 @@ ResultCode LockFile::LockRow(std::uint64_t row, std::string* holder) {
   }
   const std::int64_t base = RowBase(row);
   int error = Set(F_WRLCK, base + slot_, 1);
-  if (error == EAGAIN) return Refused(code::kRecordLocked, -1, holder);
+  if (error == EAGAIN) {
+    if (writing != nullptr) *writing = true;
+    return Refused(code::kRecordLocked, -1, holder);
+  }
   if (error != 0) return code::kLockFileError;
   const int other = FindOther(F_RDLCK, base, kSlots, &error);
   if (error != 0 || other != -1) {

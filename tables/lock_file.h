@@ -3,7 +3,7 @@
 // Every lock is an open-file-description lock (fcntl F_OFD_SETLK), so it belongs to one open of
 // the file and dies with it, however the process ends (kill -9 included). The layout of the lock
 // space and the rules are in tables/README.md. No call waits: a conflicting lock is refused at
-// once.
+// once (the caller may try again when only a writer's bracket was in the way).
 //
 // Each station (one open database) claims a slot 0..kSlots-1 and writes its user name into the
 // file's data at slot * kNameBytes; a station that holds a lock on a table or row holds the byte
@@ -36,14 +36,16 @@ class LockFile {
                          std::unique_ptr<LockFile>* out, std::string* holder);
 
   // Table lock (either kind; the caller counts kinds). Refused with kTableLocked when another
-  // station holds a table lock on `table` or is writing it; *holder gets its name (empty when
-  // only a writer was in the way).
-  ResultCode LockTable(int table, std::string* holder);
+  // station holds a table lock on `table` or is writing it; *holder gets its name. *writing
+  // (when given) turns true when only another station's write was in the way, which ends by
+  // itself within one write: the caller may try again.
+  ResultCode LockTable(int table, std::string* holder, bool* writing = nullptr);
   void UnlockTable(int table);
   bool HoldsTable(int table) const { return table_held_[table]; }
 
   // Row lock on the row whose key hashes to `row`; nested locks of one station are counted.
-  ResultCode LockRow(std::uint64_t row, std::string* holder);
+  // *writing as for LockTable.
+  ResultCode LockRow(std::uint64_t row, std::string* holder, bool* writing = nullptr);
   void UnlockRow(std::uint64_t row);
   // True when another station holds a lock on the row; *holder gets its name.
   ResultCode RowLockedByOther(std::uint64_t row, bool* locked, std::string* holder);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "process_support.h"
 #include "test_support.h"
@@ -57,6 +58,25 @@ class BusyTest : public ::testing::Test {
       return rc == code::kOk ? 0 : 3;
     });
     EXPECT_EQ(child->Receive(), "holding");
+    return child;
+  }
+
+  // Another SQLite client inside a read transaction until released: no commit can finish.
+  std::unique_ptr<ChildProcess> ReaderHeldOpen() {
+    auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open(dir_.File("morvalen.db").c_str(), &db) != SQLITE_OK) return 1;
+      if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM carts", nullptr, nullptr, nullptr) !=
+          SQLITE_OK) {
+        return 2;
+      }
+      self.Report("reading");
+      self.Receive();
+      const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      return rc == SQLITE_OK ? 0 : 3;
+    });
+    EXPECT_EQ(child->Receive(), "reading");
     return child;
   }
 
@@ -153,6 +173,54 @@ TEST_F(BusyTest, OpeningWaitsWhileAnotherClientHoldsTheWholeFile) {
   EXPECT_EQ(other.Wait(), 0);
   std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
   EXPECT_EQ(AddCard(*carts, 8, 1, "after"), code::kOk);
+}
+
+TEST_F(BusyTest, ATableLockWaitsForAnotherStationsWriteToEndButNotForItsLock) {
+  Station anna;
+  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
+  // Another program reads, so the writer's commit waits for it inside its write. (Each in a
+  // process of its own: a forked process must not inherit an SQLite lock.)
+  std::unique_ptr<ChildProcess> reader = ReaderHeldOpen();
+  ChildProcess writer([this](ChildProcess& self) {
+    Station boris;
+    if (boris.Open(Settings("boris"), dir_.path()) != code::kOk) return 1;
+    std::unique_ptr<Cursor> c = boris.OpenCursor("carts");
+    boris.engine->set_busy_watcher(
+        {[&](std::chrono::steady_clock::time_point) { self.Report("waiting"); }, nullptr});
+    return AddCard(*c, 3, 1, "written") == code::kOk ? 0 : 2;
+  });
+  ASSERT_EQ(writer.Receive(), "waiting");
+  std::thread end_read([&reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader->Release();
+  });
+  EXPECT_EQ(carts->LockTable(1), code::kOk);  // after boris's write, which is not refused
+  end_read.join();
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_EQ(reader->Wait(), 0);
+  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT Title FROM carts"), "written");
+
+  // A lock held is refused at once, as ever.
+  Station boris;
+  ASSERT_EQ(boris.Open(Settings("boris"), dir_.path()), code::kOk);
+  std::unique_ptr<Cursor> b = boris.OpenCursor("carts");
+  EXPECT_EQ(b->LockTable(1), code::kTableLocked);
+  EXPECT_EQ(b->lock_holder(), "anna");
+}
+
+TEST_F(BusyTest, ACommitThatCannotBeMadeFailsTheWriteAndStoresNothing) {
+  Station anna;
+  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
+  anna.engine->set_busy_limit(std::chrono::milliseconds(200));
+  std::unique_ptr<ChildProcess> reader = ReaderHeldOpen();
+  // The write itself goes in; its commit waits for the reader past the limit.
+  EXPECT_EQ(AddCard(*carts, 3, 1, "not committed"), code::kDatabaseBusy);
+  reader->Release();
+  EXPECT_EQ(reader->Wait(), 0);
+  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts"), "0");
+  EXPECT_EQ(AddCard(*carts, 3, 1, "committed"), code::kOk);
 }
 
 TEST_F(BusyTest, AWriteAfterAnotherClientSwitchedToAWriteAheadLogIsRefusedWithTheFix) {
