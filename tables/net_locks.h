@@ -2,7 +2,8 @@
 //
 // On a network engine they lock, unlock and refresh, and report refusals through the engine's
 // NetReporter; on a local engine they do nothing, report success and leave the cursor's last
-// result as it was. None of them waits or retries.
+// result as it was. None of them waits for another station's lock (only, inside the engine, for
+// another station's write in progress, which lasts one write).
 #pragma once
 
 #include <cstdint>
