@@ -74,7 +74,7 @@ TEST(Vantdb, BadUsageIsOneLineAndExitCodeTwo) {
       {{"frobnicate"}, "unknown command 'frobnicate'"},
       {{"create", "a", "b"}, "create takes at most one directory"},
       {{"create", "--title", "x"}, "option --title belongs to texts put only"},
-      {{"texts", "get", "1", "--repair"}, "option --repair belongs to texts check only"},
+      {{"texts", "get", "1", "--repair"}, "option --repair belongs to check and texts check only"},
       {{"check", "--colour"}, "unknown option --colour"},
   };
   for (const Case& c : cases) {
