@@ -389,26 +389,35 @@ TEST_F(MoverTest, DuplicateSkipLeavesTheCardAndOnlyDuplicatesAreAskedAbout) {
 
 TEST_F(MoverTest, DuplicateAllStopsAskingForTheRestOfTheCommandAndTheNextCommandAsksAgain) {
   AddCards(kCards);
+  std::string summary;
   Run({[&] {
-    ASSERT_TRUE(mover_->LoadTopic(0));
-    ASSERT_TRUE(mover_->LoadTopic(0));
-    CardListPane* left = mover_->left_pane();
-    for (int i = 0; i < 4; ++i) left->SetMarked(i, true);
-    boxes_.clear();
-    // Every title is held by the right pane (same topic): All at the first, then no question.
-    answers_ = {kDuplicateAll};
-    AnswerYes();
-    mover_->CopyCards();
-    EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
-    // Each append meets the card's own number in the same topic: refused, shown, none lost.
-    EXPECT_EQ(boxes_.errors.size(), 4u);
-    EXPECT_EQ(Stored(0), "1:Delta 2:Alpha 3:Charlie 4:Bravo");
-    asked_.clear();
-    answers_ = {kDuplicateSkip};
-    AnswerYes();
-    mover_->CopyCards();  // focused card only, asked again
-    EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
-  }});
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         CardListPane* left = mover_->left_pane();
+         for (int i = 0; i < 4; ++i) left->SetMarked(i, true);
+         boxes_.clear();
+         // Every title is held by the right pane (same topic): All at the first, then no question.
+         answers_ = {kDuplicateAll};
+         AnswerYes();
+         mover_->CopyCards();  // ends with the notice of the cards left
+       },
+       [&] {
+         summary = screen_.Dump();
+         screen_.PushKey(ui::kKeyEnter);
+       },
+       [&] {
+         EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
+         // Each append meets the card's own number in the same topic: refused, shown, none lost.
+         EXPECT_EQ(boxes_.errors.size(), 4u);
+         EXPECT_EQ(Stored(0), "1:Delta 2:Alpha 3:Charlie 4:Bravo");
+         EXPECT_NE(summary.find("Копирование закончено с ошибками."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Осталось: 4."), std::string::npos) << summary;
+         asked_.clear();
+         answers_ = {kDuplicateSkip};
+         AnswerYes();
+         mover_->CopyCards();  // focused card only, asked again
+         EXPECT_EQ(asked_, (std::vector<std::string>{"Alpha"}));
+       }});
 }
 
 TEST_F(MoverTest, DuplicateAddAppendsASecondCardOfTheSameTitle) {
