@@ -30,6 +30,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tests/tables/station_settings.h"
 
 namespace crash {
 
@@ -246,15 +247,7 @@ class Child {
   std::string pending_;
 };
 
-inline common::EngineSettings NetworkSettings(const std::string& control_directory,
-                                              const std::string& user) {
-  common::EngineSettings s;
-  s.mode = 1;
-  s.network_type = 1;
-  s.control_directory = control_directory;
-  s.user_name = user;
-  return s;
-}
+using tables::testing::NetworkSettings;
 
 // One station: an engine and its database.
 struct Station {

@@ -14,6 +14,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tests/tables/station_settings.h"
 
 namespace tables::testing {
 
@@ -36,18 +37,6 @@ class TempDir {
  private:
   std::string path_;
 };
-
-inline common::EngineSettings LocalSettings() { return common::EngineSettings{}; }
-
-inline common::EngineSettings NetworkSettings(const std::string& control_directory,
-                                              const std::string& user) {
-  common::EngineSettings s;
-  s.mode = 1;
-  s.network_type = 1;
-  s.control_directory = control_directory;
-  s.user_name = user;
-  return s;
-}
 
 // An engine, its database and cursors on one directory: one station.
 struct Station {
