@@ -10,6 +10,7 @@
 #include "platform/streams/cp866.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/program.h"
 #include "platform/ui/static_text.h"
 #include "tables/result_codes.h"
 
@@ -39,6 +40,12 @@ constexpr FallbackString kFallbackStrings[] = {
      "\x03"
      "Delete the cards?"},
 };
+
+// Whether the user has pressed Esc to stop the operation running on the cards.
+bool StopAsked() {
+  ui::Program* program = ui::Program::Instance();
+  return program != nullptr && program->EscPressed();
+}
 
 bool IsGroupKey(const ui::KeyDownEvent& key, bool pane_focused, bool* mark) {
   if (key.key_code == ui::kKeyGrayPlus || key.key_code == ui::kKeyGrayMinus) {
@@ -312,6 +319,10 @@ void MoverWindow::TransferCards(bool move) {
   Tally tally;
   const std::vector<int> items = CardsToProcess(*source, move);
   for (std::size_t n = 0; n < items.size(); ++n) {
+    if (StopAsked()) {
+      tally.untried = static_cast<int>(items.size() - n);
+      break;
+    }
     const int i = items[n];
     const model::CardRecord& card = source->card_list()->At(static_cast<std::size_t>(i));
     if (target->card_list() != nullptr && target->card_list()->SearchTitle(card.Title()).found) {
@@ -360,7 +371,11 @@ void MoverWindow::DeleteCards() {
                      ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) == ui::kCmYes) {
     const std::vector<int> items = CardsToProcess(*pane, true);
     for (std::size_t n = 0; n < items.size(); ++n) {
-      const Outcome outcome = WithdrawCard(*pane, items[n]);
+      const Outcome outcome = StopAsked() ? Outcome::kStopped : WithdrawCard(*pane, items[n]);
+      if (outcome == Outcome::kStopped) {
+        tally.untried = static_cast<int>(items.size() - n);
+        break;
+      }
       if (outcome == Outcome::kRefused) {
         lock_refused = true;
         tally.untried = static_cast<int>(items.size() - n);

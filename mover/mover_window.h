@@ -22,8 +22,9 @@
 // source topic in one engine transaction, so whatever stops it — a refused lock, an error, a
 // crash — leaves the card live in exactly one of the two. A table lock held by another station
 // ends the operation at the refused card; the user is told who holds it, on a network engine,
-// when the name is known. A copy, move or delete that leaves cards undone (stopped by a lock, or
-// failed cards) says how many cards were done and how many were left (UnfinishedNotice).
+// when the name is known. Esc stops an operation before its next card. A copy, move or delete
+// that leaves cards undone (stopped by a lock or by the user, or failed cards) says how many
+// cards were done and how many were left (UnfinishedNotice).
 #pragma once
 
 #include <cstdint>
@@ -160,9 +161,9 @@ class MoverWindow : public ui::Dialog {
     int done = 0;
     int failed = 0;   // an error was shown, the next card was tried
     int skipped = 0;  // the user chose to skip a duplicate
-    int untried = 0;  // a refused lock stopped the operation here, the refused card included
+    int untried = 0;  // a refused lock or the user stopped the operation here
   };
-  enum class Outcome { kDone, kFailed, kRefused };
+  enum class Outcome { kDone, kFailed, kRefused, kStopped };
 
   void TransferCards(bool move);
   // The information box of UnfinishedNotice, when cards were left undone.

@@ -512,6 +512,34 @@ TEST_F(MoverTest, AMoveWhoseAppendIsRefusedLeavesTheCardInItsTopicAndSaysSo) {
        }});
 }
 
+TEST_F(MoverTest, EscStopsAMoveBeforeItsNextCardAndTheNoticeSaysHowFarItGot) {
+  AddCards(kCards);
+  std::string summary;
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         ASSERT_TRUE(mover_->LoadTopic(1));
+         for (int i = 0; i < 4; ++i) mover_->left_pane()->SetMarked(i, true);
+         // Delta and Charlie go; while the user is asked about Bravo, Esc is pressed: Bravo,
+         // added, still goes, Alpha does not.
+         answers_ = {kDuplicateAdd};
+         on_asked_ = [&](std::string_view) { screen_.PushKey(ui::kKeyEsc); };
+         AnswerYes();
+         mover_->MoveCards();
+       },
+       [&] {
+         summary = screen_.Dump();
+         screen_.PushKey(ui::kKeyEnter);
+       },
+       [&] {
+         EXPECT_NE(summary.find("Перенос остановлен."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Перенесено карточек: 3."), std::string::npos) << summary;
+         EXPECT_NE(summary.find("Осталось: 1."), std::string::npos) << summary;
+         EXPECT_EQ(Stored(0), "-4:Bravo -3:Charlie -1:Delta 2:Alpha");
+         EXPECT_EQ(Stored(1), "1:Delta 3:Charlie 4:Bravo 5:Echo 6:Bravo");
+         EXPECT_EQ(Titles(*mover_->left_pane()), (std::vector<std::string>{"Alpha"}));
+       }});
+}
+
 TEST_F(MoverTest, DeleteWithdrawsTheMarkedCardsAndReloadsEvenAfterNo) {
   AddCards(kCards);
   Run({[&] {
