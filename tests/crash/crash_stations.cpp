@@ -1,7 +1,8 @@
 // Eight network stations at work on one database for a while — cards added, moved and listed,
 // references added and removed, articles saved and read, all through the program's card sets,
 // reference operations and text store — while one of them is killed with SIGKILL every few
-// seconds and started again, as a user would restart a crashed station.
+// seconds and started again, as a user would restart a crashed station. Saves alternate between
+// texts that grow and texts rewritten in place.
 //
 // Each station tells the parent what it is about to do ("B ...") and what it did ("E ..." or
 // "F ..."), so the parent knows every change that was confirmed and, for a killed station, the
@@ -45,13 +46,14 @@ model::ArticleNo ReferringArticle(int s) { return 50000 + s; }
 model::ArticleNo TextArticle(int s, int k) { return 1000 * (s + 1) + k; }
 std::string Prefix(int s) { return "st" + std::to_string(s) + "-"; }
 
-// Version v of text k of station s. Each version is longer than the one before by more than the
-// spare room of a stored record, so every save writes a grown record.
+// Version v of text k of station s. An odd version is longer than the one before by more than
+// the spare room of a stored record (a grown save, written elsewhere); an even one is as long as
+// the one before, give or take a digit (a save in place).
 std::vector<std::string> TextLines(int s, int k, int v) {
   std::vector<std::string> lines;
   lines.push_back("station " + std::to_string(s) + " text " + std::to_string(k) + " version " +
                   std::to_string(v));
-  for (int i = 0; i < v; ++i) {
+  for (int i = 0; i < (v + 1) / 2; ++i) {
     lines.push_back("line " + std::to_string(i) + " of version " + std::to_string(v) + " " +
                     std::string(60, static_cast<char>('a' + (i + v) % 26)));
   }
