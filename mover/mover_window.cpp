@@ -41,6 +41,34 @@ constexpr FallbackString kFallbackStrings[] = {
      "Delete the cards?"},
 };
 
+// The progress of a copy, move or delete, shown through the services' progress (the program's
+// progress window) when more than a few cards are to be done: a longer run would leave the
+// closed question on the screen with no sign of life. Finish closes it, before any notice.
+class CardsProgress {
+ public:
+  static constexpr std::size_t kShownFrom = 5;
+  CardsProgress(model::Progress* progress, std::string_view title, std::size_t total)
+      : progress_(total > kShownFrom ? progress : nullptr) {
+    if (progress_ != nullptr) progress_->Start(title, static_cast<std::int32_t>(total));
+  }
+  ~CardsProgress() { Finish(); }
+  void Step() {
+    if (progress_ != nullptr) progress_->Step();
+  }
+  void Finish() {
+    if (progress_ != nullptr) progress_->Finish();
+    progress_ = nullptr;
+  }
+
+ private:
+  model::Progress* progress_;
+};
+
+// Titles of the progress window, 32 columns wide.
+constexpr std::string_view kCopying = "Копирование, Esc - стоп"_cp;
+constexpr std::string_view kMoving = "Перенос, Esc - стоп"_cp;
+constexpr std::string_view kDeleting = "Удаление, Esc - стоп"_cp;
+
 // Whether the user has pressed Esc to stop the operation running on the cards.
 bool StopAsked() {
   ui::Program* program = ui::Program::Instance();
@@ -318,7 +346,8 @@ void MoverWindow::TransferCards(bool move) {
   bool lock_refused = false;
   Tally tally;
   const std::vector<int> items = CardsToProcess(*source, move);
-  for (std::size_t n = 0; n < items.size(); ++n) {
+  CardsProgress progress(services_.progress, move ? kMoving : kCopying, items.size());
+  for (std::size_t n = 0; n < items.size(); ++n, progress.Step()) {
     if (StopAsked()) {
       tally.untried = static_cast<int>(items.size() - n);
       break;
@@ -355,6 +384,7 @@ void MoverWindow::TransferCards(bool move) {
     if (move) source->RemoveItem(i);
     ++tally.done;
   }
+  progress.Finish();
   Reload(*target, &lock_refused);
   Reload(*source, &lock_refused);
   DrawView();
@@ -370,7 +400,8 @@ void MoverWindow::DeleteCards() {
       ui::MessageBox(String(kConfirmDelete),
                      ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) == ui::kCmYes) {
     const std::vector<int> items = CardsToProcess(*pane, true);
-    for (std::size_t n = 0; n < items.size(); ++n) {
+    CardsProgress progress(services_.progress, kDeleting, items.size());
+    for (std::size_t n = 0; n < items.size(); ++n, progress.Step()) {
       const Outcome outcome = StopAsked() ? Outcome::kStopped : WithdrawCard(*pane, items[n]);
       if (outcome == Outcome::kStopped) {
         tally.untried = static_cast<int>(items.size() - n);

@@ -78,8 +78,8 @@ struct MoverServices {
   std::filesystem::path topic_directory;
   // The registry the topic files load through; TypeRegistry::Default() when null.
   const streams::TypeRegistry* registry = nullptr;
-  // The card layer's own messages (NoReporter() when null) and the progress of a topic load
-  // (NoProgress() when null).
+  // The card layer's own messages (NoReporter() when null) and the progress of a topic load and
+  // of a copy, move or delete of more than a few cards (NoProgress() when null).
   const model::Reporter* reporter = nullptr;
   model::Progress* progress = nullptr;
   // Text `number` of the program's string list. An empty text (or none) gives the window's own

@@ -37,6 +37,20 @@ struct CardSpec {
   std::string second = {};
 };
 
+// A progress that remembers what it was told.
+struct RecordingProgress : model::Progress {
+  void Start(std::string_view title, std::int32_t total) override {
+    starts.emplace_back(title);
+    totals.push_back(total);
+  }
+  void Step() override { ++steps; }
+  void Finish() override { ++finishes; }
+  std::vector<std::string> starts;
+  std::vector<std::int32_t> totals;
+  int steps = 0;
+  int finishes = 0;
+};
+
 class MoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +117,7 @@ class MoverTest : public ::testing::Test {
     s.topic_directory = dir_.path();
     s.registry = &registry_;
     s.reporter = &reporter_;
+    s.progress = &progress_;
     s.program_string = program_strings_ ? program_strings_ : [](int number) {
       return "String " + std::to_string(number);
     };
@@ -176,6 +191,7 @@ class MoverTest : public ::testing::Test {
   std::function<void(std::string_view)> on_asked_;
   std::deque<std::uint16_t> answers_;
   std::vector<std::int32_t> viewed_;
+  RecordingProgress progress_;
   // Replaces the program's strings of the next Run.
   std::function<std::string(int)> program_strings_;
 };

@@ -540,6 +540,38 @@ TEST_F(MoverTest, EscStopsAMoveBeforeItsNextCardAndTheNoticeSaysHowFarItGot) {
        }});
 }
 
+TEST_F(MoverTest, ACopyOfMoreThanAFewCardsShowsItsProgressAndAFewDoNot) {
+  std::vector<CardSpec> many;
+  for (int i = 1; i <= 8; ++i) many.push_back({0, i, "Card " + std::to_string(i)});
+  AddCards(many);
+  std::vector<std::string> starts_before_copy;
+  Run({[&] {
+         ASSERT_TRUE(mover_->LoadTopic(0));
+         ASSERT_TRUE(mover_->LoadTopic(2));
+         mover_->Select();
+         progress_ = {};
+         for (int i = 0; i < 4; ++i) mover_->left_pane()->SetMarked(i, true);
+         AnswerYes();
+         mover_->CopyCards();  // four cards: no window
+       },
+       [&] {
+         starts_before_copy = progress_.starts;
+         for (int i = 0; i < 8; ++i) mover_->left_pane()->SetMarked(i, true);
+         answers_ = {kDuplicateAll};
+         AnswerYes();
+         mover_->CopyCards();
+       }});
+  // The reloads after each copy show as topic loads; the copy of eight is the one titled so.
+  EXPECT_EQ(std::count(starts_before_copy.begin(), starts_before_copy.end(),
+                       std::string("Копирование, Esc - стоп"_cp)),
+            0);
+  const auto copy = std::find(progress_.starts.begin(), progress_.starts.end(),
+                              std::string("Копирование, Esc - стоп"_cp));
+  ASSERT_NE(copy, progress_.starts.end());
+  EXPECT_EQ(progress_.totals[static_cast<std::size_t>(copy - progress_.starts.begin())], 8);
+  EXPECT_EQ(progress_.finishes, static_cast<int>(progress_.starts.size()));
+}
+
 TEST_F(MoverTest, DeleteWithdrawsTheMarkedCardsAndReloadsEvenAfterNo) {
   AddCards(kCards);
   Run({[&] {
