@@ -482,12 +482,24 @@ bool ShellApplication::ShowHelp() {
 }
 
 void ShellApplication::RunBuilder(std::string_view program) {
+  // A builder works on the tables of this directory with an engine of its own; a local engine
+  // lets it in for the length of its run.
+  if (database_ != nullptr) (void)database_->HandOver();
   // Its exit status and a failure to start it are not looked at: the menu is reloaded anyway.
   (void)os::RunChild(
       std::string(program), {}, [this] { Suspend(); }, [this] { Resume(); });
+  std::string detail;
+  const tables::ResultCode taken_back =
+      database_ != nullptr ? database_->TakeBack(&detail) : tables::code::kOk;
   ReloadMenuBar();
   back_end().Invalidate();
   DrawView();
+  if (taken_back != tables::code::kOk) {
+    // Another program holds the database now: going on would let two of them write.
+    ErrorReport(taken_back);
+    Fail(kExitNormal, detail);
+    EndModal(ui::kCmQuit);
+  }
 }
 
 void ShellApplication::ReloadMenuBar() {

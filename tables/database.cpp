@@ -315,6 +315,30 @@ ResultCode Database::RunInTransaction(const std::function<ResultCode()>& work) {
   return result;
 }
 
+ResultCode Database::HandOver() {
+  if (engine_->is_network() || locks_ == nullptr) return code::kOk;
+  locks_.reset();
+  return code::kOk;
+}
+
+ResultCode Database::TakeBack(std::string* detail) {
+  if (locks_ != nullptr) return code::kOk;
+  std::string holder;
+  const ResultCode rc =
+      LockFile::Open(directory_ + "/" + std::string(kLockFileName), engine_->is_network(),
+                     engine_->user_name(), &locks_, &holder);
+  if (rc == code::kOk) {
+    // What the cursors read before may have been changed by the other program.
+    ++write_epoch_;
+    return rc;
+  }
+  locks_.reset();
+  lock_holder_ = holder;
+  SetDetail(detail, "the database in " + directory_ + " is in use" +
+                        (holder.empty() ? std::string() : " by " + holder));
+  return rc;
+}
+
 ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,
                                 std::string* detail) {
   const EndsBusyWait end_wait{this};

@@ -64,6 +64,17 @@ class Database {
   // not wait for the user: other stations' writes wait for its end.
   ResultCode RunInTransaction(const std::function<ResultCode()>& work);
 
+  // For a program this one starts and waits for (a builder), which opens the database of the
+  // same directory with an engine of its own. A local engine excludes every other program, so
+  // HandOver steps aside: the lock file is closed and its locks go with it. TakeBack opens it
+  // again and excludes the others anew; it fails with kDatabaseInUse (*detail names the
+  // holder) when another program has taken the database meanwhile, and the database then stays
+  // handed over. REQUIRES: nothing else is done with the database in between. A network engine
+  // keeps its locks, as any other station does, and both return kOk at once.
+  ResultCode HandOver();
+  ResultCode TakeBack(std::string* detail = nullptr);
+  bool handed_over() const { return locks_ == nullptr; }
+
   Engine& engine() const { return *engine_; }
   const std::string& directory() const { return directory_; }
   // The user name (code page 866) of the station whose lock made the last operation fail; empty

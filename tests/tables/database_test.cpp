@@ -282,5 +282,71 @@ TEST(Database, RunInTransactionKeepsEveryWriteOrNone) {
   EXPECT_EQ(testing::SqlValue(db, "SELECT count(*) FROM carts"), "3");
 }
 
+TEST(Database, ALocalEngineHandsTheDatabaseToAChildAndTakesItBack) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  common::EngineSettings parent_settings = testing::LocalSettings();
+  parent_settings.user_name = "parent";
+  common::EngineSettings child_settings = testing::LocalSettings();
+  child_settings.user_name = "child";
+  Station parent;
+  ASSERT_EQ(parent.Open(parent_settings, dir.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = parent.OpenCursor("carts");
+  {
+    Station child;
+    EXPECT_EQ(child.Open(child_settings, dir.path()), code::kDatabaseInUse);
+  }
+
+  // Handed over, the child opens the database and writes; taken back, the parent reads what it
+  // wrote and excludes the next program again.
+  ASSERT_EQ(parent.database->HandOver(), code::kOk);
+  EXPECT_TRUE(parent.database->handed_over());
+  {
+    Station child;
+    ASSERT_EQ(child.Open(child_settings, dir.path()), code::kOk);
+    std::unique_ptr<Cursor> child_carts = child.OpenCursor("carts");
+    ASSERT_EQ(testing::AddCard(*child_carts, 1, 7, "from the child"), code::kOk);
+  }
+  ASSERT_EQ(parent.database->TakeBack(), code::kOk);
+  EXPECT_FALSE(parent.database->handed_over());
+  carts->record().Clear();
+  ASSERT_EQ(carts->record().PutInt16(1, 1), code::kOk);
+  EXPECT_EQ(carts->Search(0, 1), code::kOk);
+  {
+    Station child;
+    EXPECT_EQ(child.Open(child_settings, dir.path()), code::kDatabaseInUse);
+  }
+
+  // A program that keeps the database stops the parent from taking it back, and is named.
+  ASSERT_EQ(parent.database->HandOver(), code::kOk);
+  Station keeper;
+  ASSERT_EQ(keeper.Open(child_settings, dir.path()), code::kOk);
+  std::string detail;
+  EXPECT_EQ(parent.database->TakeBack(&detail), code::kDatabaseInUse);
+  EXPECT_NE(detail.find("child"), std::string::npos) << detail;
+  EXPECT_EQ(parent.database->lock_holder(), "child");
+  EXPECT_TRUE(parent.database->handed_over());
+  keeper.database.reset();
+  keeper.engine.reset();
+  EXPECT_EQ(parent.database->TakeBack(), code::kOk);
+}
+
+TEST(Database, ANetworkEngineKeepsItsLocksWhenHandingOver) {
+  TempDir dir;
+  testing::MustCreate(dir.path());
+  Station parent;
+  ASSERT_EQ(parent.Open(testing::NetworkSettings(dir.path(), "parent"), dir.path()), code::kOk);
+  std::unique_ptr<Cursor> carts = parent.OpenCursor("carts");
+  ASSERT_EQ(carts->LockTable(1), code::kOk);
+  ASSERT_EQ(parent.database->HandOver(), code::kOk);
+  EXPECT_FALSE(parent.database->handed_over());
+  Station child;
+  ASSERT_EQ(child.Open(testing::NetworkSettings(dir.path(), "child"), dir.path()), code::kOk);
+  std::unique_ptr<Cursor> child_carts = child.OpenCursor("carts");
+  EXPECT_EQ(child_carts->LockTable(1), code::kTableLocked);
+  EXPECT_EQ(child.database->lock_holder(), "parent");
+  EXPECT_EQ(parent.database->TakeBack(), code::kOk);
+}
+
 }  // namespace
 }  // namespace tables

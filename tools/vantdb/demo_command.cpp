@@ -156,7 +156,8 @@ Failure Make(const fs::path& dir, const fs::path& sources) {
   const fs::path demo = sources / "demo";
   const std::function<Failure()> steps[] = {
       [&] {
-        return CompileScripts({resources / "morvalen_stl.vrs", resources / "card_list_dialog.vrs"},
+        return CompileScripts({resources / "morvalen_stl.vrs", resources / "card_list_dialog.vrs",
+                               resources / "builder_dialogs.vrs"},
                               dir / "Morvalen.stl");
       },
       [&] { return CompileScripts({resources / "morvalen_mnu.vrs"}, dir / "Morvalen.mnu"); },
