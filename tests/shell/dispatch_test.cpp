@@ -295,6 +295,42 @@ TEST_F(DispatchTest, ABuilderRunsWithAnEmptyCommandLineAndTheTerminalHandedOver)
   EXPECT_EQ(ReadFile(marker), "0\n");
 }
 
+TEST_F(DispatchTest, ATreeBuilderUsesTheDatabaseOfALocalEngineWhileTheProgramWaits) {
+  // "Tulmeso.exe" is found as "tulmeso" on PATH: a program that opens the tables with an engine
+  // of its own and writes a card.
+  const std::filesystem::path bin = dir_ / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_symlink(VANTARO_DATABASE_CHILD, bin / "tulmeso");
+  const std::filesystem::path marker = dir_ / "child";
+  ::setenv("VANTARO_TEST_MARKER", marker.c_str(), 1);
+  ::setenv("VANTARO_TEST_DATABASE", dir_.c_str(), 1);
+  const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  auto app = Started();
+  app->Then([&] { Command(*app, cm::kTreeBuilder); });
+  app->Then([&] {
+    // The program has the database back: another local engine is refused again, and what the
+    // builder wrote reads through the program's own cursor.
+    EXPECT_FALSE(app->database()->handed_over());
+    common::EngineSettings local;
+    std::unique_ptr<tables::Engine> engine;
+    std::unique_ptr<tables::Database> database;
+    ASSERT_EQ(tables::Engine::Open(local, &engine), tables::code::kOk);
+    EXPECT_EQ(tables::Database::Open(*engine, dir_.string(), &database),
+              tables::code::kDatabaseInUse);
+    tables::Cursor& carts = app->cursor(Table::kCarts);
+    carts.record().Clear();
+    ASSERT_EQ(carts.record().PutInt16(1, 9), tables::code::kOk);
+    EXPECT_EQ(carts.Search(0, 1), tables::code::kOk);
+  });
+  app->RunScript();
+  ::setenv("PATH", old_path.c_str(), 1);
+  ::unsetenv("VANTARO_TEST_MARKER");
+  ::unsetenv("VANTARO_TEST_DATABASE");
+  EXPECT_EQ(ReadFile(marker), "written\n");
+  EXPECT_EQ(app->exit_code(), kExitNormal);
+}
+
 TEST_F(DispatchTest, IdleEnablesTheHistoryCommandsFromTheArticleViewInFront) {
   struct Case {
     HistoryPosition at;
