@@ -55,9 +55,10 @@ class BuilderChanges : public ::testing::Test {
                                 tables_.store_file, title)
                     .ok());
     ASSERT_EQ(tables::testing::Sql(db(), "INSERT INTO filename VALUES ('" + name + "', " +
-                                             std::to_string(number) + "); INSERT INTO numfile "
-                                             "VALUES (" + std::to_string(number) + ", '" + name +
-                                             "')"),
+                                             std::to_string(number) +
+                                             "); INSERT INTO numfile "
+                                             "VALUES (" +
+                                             std::to_string(number) + ", '" + name + "')"),
               0);
     ASSERT_EQ(tables::testing::AddCard(*tables_.carts, topic, number, title), code::kOk);
   }
@@ -107,9 +108,10 @@ TEST_F(BuilderChanges, ANewArticleGetsItsTextNamesReferencesAndACardInEachTopic)
             "Новая статья");
   for (int topic : {5, 2}) {
     SCOPED_TRACE(topic);
-    EXPECT_EQ(SqlValue(db(), "SELECT Title || '|' || Info1 || '|' || Info2 || '|' || Date FROM "
-                             "carts WHERE ArticleNo = 17 AND Topic = " +
-                                 std::to_string(topic)),
+    EXPECT_EQ(SqlValue(db(),
+                       "SELECT Title || '|' || Info1 || '|' || Info2 || '|' || Date FROM "
+                       "carts WHERE ArticleNo = 17 AND Topic = " +
+                           std::to_string(topic)),
               "Новая статья|one|two|2026-12-21");
   }
   EXPECT_EQ(NextFreeArticleNumber(tables_), 18);
@@ -184,11 +186,12 @@ TEST_F(BuilderChanges, AWriteThatFailsHalfWayUndoesEveryRowOfTheArticle) {
 TEST_F(BuilderChanges, ReferencesThatAFormerArticleOfTheNumberLeftAreReplaced) {
   Open();
   Existing(16, "old", 3, "Old");
-  ASSERT_EQ(tables::testing::Sql(db(), "INSERT INTO infto VALUES (16, 17, 'gone'), (9, 17, 'gone')"),
-            0);
+  ASSERT_EQ(
+      tables::testing::Sql(db(), "INSERT INTO infto VALUES (16, 17, 'gone'), (9, 17, 'gone')"), 0);
   ASSERT_TRUE(CreateArticle(tables_, Article(17)).done);
-  EXPECT_EQ(SqlValue(db(), "SELECT group_concat(TargetNo || ':' || Title) FROM infto "
-                           "WHERE ArticleNo = 17"),
+  EXPECT_EQ(SqlValue(db(),
+                     "SELECT group_concat(TargetNo || ':' || Title) FROM infto "
+                     "WHERE ArticleNo = 17"),
             "16:Новая статья");
 }
 
@@ -216,9 +219,10 @@ TEST_F(BuilderChanges, CardsChangeInEveryTopicAndComeIntoMoreTopicsWithTheNewTit
   change.more_topics = {3, 4};  // 3 holds it already
   const ChangeOutcome outcome = ChangeArticleCards(tables_, 16, change);
   ASSERT_TRUE(outcome.done) << streams::Cp866ToUtf8(outcome.message);
-  EXPECT_EQ(SqlValue(db(), "SELECT group_concat(Topic || ':' || Title || ':' || Info1 || ':' || "
-                           "Date || ':' || ifnull(MarkFirst, '-'), ' ') FROM (SELECT * FROM carts "
-                           "WHERE ArticleNo = 16 ORDER BY Topic)"),
+  EXPECT_EQ(SqlValue(db(),
+                     "SELECT group_concat(Topic || ':' || Title || ':' || Info1 || ':' || "
+                     "Date || ':' || ifnull(MarkFirst, '-'), ' ') FROM (SELECT * FROM carts "
+                     "WHERE ArticleNo = 16 ORDER BY Topic)"),
             "1:Renamed:i1:2024-03-05:A 3:Renamed:i1:2024-03-05:- 4:Renamed:i1:2024-03-05:-");
   EXPECT_EQ(SqlValue(db(), "SELECT Title FROM carts WHERE ArticleNo = -16"), "withdrawn there");
   EXPECT_EQ(SqlValue(db(), "SELECT Title FROM texts WHERE ArticleNo = 16"), "Renamed");
@@ -235,7 +239,8 @@ TEST_F(BuilderChanges, AnotherStationsCartsLockRefusesEveryChangeAndIsNamed) {
   Open(tables::testing::NetworkSettings(dir_.path(), "builder"));
   Existing(16, "old", 3, "Old");
   tables::testing::Station other;
-  ASSERT_EQ(other.Open(tables::testing::NetworkSettings(dir_.path(), std::string("Иван"_cp)), dir_.path()),
+  ASSERT_EQ(other.Open(tables::testing::NetworkSettings(dir_.path(), std::string("Иван"_cp)),
+                       dir_.path()),
             code::kOk);
   std::unique_ptr<tables::Cursor> other_carts = other.OpenCursor("carts");
   ASSERT_EQ(other_carts->LockTable(1), code::kOk);

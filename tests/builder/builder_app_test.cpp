@@ -73,8 +73,9 @@ class BuilderAppTest : public ::testing::Test {
                     .ok());
     std::unique_ptr<tables::Cursor> carts = station.OpenCursor("carts");
     ASSERT_EQ(tables::testing::AddCard(*carts, 3, 16, "Markup"), tables::code::kOk);
-    ASSERT_EQ(tables::testing::Sql(db(), "INSERT INTO filename VALUES ('markup', 16); "
-                                         "INSERT INTO numfile VALUES (16, 'markup')"),
+    ASSERT_EQ(tables::testing::Sql(db(),
+                                   "INSERT INTO filename VALUES ('markup', 16); "
+                                   "INSERT INTO numfile VALUES (16, 'markup')"),
               0);
 
     std::filesystem::create_directories(dir_.File("c"));
@@ -166,8 +167,9 @@ TEST_F(BuilderAppTest, ANewArticleComesThroughItsThreeDialogsWithItsTextFromTheE
   app->RunScript();
   app.reset();
 
-  EXPECT_EQ(SqlValue(db(), "SELECT group_concat(Topic || ':' || Title || ':' || Info1 || ':' || "
-                           "Date, ' ') FROM carts WHERE ArticleNo = 17"),
+  EXPECT_EQ(SqlValue(db(),
+                     "SELECT group_concat(Topic || ':' || Title || ':' || Info1 || ':' || "
+                     "Date, ' ') FROM carts WHERE ArticleNo = 17"),
             "0:Статья о редакторе:Первое:2026-12-21 3:Статья о редакторе:Первое:2026-12-21");
   EXPECT_EQ(SqlValue(db(), "SELECT ArticleNo FROM filename WHERE FileName = 'statya-o-redaktore'"),
             "17");
@@ -248,8 +250,9 @@ TEST_F(BuilderAppTest, AnArticleFoundByTypingGetsItsNewTitleInEveryTopic) {
   });
   app->RunScript();
   app.reset();
-  EXPECT_EQ(SqlValue(db(), "SELECT group_concat(Topic || ':' || Title, ' ') FROM carts "
-                           "WHERE ArticleNo = 16"),
+  EXPECT_EQ(SqlValue(db(),
+                     "SELECT group_concat(Topic || ':' || Title, ' ') FROM carts "
+                     "WHERE ArticleNo = 16"),
             "0:Markup renamed 3:Markup renamed");
   EXPECT_EQ(SqlValue(db(), "SELECT Title FROM texts WHERE ArticleNo = 16"), "Markup renamed");
   EXPECT_EQ(SqlValue(db(), "SELECT Title FROM carts WHERE ArticleNo = 5"), "Another");

@@ -39,12 +39,13 @@ TEST(LinkNames, ATitleBecomesSmallLatinWordsJoinedByHyphens) {
 
 TEST(LinkNames, ANameIsUsableWithoutBlanksAtItsEndsControlsOrMarkupCharacters) {
   for (const std::string& bad :
-       {std::string(), std::string(" a"), std::string("a "), std::string("a{b"),
-        std::string("a|b"), std::string("a}b"), std::string("a\tb"), std::string(256, 'x')}) {
+       {std::string(), std::string(" a"), std::string("a "), std::string("a{b"), std::string("a|b"),
+        std::string("a}b"), std::string("a\tb"), std::string(256, 'x')}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(LinkNameProblem(bad), "");
   }
-  for (const std::string& good : {std::string("a b"), std::string("ссылка"_cp), std::string(255, 'x')}) {
+  for (const std::string& good :
+       {std::string("a b"), std::string("ссылка"_cp), std::string(255, 'x')}) {
     EXPECT_EQ(LinkNameProblem(good), "");
   }
 }

@@ -35,8 +35,14 @@ class TopicTableTest : public ::testing::Test {
   }
   // A string collection file: limit = count, delta 8.
   static std::string Collection(const std::vector<std::string>& entries) {
-    std::string bytes = {0x33, 0x00, static_cast<char>(entries.size()), 0x00,
-                         static_cast<char>(entries.size()), 0x00, 0x08, 0x00};
+    std::string bytes = {0x33,
+                         0x00,
+                         static_cast<char>(entries.size()),
+                         0x00,
+                         static_cast<char>(entries.size()),
+                         0x00,
+                         0x08,
+                         0x00};
     for (const std::string& entry : entries) bytes += static_cast<char>(entry.size()) + entry;
     return bytes + '\0';
   }
@@ -57,7 +63,9 @@ TEST_F(TopicTableTest, MissingEmptyAndNoObjectFilesAreNoTopicsButDamagedOnesAreN
   } damaged[] = {
       {"cut short", Collection({"one", "two"}).substr(0, 12)},
       {"another type", std::string("\x34\x00\x00\x00", 4)},
-      {"a length past the end", std::string("\x33\x00\x01\x00\x01\x00\x08\x00\x09" "ab", 11)},
+      {"a length past the end", std::string("\x33\x00\x01\x00\x01\x00\x08\x00\x09"
+                                            "ab",
+                                            11)},
   };
   for (const Case& c : damaged) {
     SCOPED_TRACE(c.what);
@@ -136,7 +144,9 @@ TEST_F(TopicTableTest, RemovingEmptiesTheEntriesAndDropsAnEmptyTail) {
   EXPECT_EQ(ReadFileBytes(dir_.File("NameCol.col")),
             std::string("\x33\x00\x01\x00\x04\x00\x08\x00\x09~R~enamed\x00", 19));
   EXPECT_EQ(ReadFileBytes(dir_.File("FileCol.col")),
-            std::string("\x33\x00\x01\x00\x04\x00\x08\x00\x01" "a\x00", 11));
+            std::string("\x33\x00\x01\x00\x04\x00\x08\x00\x01"
+                        "a\x00",
+                        11));
 }
 
 TEST_F(TopicTableTest, AFileThatCannotBeReplacedStaysAsItWas) {
