@@ -221,23 +221,24 @@ ChangeOutcome ChangeArticleCards(const BuilderTables& tables, ArticleNo article,
 ChangeOutcome ChangeTopics(const BuilderTables& tables, const std::filesystem::path& directory,
                            const streams::TypeRegistry& registry,
                            const std::function<std::string(TopicTable& topics)>& edit) {
-  ChangeOutcome outcome = RunLockedChange(
-      *tables.database, {{tables.carts, 2}},
-      [&](const model::Reporter&, std::string* refusal) -> tables::ResultCode {
-        TopicTable topics;
-        streams::Status status = TopicTable::Read(directory, registry, &topics);
-        if (!status.ok()) {
-          return Refuse(refusal, std::string("\x03Темы не прочитаны:\n\x03"_cp) +
-                                     streams::Utf8ToCp866(status.ToString()));
-        }
-        if (std::string problem = edit(topics); !problem.empty()) return Refuse(refusal, problem);
-        status = topics.Write(directory);
-        if (!status.ok()) {
-          return Refuse(refusal, std::string("\x03Темы не записаны:\n\x03"_cp) +
-                                     streams::Utf8ToCp866(status.ToString()));
-        }
-        return code::kOk;
-      });
+  ChangeOutcome outcome =
+      RunLockedChange(*tables.database, {{tables.carts, 2}},
+                      [&](const model::Reporter&, std::string* refusal) -> tables::ResultCode {
+                        TopicTable topics;
+                        streams::Status status = TopicTable::Read(directory, registry, &topics);
+                        if (!status.ok()) {
+                          return Refuse(refusal, std::string("\x03Темы не прочитаны:\n\x03"_cp) +
+                                                     streams::Utf8ToCp866(status.ToString()));
+                        }
+                        if (std::string problem = edit(topics); !problem.empty())
+                          return Refuse(refusal, problem);
+                        status = topics.Write(directory);
+                        if (!status.ok()) {
+                          return Refuse(refusal, std::string("\x03Темы не записаны:\n\x03"_cp) +
+                                                     streams::Utf8ToCp866(status.ToString()));
+                        }
+                        return code::kOk;
+                      });
   if (!outcome.done) return outcome;
   const std::string menu = vekodra::RebuildMenuFile(directory);
   if (!menu.empty()) {

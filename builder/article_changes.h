@@ -35,9 +35,9 @@ struct NewArticle {
   std::string title;  // code page 866, as the cards' Title (at most 60)
   std::string info1;
   std::string info2;
-  std::string link_name;              // its name in "filename" and "numfile"
-  std::vector<std::int16_t> topics;   // one card in each
-  std::vector<std::string> lines;     // the stored lines, markup included
+  std::string link_name;             // its name in "filename" and "numfile"
+  std::vector<std::int16_t> topics;  // one card in each
+  std::vector<std::string> lines;    // the stored lines, markup included
   model::CardDate date;
 };
 

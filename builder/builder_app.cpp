@@ -96,7 +96,8 @@ std::unique_ptr<ui::StatusLine> PlainStatusLine(const ui::Rect& row) {
   ui::StatusDef def;
   def.min = 0;
   def.max = 0xFFFF;
-  def.items = {{"~F10~ Меню", ui::kKeyF10, ui::kCmMenu}, {"~Alt-X~ Выход", ui::kKeyAltX, ui::kCmQuit}};
+  def.items = {{"~F10~ Меню", ui::kKeyF10, ui::kCmMenu},
+               {"~Alt-X~ Выход", ui::kKeyAltX, ui::kCmQuit}};
   for (ui::StatusItem& item : def.items) item.text = streams::Utf8ToCp866(item.text);
   return std::make_unique<ui::StatusLine>(row, std::vector<ui::StatusDef>{std::move(def)});
 }
@@ -108,7 +109,8 @@ ui::Program::Parts BuilderParts(const BuilderOptions& options) {
   parts.menu_bar = [registry, directory](ui::Rect r) -> std::unique_ptr<ui::View> {
     r.b.y = r.a.y + 1;
     streams::Status status;
-    std::unique_ptr<ui::MenuBar> bar = LoadFrom<ui::MenuBar>(directory, kMenuKey, *registry, &status);
+    std::unique_ptr<ui::MenuBar> bar =
+        LoadFrom<ui::MenuBar>(directory, kMenuKey, *registry, &status);
     if (bar == nullptr) bar = PlainMenuBar(r);
     bar->Locate(r);
     bar->SetGrowMode(ui::kGfGrowHiX);
@@ -363,7 +365,8 @@ std::unique_ptr<T> BuilderApp::LoadDialog(std::string_view key) {
 bool BuilderApp::ReadTopics(TopicTable* topics) {
   const streams::Status status = TopicTable::Read(options_.directory, registry(), topics);
   if (status.ok()) return true;
-  Error(std::string("\x03Темы не прочитаны:\n"_cp) + Centred(streams::Utf8ToCp866(status.ToString())));
+  Error(std::string("\x03Темы не прочитаны:\n"_cp) +
+        Centred(streams::Utf8ToCp866(status.ToString())));
   return false;
 }
 
@@ -412,26 +415,25 @@ void BuilderApp::RunTopics() {
     return node != nullptr ? TopicOfNodeText(node->text) : std::nullopt;
   };
   if (!show(0)) return;
-  RunDialog(dialog.get(),
-            {{kCmAddTopic,
-              [&] {
-                const std::optional<int> was = focused();
-                const std::optional<int> added = AddTopic(topics);
-                show(added.value_or(was.value_or(0)));
-              }},
-             {kCmRenameTopic,
-              [&] {
-                if (const std::optional<int> n = focused()) {
-                  RenameTopic(topics, *n);
-                  show(*n);
-                }
-              }},
-             {kCmRemoveTopic, [&] {
-                if (const std::optional<int> n = focused()) {
-                  RemoveTopic(topics, *n);
-                  show(*n);
-                }
-              }}});
+  RunDialog(dialog.get(), {{kCmAddTopic,
+                            [&] {
+                              const std::optional<int> was = focused();
+                              const std::optional<int> added = AddTopic(topics);
+                              show(added.value_or(was.value_or(0)));
+                            }},
+                           {kCmRenameTopic,
+                            [&] {
+                              if (const std::optional<int> n = focused()) {
+                                RenameTopic(topics, *n);
+                                show(*n);
+                              }
+                            }},
+                           {kCmRemoveTopic, [&] {
+                              if (const std::optional<int> n = focused()) {
+                                RemoveTopic(topics, *n);
+                                show(*n);
+                              }
+                            }}});
 }
 
 std::optional<int> BuilderApp::AddTopic(const TopicTable& topics) {
@@ -486,8 +488,8 @@ void BuilderApp::RenameTopic(const TopicTable& topics, int n) {
 
 void BuilderApp::RemoveTopic(const TopicTable& topics, int n) {
   if (!topics.Exists(n)) return;
-  const std::string question = std::string("\x03Удалить тему "_cp) + std::to_string(n) + " \"" +
-                               topics.Name(n) + "\"?";
+  const std::string question =
+      std::string("\x03Удалить тему "_cp) + std::to_string(n) + " \"" + topics.Name(n) + "\"?";
   if (ui::MessageBox(question, ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) !=
       ui::kCmYes) {
     return;
@@ -535,8 +537,7 @@ bool BuilderApp::EditNewCard(ArticleForm& form) {
 
 bool BuilderApp::PickTopics(std::string_view title, std::string* picks,
                             std::vector<std::int16_t>* topics, bool none_allowed) {
-  std::unique_ptr<browse::TopicPickDialog> dialog =
-      LoadDialog<browse::TopicPickDialog>(kPickKey);
+  std::unique_ptr<browse::TopicPickDialog> dialog = LoadDialog<browse::TopicPickDialog>(kPickKey);
   if (dialog == nullptr) return false;
   auto* outline = dynamic_cast<browse::TopicOutline*>(dialog->topic_view());
   ui::InputLine* line = dialog->input_line();
@@ -563,7 +564,8 @@ bool BuilderApp::PickTopics(std::string_view title, std::string* picks,
       continue;
     }
     if (picked.topics.empty() && !none_allowed) {
-      Error("\x03Выберите темы: Enter на теме добавляет её\n\x03в строку, темы разделяет \";\"."_cp);
+      Error(
+          "\x03Выберите темы: Enter на теме добавляет её\n\x03в строку, темы разделяет \";\"."_cp);
       continue;
     }
     *topics = std::move(picked.topics);
@@ -587,10 +589,10 @@ bool BuilderApp::EditArticle(ArticleForm& form) {
     form.number_text = form.offered_number;
   }
   if (form.link_name == form.offered_name) {
-    form.offered_name =
-        OfferedLinkName(form.card.Title(), "article-" + form.number_text, [this](const std::string& name) {
-          return ArticleOfName(*tables_.filename, name).has_value();
-        });
+    form.offered_name = OfferedLinkName(form.card.Title(), "article-" + form.number_text,
+                                        [this](const std::string& name) {
+                                          return ArticleOfName(*tables_.filename, name).has_value();
+                                        });
     form.link_name = form.offered_name;
   }
   views->number->SetText(form.number_text);
@@ -629,9 +631,11 @@ bool BuilderApp::EditArticle(ArticleForm& form) {
         UnknownLinkTargets(*tables_.filename, *form.lines, form.link_name);
     if (!unknown.empty()) {
       std::string names;
-      for (const std::string& name : unknown) names += (names.empty() ? "\"" : ", \"") + name + "\"";
-      const std::string question = std::string("\x03Ссылки ведут к статьям, которых нет:\n\x03"_cp) +
-                                   names + std::string("\n\x03Записать статью так?"_cp);
+      for (const std::string& name : unknown)
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+      const std::string question =
+          std::string("\x03Ссылки ведут к статьям, которых нет:\n\x03"_cp) + names +
+          std::string("\n\x03Записать статью так?"_cp);
       if (ui::MessageBox(question, ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) !=
           ui::kCmYes) {
         continue;
@@ -650,8 +654,8 @@ bool BuilderApp::EditArticle(ArticleForm& form) {
     ShowOutcome(outcome);
     if (!outcome.done) continue;
     ui::MessageBox(std::string("\x03Статья "_cp) + std::to_string(article.number) +
-                       std::string(" записана, карточки в темах: "_cp) +
-                       TopicList(article.topics) + ".",
+                       std::string(" записана, карточки в темах: "_cp) + TopicList(article.topics) +
+                       ".",
                    ui::kMfInformation | ui::kMfOKButton);
     return true;
   }
@@ -711,21 +715,38 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromEditor(ArticleNo num
     }
     return std::nullopt;
   }
+  const std::string directory = options_.directory.string();
   const std::string work = (options_.directory / viewer::WorkFileName(number)).string();
   const std::string backup = (options_.directory / viewer::WorkBackupName(number)).string();
   const model::Reporter reporter = widgets::MessageBoxReporter();
-  // The store has no text for a new number: the work file starts as one blank line.
+  // The store has no text for a new number: the work file starts as one blank line. An export
+  // that wrote no file of ours has said why.
   if (model::ExportText(number, tables_.texts, tables_.store_file, work, reporter) != 0 ||
-      !std::filesystem::exists(work)) {
+      !viewer::IsOwnRegularFile(work)) {
     return std::nullopt;
   }
-  const os::ChildResult run =
-      os::RunChild(editor.path, {work}, [this] { Suspend(); }, [this] { Resume(); });
+  const os::ChildResult run = os::RunChild(
+      editor.path, {work}, [this] { Suspend(); }, [this] { Resume(); });
+  if (run.started && run.exit_code != 0) {
+    // A crash or the author's own abort: what the work file holds is no text to store, but what
+    // was typed is kept.
+    const std::string kept = viewer::KeepWorkFile(directory, work, number);
+    std::string text = std::string("\x03Редактор завершился с ошибкой (код "_cp) +
+                       std::to_string(run.exit_code) +
+                       std::string("):\n\x03статья не записана."_cp);
+    if (!kept.empty()) {
+      text += std::string("\n\x03Набранное сохранено в файле\n"_cp) +
+              Centred(streams::Utf8ToCp866(kept));
+    }
+    Error(text);
+    return std::nullopt;
+  }
   std::optional<std::vector<std::string>> lines;
   std::string bytes;
   int error = 0;
   if (!run.started) {
-    Error(std::string("\x03Редактор не запущен:\n"_cp) + Centred(streams::Utf8ToCp866(run.error)));
+    Error(std::string("\x03Редактор не запускается:\n"_cp) +
+          Centred(streams::Utf8ToCp866(run.error)));
   } else if (!ReadWholeFile(work, &bytes, &error)) {
     Warn(model::work_file_messages::kCannotOpen);
   } else {
@@ -733,7 +754,12 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromEditor(ArticleNo num
     int cut = 0;
     lines = StoredLinesOf(bytes, &replaced, &cut);
     if (lines->size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
-      Warn(model::work_file_messages::kTooManyLines);
+      // Too long to store; what was typed is kept.
+      const std::string kept = viewer::KeepWorkFile(directory, work, number);
+      Warn(std::string(model::work_file_messages::kTooManyLines) +
+           (kept.empty() ? std::string()
+                         : std::string("\n\x03Набранное сохранено в файле\n"_cp) +
+                               Centred(streams::Utf8ToCp866(kept))));
       lines.reset();
     } else {
       TellReadProblems(replaced, cut);
@@ -781,8 +807,8 @@ void BuilderApp::RunEditCards() {
   }
   std::vector<std::int16_t> present;
   for (const std::unique_ptr<model::CardRecord>& card : cards) present.push_back(card->Topic());
-  dialog->SetTitle(std::string("Статья "_cp) + std::to_string(article) +
-                   std::string(", темы "_cp) + TopicList(present));
+  dialog->SetTitle(std::string("Статья "_cp) + std::to_string(article) + std::string(", темы "_cp) +
+                   TopicList(present));
   model::CardRecord::Image image = cards.front()->image();
   model::CardDate date = cards.front()->Date();
   std::string picks;
@@ -793,9 +819,8 @@ void BuilderApp::RunEditCards() {
   for (;;) {
     const std::uint16_t ended =
         RunDialog(dialog.get(), {{widgets::kCmCardFieldsFirst, [&] { (void)EditDate(&date); }},
-                                 {widgets::kCmCardFieldsSecond, [&] {
-                                    (void)PickTopics(more_title, &picks, &more, true);
-                                  }}});
+                                 {widgets::kCmCardFieldsSecond,
+                                  [&] { (void)PickTopics(more_title, &picks, &more, true); }}});
     if (ended != ui::kCmOK) return;
     dialog->GetData(image);
     model::CardRecord edited;

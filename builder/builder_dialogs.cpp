@@ -61,8 +61,8 @@ std::optional<DateViews> DateViewsOf(const ui::Group& dialog) {
 }
 
 std::string DialogProblem(std::string_view key, std::string_view detail) {
-  std::string text = std::string("\x03Диалог \""_cp) + std::string(key) +
-                     std::string("\" в "_cp) + std::string(kResourceFileName) +
+  std::string text = std::string("\x03Диалог \""_cp) + std::string(key) + std::string("\" в "_cp) +
+                     std::string(kResourceFileName) +
                      std::string(" не годится для редактора тем:"_cp);
   if (!detail.empty()) text += "\n\x03" + streams::Utf8ToCp866(detail);
   return text;

@@ -141,7 +141,8 @@ std::string ArticleNumberProblem(const BuilderTables& tables, ArticleNo number) 
            model::ArticleTitle(*tables.texts, number) + "\".";
   }
   if (HasKey(*tables.numfile, number)) {
-    return std::string("\x03Номер "_cp) + n + std::string(" уже занят: у него есть имя в numfile."_cp);
+    return std::string("\x03Номер "_cp) + n +
+           std::string(" уже занят: у него есть имя в numfile."_cp);
   }
   bool named = false;
   ForEachRow(*tables.filename, [&](const tables::Record& r) {
@@ -194,7 +195,8 @@ std::vector<std::unique_ptr<model::CardRecord>> CardsOfArticle(tables::Cursor& c
     model::TopicCardSet set(carts, topic);
     carts.record().Clear();
     if (carts.record().PutInt16(1, topic) != code::kOk ||
-        carts.record().PutInt32(2, article) != code::kOk || carts.Search(kFirstMatch, 2) != code::kOk) {
+        carts.record().PutInt32(2, article) != code::kOk ||
+        carts.Search(kFirstMatch, 2) != code::kOk) {
       continue;
     }
     bool withdrawn = false;
@@ -207,8 +209,7 @@ std::vector<std::unique_ptr<model::CardRecord>> CardsOfArticle(tables::Cursor& c
 
 int LiveCardCount(tables::Cursor& carts, std::int16_t topic) {
   carts.record().Clear();
-  if (carts.record().PutInt16(1, topic) != code::kOk ||
-      carts.Search(kFirstMatch, 1) != code::kOk) {
+  if (carts.record().PutInt16(1, topic) != code::kOk || carts.Search(kFirstMatch, 1) != code::kOk) {
     return 0;
   }
   int count = 0;

@@ -14,14 +14,13 @@ namespace {
 // А..Я in alphabet order; code page 866 puts А..П at 0x80 (а..п at 0xA0) and Р..Я at 0x90
 // (р..я at 0xE0).
 constexpr std::array<std::string_view, 32> kLatin = {
-    "a", "b", "v",  "g",  "d",  "e",    "zh", "z", "i", "y", "k",  "l",  "m", "n", "o", "p",
-    "r", "s", "t",  "u",  "f",  "kh",   "ts", "ch", "sh", "shch", "", "y", "", "e", "yu", "ya"};
+    "a", "b", "v", "g", "d", "e",  "zh", "z",  "i",  "y",    "k", "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "",  "y", "",  "e", "yu", "ya"};
 
 // The small Latin letters of one character ("" for ъ and ь), or false for a character that
 // separates words.
 bool LatinOf(unsigned char c, std::string_view* out) {
-  static constexpr std::string_view kPlain =
-      "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyz0123456789";
   if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
   if (const std::size_t at = kPlain.find(static_cast<char>(c)); at != std::string_view::npos) {
     *out = kPlain.substr(at, 1);

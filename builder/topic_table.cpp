@@ -164,11 +164,11 @@ std::string TopicTable::MenuTextFor(std::string_view name, int except,
   }
   const int other = FindByName(text);
   if (other >= 0 && other != except) {
-    return std::string("\x03Тема с таким названием уже есть: номер "_cp) +
-           std::to_string(other) + ".";
+    return std::string("\x03Тема с таким названием уже есть: номер "_cp) + std::to_string(other) +
+           ".";
   }
-  *menu_text = text.find('~') == std::string::npos ? "~" + text.substr(0, 1) + "~" + text.substr(1)
-                                                   : text;
+  *menu_text =
+      text.find('~') == std::string::npos ? "~" + text.substr(0, 1) + "~" + text.substr(1) : text;
   return {};
 }
 

@@ -5,7 +5,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS ${VANTARO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/vantaro.1 man/vantset.1 man/vantdb.1 man/vantres.1
+install(FILES man/vantaro.1 man/vantset.1 man/vantdb.1 man/vantres.1 man/tulmeso.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/vantaro-files.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(DIRECTORY resources demo DESTINATION ${CMAKE_INSTALL_DATADIR}/vantaro)

@@ -20,36 +20,9 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : directory + "/" + name;
 }
 
-// Whether `path` is a regular file of this user, not reached through a link: only such a file
-// can be one that the export of this run wrote.
-bool IsOwnRegularFile(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return false;
-  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
-}
-
 void RemoveIfThere(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
-}
-
-// Gives the work file of a failed edit a name of its own, "~N.kept.txt" or the first of
-// "~N.kept1.txt", "~N.kept2.txt", ... that is free, so that the next edit of the article cannot
-// write over what the user typed. Never replaces a file (link, then unlink). The new path, or
-// empty when no name could be taken.
-std::string KeepWorkFile(const std::string& directory, const std::string& work_file,
-                         ArticleNo article_number) {
-  for (int n = 0; n < 1000; ++n) {
-    const std::string name = "~" + std::to_string(article_number) + ".kept" +
-                             (n == 0 ? std::string() : std::to_string(n)) + ".txt";
-    const std::string kept = InDirectory(directory, name);
-    if (::link(work_file.c_str(), kept.c_str()) == 0) {
-      ::unlink(work_file.c_str());
-      return kept;
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
 }
 
 ExternalEditOutcome Ended(ExternalEditResult result) {
@@ -66,6 +39,27 @@ std::string WorkFileName(ArticleNo article_number) {
 
 std::string WorkBackupName(ArticleNo article_number) {
   return "~" + std::to_string(article_number) + ".BAK";
+}
+
+bool IsOwnRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+std::string KeepWorkFile(const std::string& directory, const std::string& work_file,
+                         ArticleNo article_number) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string name = "~" + std::to_string(article_number) + ".kept" +
+                             (n == 0 ? std::string() : std::to_string(n)) + ".txt";
+    const std::string kept = InDirectory(directory, name);
+    if (::link(work_file.c_str(), kept.c_str()) == 0) {
+      ::unlink(work_file.c_str());
+      return kept;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
 }
 
 ExternalEditOutcome EditWithExternalEditor(const StoreTextSource& source, ArticleNo article_number,

@@ -22,6 +22,16 @@ namespace viewer {
 std::string WorkFileName(ArticleNo article_number);
 std::string WorkBackupName(ArticleNo article_number);
 
+// For every run of the editor on a work file (the article view's, the builder's for a new
+// article): a file of this user's own that is no link, as an export of this run leaves it.
+bool IsOwnRegularFile(const std::string& path);
+// Gives the work file of a failed edit a name of its own, "~N.kept.txt" or the first of
+// "~N.kept1.txt", "~N.kept2.txt", ... in `directory` that is free, so that the next edit cannot
+// write over what the user typed. Never replaces a file. The new path, or empty when no name
+// could be taken (the work file then stays as it is).
+std::string KeepWorkFile(const std::string& directory, const std::string& work_file,
+                         ArticleNo article_number);
+
 enum class ExternalEditResult {
   kEdited,        // the editor ran and the work file was imported
   kExportFailed,  // the work file could not be written ("На диске нет места." was shown)

@@ -186,6 +186,42 @@ TEST_F(BuilderAppTest, ANewArticleComesThroughItsThreeDialogsWithItsTextFromTheE
   EXPECT_FALSE(std::filesystem::exists(dir_.File("~17.tmp")));
 }
 
+TEST_F(BuilderAppTest, AnEditorThatFailsStoresNothingAndKeepsWhatWasTyped) {
+  const std::string editor = dir_.File("editor.sh");
+  {
+    std::ofstream script(editor);
+    script << "#!/bin/sh\nprintf 'Half a text\\r\\n' > \"$1\"\nexit 3\n";
+  }
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  {
+    std::ofstream config(dir_.File("c/Morvalen.cfg"));
+    config << editor << "\r\n";
+  }
+  auto app = Started();
+  app->Then([&] {
+    screen_.PushKey(ui::kKeyF3);
+    screen_.PushText("Aborted\n");
+  });
+  app->Then([&] { Keys({ui::kKeyEnter, ui::kKeyTab, ui::kKeyEnter}); });
+  app->Then([&] { Keys({ui::kKeyTab, ui::kKeyTab, ui::kKeyDown, ui::kKeyDown, ui::kKeyEnter}); });
+  app->Then([&] {
+    EXPECT_TRUE(Shows("Редактор завершился с ошибкой (код 3)")) << Screen();
+    EXPECT_TRUE(Shows("~17.kept.txt")) << Screen();
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] {
+    // Back in the dialog of the number, name and text; the user gives up.
+    EXPECT_TRUE(Shows("Новая статья: номер, имя и текст")) << Screen();
+    Keys({ui::kKeyEsc, ui::kKeyEsc, ui::kKeyEsc});
+  });
+  app->RunScript();
+  app.reset();
+  EXPECT_EQ(SqlValue(db(), "SELECT count(*) FROM carts WHERE ArticleNo = 17"), "0");
+  EXPECT_EQ(SqlValue(db(), "SELECT count(*) FROM texts WHERE ArticleNo = 17"), "0");
+  EXPECT_EQ(tables::testing::ReadFileBytes(dir_.File("~17.kept.txt")), "Half a text\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("~17.tmp")));
+}
+
 TEST_F(BuilderAppTest, TheTopicTreeAddsATopicAndRefusesToRemoveOneWithCards) {
   auto app = Started();
   app->Then([&] { screen_.PushKey(ui::kKeyF2); });

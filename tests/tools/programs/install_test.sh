@@ -12,7 +12,7 @@ root=$2
 # shellcheck source=test_lib.sh
 . "$(dirname "$0")/test_lib.sh"
 version=$("$build/shell/vantaro" --version | sed -n 's/^vantaro //p')
-programs=(vantaro vantset vantdb vantres vekodra backbin)
+programs=(vantaro vantset vantdb vantres vekodra backbin tulmeso)
 demo_files=(Morvalen.stl Morvalen.mnu Morvalen.hlp Back.bin NameCol.col FileCol.col morvalen.env
             morvalen.db texts.res)
 
@@ -22,10 +22,12 @@ check_tree() {
   for program in "${programs[@]}"; do
     [ -x "$tree/bin/$program" ] || fail "$tree/bin/$program is not installed"
   done
-  for page in man1/vantaro.1 man1/vantset.1 man1/vantdb.1 man1/vantres.1 man5/vantaro-files.5; do
+  for page in man1/vantaro.1 man1/vantset.1 man1/vantdb.1 man1/vantres.1 man1/tulmeso.1 \
+              man5/vantaro-files.5; do
     [ -f "$tree/share/man/$page" ] || fail "$tree/share/man/$page is not installed"
   done
-  for source in resources/morvalen_stl.vrs resources/morvalen_mnu.vrs resources/back.pic \
+  for source in resources/morvalen_stl.vrs resources/builder_dialogs.vrs resources/morvalen_mnu.vrs \
+                resources/back.pic \
                 demo/cards.tsv demo/articles/manifest.tsv; do
     [ -f "$tree/share/vantaro/$source" ] || fail "$tree/share/vantaro/$source is not installed"
   done

@@ -22,7 +22,7 @@ for page in "$root"/man/*.[1-8]; do
     *.1) grep -q "^EXIT STATUS" "$work/out" || fail "$name lists no exit status" ;;
   esac
 done
-for wanted in vantaro.1 vantset.1 vantdb.1 vantres.1 vantaro-files.5; do
+for wanted in vantaro.1 vantset.1 vantdb.1 vantres.1 tulmeso.1 vantaro-files.5; do
   [ -f "$root/man/$wanted" ] || fail "man/$wanted is missing"
 done
 [ $pages -gt 0 ] || fail "no man pages in $root/man"
