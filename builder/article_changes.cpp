@@ -4,6 +4,7 @@
 #include <set>
 
 #include "builder/link_names.h"
+#include "builder/messages.h"
 #include "model/references.h"
 #include "model/text_store.h"
 #include "model/topic_card_set.h"
@@ -14,7 +15,6 @@
 
 namespace builder {
 
-using namespace streams::literals;
 namespace code = tables::code;
 
 namespace {
@@ -126,10 +126,10 @@ ChangeOutcome CreateArticle(const BuilderTables& tables, const NewArticle& artic
       *tables.database, locks,
       [&](const model::Reporter& reporter, std::string* refusal) -> tables::ResultCode {
         if (TrimBlanks(article.title).empty()) {
-          return Refuse(refusal, std::string("\x03Введите заголовок статьи."_cp));
+          return Refuse(refusal, std::string(text::kEnterTitle));
         }
         if (article.topics.empty()) {
-          return Refuse(refusal, std::string("\x03Выберите хотя бы одну тему."_cp));
+          return Refuse(refusal, std::string(text::kPickAtLeastOne));
         }
         if (std::string problem = ArticleNumberProblem(tables, article.number); !problem.empty()) {
           return Refuse(refusal, problem);
@@ -139,16 +139,14 @@ ChangeOutcome CreateArticle(const BuilderTables& tables, const NewArticle& artic
         }
         if (const std::optional<ArticleNo> owner =
                 ArticleOfName(*tables.filename, article.link_name)) {
-          return Refuse(refusal, std::string("\x03Имя \""_cp) + article.link_name +
-                                     std::string("\" уже есть у статьи "_cp) +
-                                     std::to_string(*owner) + ".");
+          return Refuse(refusal, text::NameTaken(article.link_name, *owner));
         }
         if (article.lines.size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
-          return Refuse(refusal, std::string("\x03В тексте больше 16380 строк."_cp));
+          return Refuse(refusal, std::string(text::kTooManyLines));
         }
         for (const std::string& line : article.lines) {
           if (line.size() > 255) {
-            return Refuse(refusal, std::string("\x03В тексте есть строка длиннее 255 знаков."_cp));
+            return Refuse(refusal, std::string(text::kLineTooLong));
           }
         }
 
@@ -189,13 +187,12 @@ ChangeOutcome ChangeArticleCards(const BuilderTables& tables, ArticleNo article,
       *tables.database, locks,
       [&](const model::Reporter& reporter, std::string* refusal) -> tables::ResultCode {
         if (TrimBlanks(change.title).empty()) {
-          return Refuse(refusal, std::string("\x03Введите заголовок статьи."_cp));
+          return Refuse(refusal, std::string(text::kEnterTitle));
         }
         std::vector<std::unique_ptr<model::CardRecord>> cards =
             CardsOfArticle(*tables.carts, article);
         if (cards.empty()) {
-          return Refuse(refusal, std::string("\x03У статьи "_cp) + std::to_string(article) +
-                                     std::string(" больше нет карточек."_cp));
+          return Refuse(refusal, text::NoCardsLeft(article));
         }
         std::set<std::int16_t> topics;
         for (const std::unique_ptr<model::CardRecord>& card : cards) {
@@ -221,29 +218,25 @@ ChangeOutcome ChangeArticleCards(const BuilderTables& tables, ArticleNo article,
 ChangeOutcome ChangeTopics(const BuilderTables& tables, const std::filesystem::path& directory,
                            const streams::TypeRegistry& registry,
                            const std::function<std::string(TopicTable& topics)>& edit) {
-  ChangeOutcome outcome =
-      RunLockedChange(*tables.database, {{tables.carts, 2}},
-                      [&](const model::Reporter&, std::string* refusal) -> tables::ResultCode {
-                        TopicTable topics;
-                        streams::Status status = TopicTable::Read(directory, registry, &topics);
-                        if (!status.ok()) {
-                          return Refuse(refusal, std::string("\x03Темы не прочитаны:\n\x03"_cp) +
-                                                     streams::Utf8ToCp866(status.ToString()));
-                        }
-                        if (std::string problem = edit(topics); !problem.empty())
-                          return Refuse(refusal, problem);
-                        status = topics.Write(directory);
-                        if (!status.ok()) {
-                          return Refuse(refusal, std::string("\x03Темы не записаны:\n\x03"_cp) +
-                                                     streams::Utf8ToCp866(status.ToString()));
-                        }
-                        return code::kOk;
-                      });
+  ChangeOutcome outcome = RunLockedChange(
+      *tables.database, {{tables.carts, 2}},
+      [&](const model::Reporter&, std::string* refusal) -> tables::ResultCode {
+        TopicTable topics;
+        streams::Status status = TopicTable::Read(directory, registry, &topics);
+        if (!status.ok()) {
+          return Refuse(refusal, text::LinesWithDetail(text::kTopicsNotRead, status.ToString()));
+        }
+        if (std::string problem = edit(topics); !problem.empty()) return Refuse(refusal, problem);
+        status = topics.Write(directory);
+        if (!status.ok()) {
+          return Refuse(refusal, text::LinesWithDetail(text::kTopicsNotWritten, status.ToString()));
+        }
+        return code::kOk;
+      });
   if (!outcome.done) return outcome;
   const std::string menu = vekodra::RebuildMenuFile(directory);
   if (!menu.empty()) {
-    outcome.message = std::string("\x03Темы записаны, но меню не обновлено:\n\x03"_cp) +
-                      streams::Utf8ToCp866(menu);
+    outcome.message = text::LinesWithDetail(text::kMenuNotRebuilt, menu);
   }
   return outcome;
 }
@@ -253,9 +246,7 @@ std::function<std::string(TopicTable& topics)> RemoveTopicEdit(tables::Cursor& c
     if (!topics.Exists(n)) return topics.Remove(n);
     const int live = LiveCardCount(carts, static_cast<std::int16_t>(n));
     if (live > 0) {
-      return std::string("\x03В теме \""_cp) + topics.Name(n) +
-             std::string("\" есть карточки ("_cp) + std::to_string(live) +
-             std::string("):\n\x03тему с карточками удалить нельзя."_cp);
+      return text::TopicHoldsCards(topics.Name(n), live);
     }
     return topics.Remove(n);
   };

@@ -20,6 +20,7 @@
 #include "builder/commands.h"
 #include "builder/dialog_values.h"
 #include "builder/link_names.h"
+#include "builder/messages.h"
 #include "common/engine_settings_file.h"
 #include "model/card_record.h"
 #include "model/topic_files.h"
@@ -53,7 +54,6 @@
 
 namespace builder {
 
-using namespace streams::literals;
 namespace code = tables::code;
 
 namespace {
@@ -85,10 +85,10 @@ std::unique_ptr<T> LoadFrom(const std::filesystem::path& directory, std::string_
 // What the builder offers when "Morvalen.stl" has no menu bar or status line for it.
 std::unique_ptr<ui::MenuBar> PlainMenuBar(const ui::Rect& row) {
   std::vector<ui::MenuItem> items;
-  items.push_back(ui::MenuItem::Command(std::string("~Т~емы"_cp), kCmTopics));
-  items.push_back(ui::MenuItem::Command(std::string("~Н~овая статья"_cp), kCmNewArticle));
-  items.push_back(ui::MenuItem::Command(std::string("~К~арточки"_cp), kCmEditCards));
-  items.push_back(ui::MenuItem::Command(std::string("В~ы~ход"_cp), ui::kCmQuit));
+  items.push_back(ui::MenuItem::Command(std::string(text::kMenuTopics), kCmTopics));
+  items.push_back(ui::MenuItem::Command(std::string(text::kMenuNewArticle), kCmNewArticle));
+  items.push_back(ui::MenuItem::Command(std::string(text::kMenuCards), kCmEditCards));
+  items.push_back(ui::MenuItem::Command(std::string(text::kMenuExit), ui::kCmQuit));
   return std::make_unique<ui::MenuBar>(row, std::make_unique<ui::Menu>(std::move(items)));
 }
 
@@ -96,9 +96,8 @@ std::unique_ptr<ui::StatusLine> PlainStatusLine(const ui::Rect& row) {
   ui::StatusDef def;
   def.min = 0;
   def.max = 0xFFFF;
-  def.items = {{"~F10~ Меню", ui::kKeyF10, ui::kCmMenu},
-               {"~Alt-X~ Выход", ui::kKeyAltX, ui::kCmQuit}};
-  for (ui::StatusItem& item : def.items) item.text = streams::Utf8ToCp866(item.text);
+  def.items = {{std::string(text::kStatusMenu), ui::kKeyF10, ui::kCmMenu},
+               {std::string(text::kStatusExit), ui::kKeyAltX, ui::kCmQuit}};
   return std::make_unique<ui::StatusLine>(row, std::vector<ui::StatusDef>{std::move(def)});
 }
 
@@ -137,18 +136,16 @@ T* FindView(const ui::Group& group) {
   return nullptr;
 }
 
-std::string Centred(std::string_view cp866) { return "\x03" + std::string(cp866); }
-
 void Warn(std::string_view text) { ui::MessageBox(text, ui::kMfWarning | ui::kMfOKButton); }
 void Error(std::string_view text) { ui::MessageBox(text, ui::kMfError | ui::kMfOKButton); }
 
 std::string TopicList(const std::vector<std::int16_t>& topics) {
-  std::string text;
+  std::string list;
   for (std::int16_t topic : topics) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(topic);
+    if (!list.empty()) list += ", ";
+    list += std::to_string(topic);
   }
-  return text;
+  return list;
 }
 
 // The first line of "C:\Morvalen.cfg" as a native path; not ok with an empty error when no
@@ -263,24 +260,23 @@ bool BuilderApp::Start() {
       options_.directory / common::kEngineSettingsFileName, settings, texts_path);
   // A missing file leaves a local engine with its default sizes, as vantaro starts.
   if (!read.ok() && !(read.IsIoError() && read.error_number() == ENOENT)) {
-    Error(Centred(streams::Utf8ToCp866(std::string(common::kEngineSettingsFileName) + ": " +
-                                       read.ToString())));
+    Error(text::Centred(streams::Utf8ToCp866(std::string(common::kEngineSettingsFileName) + ": " +
+                                             read.ToString())));
     return Fail(read.IsMalformedNumber() ? read.ExitCode() : kExitFailed,
                 std::string(common::kEngineSettingsFileName) + ": " + read.ToString());
   }
   const os::MappedPath store =
       viewer::StoreFilePath(options_.directory.string(), texts_path, viewer::kTextsContainer);
   if (!store.ok) {
-    Error(Centred(streams::Utf8ToCp866(store.error)));
+    Error(text::Centred(streams::Utf8ToCp866(store.error)));
     return Fail(kExitFailed, "the texts path: " + store.error);
   }
 
   std::string detail;
   tables::ResultCode rc = tables::Engine::Open(settings, &engine_, &detail);
   const auto failed = [&](std::string_view what) {
-    std::string text = Centred(tables::ErrorReportText(rc));
-    if (!detail.empty()) text += "\n" + Centred(streams::Utf8ToCp866(detail));
-    Error(text);
+    const std::string engine_text = text::Centred(tables::ErrorReportText(rc));
+    Error(detail.empty() ? engine_text : text::LinesWithDetail(engine_text, detail));
     return Fail(kExitFailed, std::string(what) + ": " + tables::ErrorReportText(rc) +
                                  (detail.empty() ? "" : " (" + detail + ")"));
   };
@@ -365,14 +361,13 @@ std::unique_ptr<T> BuilderApp::LoadDialog(std::string_view key) {
 bool BuilderApp::ReadTopics(TopicTable* topics) {
   const streams::Status status = TopicTable::Read(options_.directory, registry(), topics);
   if (status.ok()) return true;
-  Error(std::string("\x03Темы не прочитаны:\n"_cp) +
-        Centred(streams::Utf8ToCp866(status.ToString())));
+  Error(text::LinesWithDetail(text::kTopicsNotRead, status.ToString()));
   return false;
 }
 
 void BuilderApp::ShowOutcome(const ChangeOutcome& outcome) {
   if (!outcome.done) {
-    Error(outcome.message.empty() ? Centred("Не сделано."_cp) : outcome.message);
+    Error(outcome.message.empty() ? std::string(text::kNotDone) : outcome.message);
   } else if (!outcome.message.empty()) {
     Warn(outcome.message);
   }
@@ -384,7 +379,7 @@ void BuilderApp::ShowHelp() {
       os::FindFileIgnoringCase(options_.directory.string(), std::string(kHelpFileName));
   std::unique_ptr<ui::HelpFile> file;
   if (!ui::HelpFile::OpenFile(path, &file).ok() || file == nullptr) {
-    Error(Centred("Не удаётся открыть файл справки Morvalen.hlp."_cp));
+    Error(text::kNoHelpFile);
   } else {
     ui::HelpWindow window(*file, GetHelpCtx());
     ExecuteDialog(&window);
@@ -449,7 +444,7 @@ std::optional<int> BuilderApp::AddTopic(const TopicTable& topics) {
     if (RunDialog(dialog.get()) != ui::kCmOK) return std::nullopt;
     const std::optional<std::int32_t> typed = widgets::ParseDecimal(views->number->text());
     if (!typed.has_value() || *typed < 0 || *typed > kMaxTopic) {
-      Error(std::string("\x03Номер темы: от 0 до "_cp) + std::to_string(kMaxTopic) + ".");
+      Error(text::TopicNumberRange(kMaxTopic));
       continue;
     }
     const int n = *typed;
@@ -473,7 +468,7 @@ void BuilderApp::RenameTopic(const TopicTable& topics, int n) {
     Error(DialogProblem(kRenameKey, "it needs one input line"));
     return;
   }
-  dialog->SetTitle(std::string("Тема "_cp) + std::to_string(n));
+  dialog->SetTitle(std::string(text::kTopicTitle) + std::to_string(n));
   views->name->SetText(topics.MenuText(n));
   for (;;) {
     if (RunDialog(dialog.get()) != ui::kCmOK) return;
@@ -488,8 +483,7 @@ void BuilderApp::RenameTopic(const TopicTable& topics, int n) {
 
 void BuilderApp::RemoveTopic(const TopicTable& topics, int n) {
   if (!topics.Exists(n)) return;
-  const std::string question =
-      std::string("\x03Удалить тему "_cp) + std::to_string(n) + " \"" + topics.Name(n) + "\"?";
+  const std::string question = text::RemoveTopicQuestion(n, topics.Name(n));
   if (ui::MessageBox(question, ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) !=
       ui::kCmYes) {
     return;
@@ -531,7 +525,7 @@ bool BuilderApp::EditNewCard(ArticleForm& form) {
     dialog->GetData(image);
     form.card.CopyImageIn(image.data());
     if (!TrimBlanks(form.card.Title()).empty()) return true;
-    Error(Centred("Введите заголовок статьи."_cp));
+    Error(text::kEnterTitle);
   }
 }
 
@@ -548,7 +542,7 @@ bool BuilderApp::PickTopics(std::string_view title, std::string* picks,
   TopicTable table;
   if (!ReadTopics(&table)) return false;
   if (table.Numbers().empty()) {
-    Error(Centred("Тем ещё нет: сначала добавьте тему."_cp));
+    Error(text::kNoTopicsYet);
     return false;
   }
   if (!title.empty()) dialog->SetTitle(std::string(title));
@@ -564,8 +558,7 @@ bool BuilderApp::PickTopics(std::string_view title, std::string* picks,
       continue;
     }
     if (picked.topics.empty() && !none_allowed) {
-      Error(
-          "\x03Выберите темы: Enter на теме добавляет её\n\x03в строку, темы разделяет \";\"."_cp);
+      Error(text::kPickTopics);
       continue;
     }
     *topics = std::move(picked.topics);
@@ -608,18 +601,16 @@ bool BuilderApp::EditArticle(ArticleForm& form) {
     if (ended != ui::kCmOK) return false;
 
     const std::optional<std::int32_t> number = widgets::ParseDecimal(form.number_text);
-    std::string problem = number.has_value()
-                              ? ArticleNumberProblem(tables_, *number)
-                              : std::string("\x03Номер статьи: от 1 до 2147483647."_cp);
+    std::string problem = number.has_value() ? ArticleNumberProblem(tables_, *number)
+                                             : std::string(text::kArticleNumberRange);
     if (problem.empty()) problem = LinkNameProblem(form.link_name);
     if (problem.empty()) {
       if (const std::optional<ArticleNo> owner = ArticleOfName(*tables_.filename, form.link_name)) {
-        problem = std::string("\x03Имя \""_cp) + form.link_name +
-                  std::string("\" уже есть у статьи "_cp) + std::to_string(*owner) + ".";
+        problem = text::NameTaken(form.link_name, *owner);
       }
     }
     if (problem.empty() && form.source == TextSource::kFile && form.file.empty()) {
-      problem = Centred("Введите имя файла с текстом статьи."_cp);
+      problem = std::string(text::kEnterTextFile);
     }
     if (!problem.empty()) {
       Error(problem);
@@ -634,8 +625,7 @@ bool BuilderApp::EditArticle(ArticleForm& form) {
       for (const std::string& name : unknown)
         names += (names.empty() ? "\"" : ", \"") + name + "\"";
       const std::string question =
-          std::string("\x03Ссылки ведут к статьям, которых нет:\n\x03"_cp) + names +
-          std::string("\n\x03Записать статью так?"_cp);
+          text::Lines(text::Lines(text::kUnknownTargets, text::Centred(names)), text::kStoreAnyway);
       if (ui::MessageBox(question, ui::kMfConfirmation | ui::kMfYesButton | ui::kMfNoButton) !=
           ui::kCmYes) {
         continue;
@@ -653,9 +643,7 @@ bool BuilderApp::EditArticle(ArticleForm& form) {
     const ChangeOutcome outcome = CreateArticle(tables_, article);
     ShowOutcome(outcome);
     if (!outcome.done) continue;
-    ui::MessageBox(std::string("\x03Статья "_cp) + std::to_string(article.number) +
-                       std::string(" записана, карточки в темах: "_cp) + TopicList(article.topics) +
-                       ".",
+    ui::MessageBox(text::ArticleStored(article.number, TopicList(article.topics)),
                    ui::kMfInformation | ui::kMfOKButton);
     return true;
   }
@@ -689,15 +677,14 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromFile(const std::stri
   int error = 0;
   if (!mapped.ok || !ReadWholeFile(mapped.path, &bytes, &error)) {
     const std::string reason = mapped.ok ? std::strerror(error) : mapped.error;
-    Error(std::string("\x03Не могу прочитать файл \""_cp) + path + "\":\n" +
-          Centred(streams::Utf8ToCp866(reason)));
+    Error(text::FileNotRead(path, reason));
     return std::nullopt;
   }
   int replaced = 0;
   int cut = 0;
   std::vector<std::string> lines = StoredLinesOf(bytes, &replaced, &cut);
   if (lines.size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
-    Error(Centred("В тексте больше 16380 строк: он не записан."_cp));
+    Error(text::kTooManyLines);
     return std::nullopt;
   }
   TellReadProblems(replaced, cut);
@@ -708,10 +695,9 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromEditor(ArticleNo num
   const os::MappedPath editor = EditorProgram();
   if (!editor.ok) {
     if (editor.error.empty()) {
-      ui::MessageBox(Centred("Не задан путь к редактору."_cp),
-                     ui::kMfWarning | ui::kMfCancelButton);
+      ui::MessageBox(text::kNoEditor, ui::kMfWarning | ui::kMfCancelButton);
     } else {
-      Error(Centred(streams::Utf8ToCp866(editor.error)));
+      Error(text::Centred(streams::Utf8ToCp866(editor.error)));
     }
     return std::nullopt;
   }
@@ -731,22 +717,16 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromEditor(ArticleNo num
     // A crash or the author's own abort: what the work file holds is no text to store, but what
     // was typed is kept.
     const std::string kept = viewer::KeepWorkFile(directory, work, number);
-    std::string text = std::string("\x03Редактор завершился с ошибкой (код "_cp) +
-                       std::to_string(run.exit_code) +
-                       std::string("):\n\x03статья не записана."_cp);
-    if (!kept.empty()) {
-      text += std::string("\n\x03Набранное сохранено в файле\n"_cp) +
-              Centred(streams::Utf8ToCp866(kept));
-    }
-    Error(text);
+    const std::string failed = text::EditorFailed(run.exit_code);
+    Error(kept.empty() ? failed
+                       : text::Lines(failed, text::LinesWithDetail(text::kTypedTextKept, kept)));
     return std::nullopt;
   }
   std::optional<std::vector<std::string>> lines;
   std::string bytes;
   int error = 0;
   if (!run.started) {
-    Error(std::string("\x03Редактор не запускается:\n"_cp) +
-          Centred(streams::Utf8ToCp866(run.error)));
+    Error(text::LinesWithDetail(text::kEditorNotStarted, run.error));
   } else if (!ReadWholeFile(work, &bytes, &error)) {
     Warn(model::work_file_messages::kCannotOpen);
   } else {
@@ -756,10 +736,9 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromEditor(ArticleNo num
     if (lines->size() > static_cast<std::size_t>(streams::kMaxCollectionSize)) {
       // Too long to store; what was typed is kept.
       const std::string kept = viewer::KeepWorkFile(directory, work, number);
-      Warn(std::string(model::work_file_messages::kTooManyLines) +
-           (kept.empty() ? std::string()
-                         : std::string("\n\x03Набранное сохранено в файле\n"_cp) +
-                               Centred(streams::Utf8ToCp866(kept))));
+      Warn(kept.empty() ? std::string(model::work_file_messages::kTooManyLines)
+                        : text::Lines(model::work_file_messages::kTooManyLines,
+                                      text::LinesWithDetail(text::kTypedTextKept, kept)));
       lines.reset();
     } else {
       TellReadProblems(replaced, cut);
@@ -776,7 +755,7 @@ std::optional<std::vector<std::string>> BuilderApp::TextFromEditor(ArticleNo num
 void BuilderApp::RunEditCards() {
   std::unique_ptr<model::CardList> list = ArticleCardList(*tables_.carts);
   if (list->empty()) {
-    Warn(Centred("В базе ещё нет карточек."_cp));
+    Warn(text::kNoCardsYet);
     return;
   }
   std::unique_ptr<browse::CardListDialog> find = LoadDialog<browse::CardListDialog>(kFindKey);
@@ -794,8 +773,7 @@ void BuilderApp::RunEditCards() {
 
   std::vector<std::unique_ptr<model::CardRecord>> cards = CardsOfArticle(*tables_.carts, article);
   if (cards.empty()) {
-    Error(std::string("\x03У статьи "_cp) + std::to_string(article) +
-          std::string(" больше нет карточек."_cp));
+    Error(text::NoCardsLeft(article));
     return;
   }
   std::unique_ptr<widgets::CardFieldsDialog> dialog =
@@ -807,14 +785,12 @@ void BuilderApp::RunEditCards() {
   }
   std::vector<std::int16_t> present;
   for (const std::unique_ptr<model::CardRecord>& card : cards) present.push_back(card->Topic());
-  dialog->SetTitle(std::string("Статья "_cp) + std::to_string(article) + std::string(", темы "_cp) +
-                   TopicList(present));
+  dialog->SetTitle(text::EditTitle(article, TopicList(present)));
   model::CardRecord::Image image = cards.front()->image();
   model::CardDate date = cards.front()->Date();
   std::string picks;
   std::vector<std::int16_t> more;
-  const std::string more_title =
-      std::string("Ещё темы статьи (сейчас "_cp) + TopicList(present) + ")";
+  const std::string more_title = text::MoreTopicsTitle(TopicList(present));
   dialog->SetData(image);
   for (;;) {
     const std::uint16_t ended =
@@ -834,9 +810,7 @@ void BuilderApp::RunEditCards() {
     const ChangeOutcome outcome = ChangeArticleCards(tables_, article, change);
     ShowOutcome(outcome);
     if (!outcome.done) continue;
-    ui::MessageBox(std::string("\x03Карточки статьи "_cp) + std::to_string(article) +
-                       std::string(" изменены."_cp),
-                   ui::kMfInformation | ui::kMfOKButton);
+    ui::MessageBox(text::CardsChanged(article), ui::kMfInformation | ui::kMfOKButton);
     return;
   }
 }
@@ -856,7 +830,7 @@ bool BuilderApp::EditDate(model::CardDate* date) {
       *date = *parsed;
       return true;
     }
-    Error(Centred("Дата пишется как дд.мм.гггг, например 05.03.2024."_cp));
+    Error(text::kDateForm);
   }
 }
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/streams/cp866.h"
+#include "builder/messages.h"
 
 namespace builder {
-
-using namespace streams::literals;
 
 namespace {
 
@@ -61,11 +59,7 @@ std::optional<DateViews> DateViewsOf(const ui::Group& dialog) {
 }
 
 std::string DialogProblem(std::string_view key, std::string_view detail) {
-  std::string text = std::string("\x03Диалог \""_cp) + std::string(key) + std::string("\" в "_cp) +
-                     std::string(kResourceFileName) +
-                     std::string(" не годится для редактора тем:"_cp);
-  if (!detail.empty()) text += "\n\x03" + streams::Utf8ToCp866(detail);
-  return text;
+  return text::DialogProblem(key, kResourceFileName, detail);
 }
 
 }  // namespace builder

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "builder/messages.h"
 #include "model/references.h"
 #include "model/topic_card_set.h"
 #include "platform/streams/cp866.h"
@@ -12,7 +13,6 @@
 
 namespace builder {
 
-using namespace streams::literals;
 namespace code = tables::code;
 
 namespace {
@@ -134,24 +134,17 @@ ArticleNo NextFreeArticleNumber(const BuilderTables& tables) {
 }
 
 std::string ArticleNumberProblem(const BuilderTables& tables, ArticleNo number) {
-  const std::string n = std::to_string(number);
-  if (number <= 0) return std::string("\x03Номер статьи: от 1 до 2147483647."_cp);
+  if (number <= 0) return std::string(text::kArticleNumberRange);
   if (HasKey(*tables.texts, number)) {
-    return std::string("\x03Номер "_cp) + n + std::string(" уже занят статьёй \""_cp) +
-           model::ArticleTitle(*tables.texts, number) + "\".";
+    return text::NumberTakenByText(number, model::ArticleTitle(*tables.texts, number));
   }
-  if (HasKey(*tables.numfile, number)) {
-    return std::string("\x03Номер "_cp) + n +
-           std::string(" уже занят: у него есть имя в numfile."_cp);
-  }
+  if (HasKey(*tables.numfile, number)) return text::NumberTakenByNumfile(number);
   bool named = false;
   ForEachRow(*tables.filename, [&](const tables::Record& r) {
     named = Int32Field(r, 2) == number;
     return !named;
   });
-  if (named) {
-    return std::string("\x03Номер "_cp) + n + std::string(" уже занят: его называет filename."_cp);
-  }
+  if (named) return text::NumberTakenByFilename(number);
   std::int32_t card_topic = -1;
   std::string card_title;
   ForEachRow(*tables.carts, [&](const tables::Record& r) {
@@ -163,10 +156,7 @@ std::string ArticleNumberProblem(const BuilderTables& tables, ArticleNo number) 
     card_topic = topic;
     return false;
   });
-  if (card_topic >= 0) {
-    return std::string("\x03Номер "_cp) + n + std::string(" уже занят карточкой \""_cp) +
-           card_title + std::string("\" в теме "_cp) + std::to_string(card_topic) + ".";
-  }
+  if (card_topic >= 0) return text::NumberTakenByCard(number, card_title, card_topic);
   return {};
 }
 

@@ -5,13 +5,12 @@
 #include <ctime>
 
 #include "builder/link_names.h"
+#include "builder/messages.h"
 #include "model/search_folding.h"
 #include "model/work_file.h"
 #include "platform/streams/cp866.h"
 
 namespace builder {
-
-using namespace streams::literals;
 
 namespace {
 
@@ -86,7 +85,7 @@ PickedTopics ParsePickedTopics(std::string_view text, const TopicTable& topics) 
       n = topics.FindByName(item);
     }
     if (n < 0) {
-      picked.problem = std::string("\x03Нет такой темы: \""_cp) + std::string(item) + "\".";
+      picked.problem = text::NoSuchTopic(item);
       return picked;
     }
     bool seen = false;

@@ -3,11 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/streams/cp866.h"
+#include "builder/messages.h"
 
 namespace builder {
-
-using namespace streams::literals;
 
 namespace {
 
@@ -70,15 +68,15 @@ std::string NameFromTitle(std::string_view title) {
 }
 
 std::string LinkNameProblem(std::string_view name) {
-  if (name.empty()) return std::string("\x03Введите имя статьи для ссылок."_cp);
-  if (name.size() > kLinkNameMax) return std::string("\x03Имя статьи длиннее 255 знаков."_cp);
+  if (name.empty()) return std::string(text::kEnterLinkName);
+  if (name.size() > kLinkNameMax) return std::string(text::kLinkNameTooLong);
   if (name.front() == ' ' || name.back() == ' ') {
-    return std::string("\x03Имя статьи не может начинаться или кончаться пробелом."_cp);
+    return std::string(text::kLinkNameBlanks);
   }
   for (char byte : name) {
     const auto c = static_cast<unsigned char>(byte);
     if (c < 0x20 || c == '{' || c == '|' || c == '}') {
-      return std::string("\x03В имени статьи не может быть знаков { | } и управляющих."_cp);
+      return std::string(text::kLinkNameCharacters);
     }
   }
   return {};

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "builder/link_names.h"
+#include "builder/messages.h"
 #include "model/search_folding.h"
 #include "model/topic_files.h"
 #include "platform/os/paths.h"
@@ -19,13 +20,7 @@
 
 namespace builder {
 
-using namespace streams::literals;
-
 namespace {
-
-std::string NoTopic(int n) {
-  return std::string("\x03Темы с номером "_cp) + std::to_string(n) + std::string(" нет."_cp);
-}
 
 struct StoredList {
   std::vector<std::string> entries;
@@ -155,35 +150,29 @@ int TopicTable::FindByName(std::string_view name) const {
 
 std::string TopicTable::MenuTextFor(std::string_view name, int except,
                                     std::string* menu_text) const {
-  const std::string text(TrimBlanks(name));
-  const std::string shown = model::StripTildes(text);
-  if (TrimBlanks(shown).empty()) return std::string("\x03Введите название темы."_cp);
-  if (shown.size() > kTopicNameMax) {
-    return std::string("\x03Название темы длиннее "_cp) + std::to_string(kTopicNameMax) +
-           std::string(" знаков."_cp);
-  }
-  const int other = FindByName(text);
-  if (other >= 0 && other != except) {
-    return std::string("\x03Тема с таким названием уже есть: номер "_cp) + std::to_string(other) +
-           ".";
-  }
-  *menu_text =
-      text.find('~') == std::string::npos ? "~" + text.substr(0, 1) + "~" + text.substr(1) : text;
+  const std::string typed(TrimBlanks(name));
+  const std::string shown = model::StripTildes(typed);
+  if (TrimBlanks(shown).empty()) return std::string(text::kEnterTopicName);
+  if (shown.size() > kTopicNameMax) return text::TopicNameTooLong(kTopicNameMax);
+  const int other = FindByName(typed);
+  if (other >= 0 && other != except) return text::TopicNameTaken(other);
+  *menu_text = typed.find('~') == std::string::npos
+                   ? "~" + typed.substr(0, 1) + "~" + typed.substr(1)
+                   : typed;
   return {};
 }
 
 std::string TopicTable::Add(int n, std::string_view name, std::string_view file_string) {
   if (n < 0 || n > kMaxTopic) {
-    return std::string("\x03Номер темы: от 0 до "_cp) + std::to_string(kMaxTopic) + ".";
+    return text::TopicNumberRange(kMaxTopic);
   }
   if (Exists(n)) {
-    return std::string("\x03Номер "_cp) + std::to_string(n) +
-           std::string(" уже занят темой \""_cp) + Name(n) + "\".";
+    return text::TopicNumberTaken(n, Name(n));
   }
   std::string menu_text;
   if (std::string problem = MenuTextFor(name, -1, &menu_text); !problem.empty()) return problem;
   const std::string file(TrimBlanks(file_string));
-  if (file.size() > kEntryMax) return std::string("\x03Строка файла темы длиннее 255 знаков."_cp);
+  if (file.size() > kEntryMax) return std::string(text::kFileStringTooLong);
   if (n >= size()) {
     names_.resize(static_cast<std::size_t>(n) + 1);
     files_.resize(static_cast<std::size_t>(n) + 1);
@@ -194,7 +183,7 @@ std::string TopicTable::Add(int n, std::string_view name, std::string_view file_
 }
 
 std::string TopicTable::Rename(int n, std::string_view name) {
-  if (!Exists(n)) return NoTopic(n);
+  if (!Exists(n)) return text::NoTopic(n);
   std::string menu_text;
   if (std::string problem = MenuTextFor(name, n, &menu_text); !problem.empty()) return problem;
   names_[static_cast<std::size_t>(n)] = menu_text;
@@ -202,7 +191,7 @@ std::string TopicTable::Rename(int n, std::string_view name) {
 }
 
 std::string TopicTable::Remove(int n) {
-  if (!Exists(n)) return NoTopic(n);
+  if (!Exists(n)) return text::NoTopic(n);
   names_[static_cast<std::size_t>(n)].clear();
   files_[static_cast<std::size_t>(n)].clear();
   TrimEmptyTail();

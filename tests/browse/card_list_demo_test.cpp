@@ -20,6 +20,7 @@
 #include "platform/ui/screen/test_screen.h"
 #include "tests/platform/ui/core/scripted_program.h"
 #include "tests/platform/ui/lists/list_fixture.h"
+#include "tests/source_file.h"
 #include "tests/tables/test_support.h"
 #include "tools/vantdb/card_exchange.h"
 #include "tools/vantres/script_compiler.h"
@@ -30,28 +31,23 @@ namespace {
 using namespace streams::literals;
 using ui::testing::ScriptedProgram;
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream in(std::string(VANTARO_SOURCE_DIR) + "/" + path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadSourceFile;
 
 class DemoCardList : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(RegisterCardListViewTypes(types_.registry()).ok());
     vantres::CompiledScript compiled;
-    const vantres::ScriptStatus status = vantres::CompileScript(
-        ReadSource("resources/card_list_dialog.vrs"), vantres::ScriptKinds::Default(), &compiled);
+    const vantres::ScriptStatus status =
+        vantres::CompileScript(ReadSourceFile("resources/card_list_dialog.vrs"),
+                               vantres::ScriptKinds::Default(), &compiled);
     ASSERT_TRUE(status.ok()) << status.ToString("card_list_dialog.vrs");
     ASSERT_EQ(compiled.objects.size(), 1u);
     ASSERT_EQ(compiled.objects[0].key, "Di");
     di_bytes_ = types_.Store(*compiled.objects[0].object);
 
     ASSERT_NO_FATAL_FAILURE(tables::testing::MustCreate(dir_.path()));
-    std::istringstream cards(ReadSource("demo/cards.tsv"));
+    std::istringstream cards(ReadSourceFile("demo/cards.tsv"));
     std::ostringstream out, err;
     ASSERT_EQ(vantdb::ImportCards(cards, "cards.tsv", dir_.path(), out, err), 0) << err.str();
     ASSERT_EQ(station_.Open(tables::testing::LocalSettings(), dir_.path()), tables::code::kOk);

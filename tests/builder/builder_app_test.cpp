@@ -19,6 +19,7 @@
 #include "platform/ui/key_codes.h"
 #include "platform/ui/screen/test_screen.h"
 #include "tests/platform/ui/core/scripted_program.h"
+#include "tests/source_file.h"
 #include "tests/tables/test_support.h"
 #include "tools/vantres/script_compiler.h"
 
@@ -38,22 +39,16 @@ const streams::TypeRegistry& Registry() {
   return *registry;
 }
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream in(std::string(VANTARO_SOURCE_DIR) + "/" + path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadSourceFile;
 
 class BuilderAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(tables::testing::MustCreate(dir_.path()));
     vantres::CompiledScript compiled;
-    const std::string script = ReadSource("resources/morvalen_stl.vrs") +
-                               ReadSource("resources/card_list_dialog.vrs") +
-                               ReadSource("resources/builder_dialogs.vrs");
+    const std::string script = ReadSourceFile("resources/morvalen_stl.vrs") +
+                               ReadSourceFile("resources/card_list_dialog.vrs") +
+                               ReadSourceFile("resources/builder_dialogs.vrs");
     const vantres::ScriptStatus status =
         vantres::CompileScript(script, vantres::ScriptKinds::Default(), &compiled);
     ASSERT_TRUE(status.ok()) << status.ToString("stl.vrs");

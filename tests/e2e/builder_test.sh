@@ -155,13 +155,7 @@ done
 
 # --- A second station holds the "carts" lock: the builder names its user -----------------------
 printf '1\r\n0\r\n0\r\n0\r\n0\r\n0\r\nC:\\\r\n\r\n' > "$tmp/demo/morvalen.env"
-VANTARO_DRIVE_C="$tmp/demo/c" "$holder" "$tmp/demo" "Иван" 60 > "$tmp/holder.out" 2>&1 &
-e2e_helper_pid=$!
-for _ in $(seq 1 100); do
-  grep -q locked "$tmp/holder.out" && break
-  sleep 0.1
-done
-grep -q locked "$tmp/holder.out" || fail "the second station took no lock: $(cat "$tmp/holder.out")"
+hold_carts "$holder" "Иван"
 start_vantaro
 start_builder
 keys F2
@@ -180,9 +174,7 @@ sleep 0.3
 keys Escape
 wait_for not "Переименовать"
 end_builder
-kill "$e2e_helper_pid"
-wait "$e2e_helper_pid" 2>/dev/null || true
-e2e_helper_pid=
+release_carts
 quit_vantaro
 if "$build/tools/vantres/vantres" strings "$tmp/demo/NameCol.col" | grep -q "апертая"; then
   fail "the topic refused by the lock was written"

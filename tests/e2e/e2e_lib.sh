@@ -120,3 +120,20 @@ wait_title() {
   done
   fail "no article window titled: $1"
 }
+
+# A second station (the helper hold_carts_lock at $1) holds the "carts" lock of the demo under the
+# user name $2 until release_carts; fails unless it took the lock.
+hold_carts() {
+  VANTARO_DRIVE_C="$tmp/demo/c" "$1" "$tmp/demo" "$2" 60 > "$tmp/holder.out" 2>&1 &
+  e2e_helper_pid=$!
+  for _ in $(seq 1 100); do
+    grep -q locked "$tmp/holder.out" && break
+    sleep 0.1
+  done
+  grep -q locked "$tmp/holder.out" || fail "the second station took no lock: $(cat "$tmp/holder.out")"
+}
+release_carts() {
+  kill "$e2e_helper_pid"
+  wait "$e2e_helper_pid" 2>/dev/null || true
+  e2e_helper_pid=
+}

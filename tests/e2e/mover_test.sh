@@ -117,13 +117,7 @@ wait_for not "Удалить отмеченные"
 # and the Mover names the holder and says that the move stopped with the card left.
 keys Tab
 sleep 0.2
-VANTARO_DRIVE_C="$tmp/demo/c" "$holder" "$tmp/demo" "Иван" 60 > "$tmp/holder.out" 2>&1 &
-e2e_helper_pid=$!
-for _ in $(seq 1 100); do
-  grep -q locked "$tmp/holder.out" && break
-  sleep 0.1
-done
-grep -q locked "$tmp/holder.out" || fail "the second station took no lock: $(cat "$tmp/holder.out")"
+hold_carts "$holder" "Иван"
 keys F7
 wait_for "Перенести отмеченные"
 keys y
@@ -139,9 +133,7 @@ wait_for "Перенесено карточек: 0."
 wait_for "Осталось: 1."
 keys Enter
 wait_for not "Перенос остановлен."
-kill "$e2e_helper_pid"
-wait "$e2e_helper_pid" 2>/dev/null || true
-e2e_helper_pid=
+release_carts
 
 keys Escape
 wait_for not "Mover"
