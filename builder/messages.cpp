@@ -113,7 +113,8 @@ std::string NoCardsLeft(int article) {
 }
 
 std::string ArticleStored(int article, std::string_view topics) {
-  return Centred(Str(kArticle) + std::to_string(article) + Str(kStoredInTopics) + Str(topics) + ".");
+  return Centred(Str(kArticle) + std::to_string(article) + Str(kStoredInTopics) + Str(topics) +
+                 ".");
 }
 
 std::string CardsChanged(int article) {

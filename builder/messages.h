@@ -55,7 +55,8 @@ inline constexpr std::string_view kUnknownTargets = "\x03Ссылки ведут
 inline constexpr std::string_view kNoEditor = "\x03Не задан путь к редактору."_cp;
 inline constexpr std::string_view kEditorNotStarted = "\x03Редактор не запускается:"_cp;
 inline constexpr std::string_view kTypedTextKept = "\x03Набранное сохранено в файле"_cp;
-inline constexpr std::string_view kNoHelpFile = "\x03Не удаётся открыть файл справки Morvalen.hlp."_cp;
+inline constexpr std::string_view kNoHelpFile =
+    "\x03Не удаётся открыть файл справки Morvalen.hlp."_cp;
 inline constexpr std::string_view kNotDone = "\x03Не сделано."_cp;
 
 // "\x03" + text: a centred line of its own.
