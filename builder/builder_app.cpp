@@ -282,6 +282,8 @@ bool BuilderApp::Start() {
   };
   if (rc != code::kOk) return failed("the table engine did not start");
   engine_->set_net_reporter(widgets::MessageBoxNetReporter());
+  // While the engine waits for another station's write, the wait window says so.
+  engine_->set_busy_watcher(widgets::WaitWindowBusyWatcher());
   rc = tables::Database::Open(*engine_, options_.directory.string(), &database_, &detail);
   if (rc != code::kOk) return failed("the database did not open");
   for (int i = 0; i < 5; ++i) {
