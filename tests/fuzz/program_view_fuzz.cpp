@@ -5,7 +5,7 @@
 // status or give a view that stores again. A view that loads is placed on the desktop (in a
 // dialog unless it is a window), takes a card image as its dialog record and gives one back,
 // and is drawn and driven by the keys: typing, editing, the clipboard, moving with and without
-// Shift.
+// Shift. Its editors and input lines keep their cursor and selection inside their text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/editor.h"
 #include "platform/ui/event.h"
+#include "platform/ui/group.h"
+#include "platform/ui/input_line.h"
 #include "platform/ui/key_codes.h"
 #include "platform/ui/window.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -46,6 +48,30 @@ std::vector<std::uint8_t> CardImages(std::size_t size) {
   std::vector<std::uint8_t> record(size);
   for (std::size_t i = 0; i < size; ++i) record[i] = card.image()[i % card.image().size()];
   return record;
+}
+
+// What the text views keep whatever keys came: the cursor and the selection inside the text,
+// the text inside its limit.
+void CheckTextViews(const ui::View& view) {
+  if (const auto* editor = dynamic_cast<const ui::Editor*>(&view)) {
+    if (editor->length() > editor->buffer_size()) fuzz::Broken("an editor past its buffer size");
+    if (editor->cur_ptr() > editor->length() || editor->sel_start() > editor->sel_end() ||
+        editor->sel_end() > editor->length()) {
+      fuzz::Broken("an editor's cursor or selection outside its text");
+    }
+  }
+  if (const auto* line = dynamic_cast<const ui::InputLine*>(&view)) {
+    const int n = static_cast<int>(line->text().size());
+    if (n > line->max_length()) fuzz::Broken("an input line past its maximum length");
+    if (line->cur_pos() < 0 || line->cur_pos() > n || line->first_pos() < 0 ||
+        line->first_pos() > n || line->sel_start() < 0 || line->sel_start() > line->sel_end() ||
+        line->sel_end() > n) {
+      fuzz::Broken("an input line's cursor or selection outside its text");
+    }
+  }
+  if (const auto* group = dynamic_cast<const ui::Group*>(&view)) {
+    for (const ui::View* inside : group->Subviews()) CheckTextViews(*inside);
+  }
 }
 
 void PressShifted(ui::View& view, std::initializer_list<ui::KeyCode> keys) {
@@ -114,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wheel.mouse.wheel = static_cast<std::int8_t>(turn);
     shown->HandleEvent(wheel);
   }
+  CheckTextViews(*shown);
   if (record_size <= kRecordMax) {
     std::vector<std::uint8_t> record(shown->DataSize());
     shown->GetData(record);
