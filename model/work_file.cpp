@@ -108,6 +108,14 @@ std::vector<std::string> WorkFileLines(std::string_view bytes, int* replaced, in
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     int count = 0;
     std::string cp866 = os::FromExternal(line, &count);
+    // The glyph of a line feed (U+25D9) converts to the byte 10, which would end the line when
+    // the text goes out again: it is replaced like a character code page 866 lacks.
+    for (char& c : cp866) {
+      if (c == '\n') {
+        c = '?';
+        ++count;
+      }
+    }
     total += count;
     if (cp866.size() > LinesCollection::kMaxLineLength) {
       cp866.resize(LinesCollection::kMaxLineLength);

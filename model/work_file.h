@@ -6,8 +6,9 @@
 // Work file: one text line per file line, each ended by CR LF, in the external encoding of
 // platform/os/charset.h (UTF-8, or byte-exact code page 866 with VANTARO_CHARSET=cp866). On
 // reading, LF alone also ends a line, a UTF-8 byte order mark at the start is dropped, a
-// character that code page 866 lacks becomes "?" (and the user is told how many), and a line is
-// cut to 255 code page 866 bytes.
+// character that code page 866 lacks becomes "?" (and the user is told how many), as does the
+// glyph "◙" of a line feed, which no stored line may hold, and a line is cut to 255 code page 866
+// bytes.
 //
 // The work file is the user's own: it is made with mode 0600, never through a symbolic link (a
 // link found in its place is removed, its target left alone), and never over a file that

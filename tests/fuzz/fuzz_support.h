@@ -49,11 +49,24 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-// A path in the temporary directory that only this process uses; `name` tells the targets'
-// files apart when someone finds one left behind (a run may end with _Exit).
+// Where the targets keep the files an input becomes: $TMPDIR when it is set, else the memory
+// file system /dev/shm when there is one (a file written and synced per input then costs no disk
+// work), else the temporary directory.
+inline std::filesystem::path ScratchDirectory() {
+  static const std::filesystem::path directory = [] {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((tmpdir == nullptr || *tmpdir == '\0') && ::access("/dev/shm", W_OK | X_OK) == 0) {
+      return std::filesystem::path("/dev/shm");
+    }
+    return std::filesystem::temp_directory_path();
+  }();
+  return directory;
+}
+
+// A path in the scratch directory that only this process uses; `name` tells the targets' files
+// apart when someone finds one left behind (a run may end with _Exit).
 inline std::string ProcessFile(std::string_view name) {
-  return (std::filesystem::temp_directory_path() /
-          ("vantaro-" + std::string(name) + "-" + std::to_string(::getpid())))
+  return (ScratchDirectory() / ("vantaro-" + std::string(name) + "-" + std::to_string(::getpid())))
       .string();
 }
 

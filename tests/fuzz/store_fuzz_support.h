@@ -1,6 +1,7 @@
 // What the fuzz targets of the article text store share besides tests/fuzz/fuzz_support.h: a
-// database of their own, made once per process in a fresh directory, whose "texts" index they
-// fill with the row an input asks for.
+// database of their own, made once per process in a fresh directory of the scratch directory (in
+// memory on /dev/shm), whose "texts" index they fill with the row an input asks for. A write is
+// an engine transaction, so the index is written only when an input asks for another row.
 #pragma once
 
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/engine_settings.h"
@@ -35,6 +37,7 @@ class TextsDatabase {
 
   // Leaves the index with no row; false when the engine fails.
   bool ClearRows() {
+    only_row_.reset();
     if (texts_->GoToBegin() != tables::code::kOk) return false;
     for (;;) {
       const tables::ResultCode rc = texts_->Next();
@@ -44,7 +47,11 @@ class TextsDatabase {
   }
 
   // Makes (offset, size, room) the index's only row, for `article`; false when the engine fails.
+  // The row that PutOnlyRow made last is kept when it is the one asked for: nothing but
+  // ClearRows and PutOnlyRow may write the index in between.
   bool PutOnlyRow(std::int32_t article, std::int32_t offset, std::int32_t size, std::int32_t room) {
+    const Row wanted{article, offset, size, room};
+    if (only_row_ == wanted) return true;
     if (!ClearRows()) return false;
     tables::Record& row = texts_->record();
     row.Clear();
@@ -53,7 +60,9 @@ class TextsDatabase {
     if (rc == tables::code::kOk) rc = row.PutInt32(3, size);
     if (rc == tables::code::kOk) rc = row.PutInt32(4, room);
     if (rc == tables::code::kOk) rc = row.PutText(5, "fuzz");
-    return rc == tables::code::kOk && texts_->Append() == tables::code::kOk;
+    if (rc != tables::code::kOk || texts_->Append() != tables::code::kOk) return false;
+    only_row_ = wanted;
+    return true;
   }
 
  private:
@@ -76,7 +85,13 @@ class TextsDatabase {
     });
   }
 
+  struct Row {
+    std::int32_t article, offset, size, room;
+    bool operator==(const Row&) const = default;
+  };
+
   std::string dir_;
+  std::optional<Row> only_row_;  // what PutOnlyRow made the index's only row
   std::unique_ptr<tables::Engine> engine_;
   std::unique_ptr<tables::Database> database_;
   std::unique_ptr<tables::Cursor> texts_;

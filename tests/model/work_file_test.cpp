@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/text_store.h"
@@ -81,6 +84,7 @@ TEST(WorkFileLines, SplitsConvertsAndCutsLines) {
       {"characters code page 866 lacks", "5 € and ✓\r\n", {"5 ? and ?"}, 2},
       {"byte order mark", "\xEF\xBB\xBFtext\r\n", {"text"}, 0},
       {"carriage return inside a line", "a\rb\r\n", {"a\rb"}, 0},
+      {"the glyph of a line feed", "a◙b\r\n◙\r\n", {"a?b", "?"}, 2},
   };
   for (const Case& c : cases) {
     int replaced = -1;
@@ -89,6 +93,23 @@ TEST(WorkFileLines, SplitsConvertsAndCutsLines) {
     EXPECT_EQ(replaced, c.replaced) << c.what;
     EXPECT_EQ(cut, c.cut) << c.what;
   }
+}
+
+// The glyph of a line feed read as the byte 10 gave a stored line that the next export split in
+// two.
+TEST(WorkFileLines, ALineFeedGlyphIsNoLineFeedInALineAsTheFuzzerFoundIt) {
+  ScopedCharset utf8(nullptr);
+  std::ifstream in(
+      std::string(VANTARO_TEST_DATA) + "/fuzz-regressions/work_file_line_feed_glyph.bin",
+      std::ios::binary);
+  const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // As work_file_fuzz reads it: an even first byte for UTF-8, then the work file.
+  ASSERT_EQ(input.substr(0, 1), std::string(1, '\0'));
+  int replaced = -1;
+  const Lines lines = WorkFileLines(std::string_view(input).substr(1), &replaced);
+  EXPECT_EQ(lines, Lines{"?"});
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(WorkFileLines(WorkFileText(lines)), lines);
 }
 
 TEST(WorkFileLines, InCodePage866TheBytesComeBackExactly) {
