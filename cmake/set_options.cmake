@@ -7,7 +7,9 @@ function(set_options target)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
   # Clang 14 crashes while it notes the calls of a failed constant evaluation that point into a
-  # `_cp` literal (a local std::string made from one); a note of one call leaves that path out.
+  # `_cp` literal. A note of one call avoids it for a local std::string made from one; other
+  # forms (a literal handed to a call inside a lambda) still crash it, so literals of messages
+  # stand at namespace scope.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
     target_compile_options(${target} PRIVATE -fconstexpr-backtrace-limit=1)
   endif()
