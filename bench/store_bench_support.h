@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "common/engine_settings.h"
 #include "tables/cursor.h"
@@ -79,6 +82,111 @@ inline void StepInsert(sqlite3_stmt* st) {
   Check(sqlite3_step(st) == SQLITE_DONE, "insert");
   sqlite3_reset(st);
 }
+
+// Cards as a real catalogue holds them: titles of 30 to 60 characters made of words, mostly
+// Cyrillic with some Latin, a few titles given twice; both Info fields filled; both marks set on
+// most cards; a date on every card; every 50th card of a topic withdrawn.
+class RealisticCards {
+ public:
+  explicit RealisticCards(unsigned seed) : random_(seed) {
+    static constexpr const char* kConsonants[] = {"б", "в", "г", "д", "ж", "з", "к", "л", "м", "н",
+                                                  "п", "р", "с", "т", "ф", "х", "ц", "ч", "ш", "щ"};
+    static constexpr const char* kVowels[] = {"а", "е", "и", "о", "у", "ы", "э", "ю", "я", "ё"};
+    static constexpr const char* kLatin[] = {"ba", "ce", "di", "fo", "gu", "ka", "le", "mi",
+                                             "no", "pu", "ra", "se", "ti", "vo", "xa", "ze"};
+    for (int i = 0; i < 50000; ++i) {
+      std::string word;
+      const int syllables = 1 + static_cast<int>(random_() % 4);
+      for (int k = 0; k < syllables; ++k) {
+        if (i % 10 == 9) {
+          word += kLatin[random_() % 16];
+        } else {
+          word += kConsonants[random_() % 20];
+          word += kVowels[random_() % 10];
+        }
+      }
+      words_.push_back(word);
+    }
+  }
+
+  // The words of the titles, a few very common and most rare (the weight of word k is 1/(k+10)).
+  const std::string& Word() {
+    // Inverse of the cumulative weights: k + 10 = 10 * ((n + 10) / 10)^u.
+    const double u = std::uniform_real_distribution<double>(0, 1)(random_);
+    const double n = static_cast<double>(words_.size());
+    const auto k = static_cast<std::size_t>(10.0 * std::pow((n + 10.0) / 10.0, u) - 10.0);
+    return words_[std::min(k, words_.size() - 1)];
+  }
+
+  // A text of words of about `min` to `max` characters, the first letter a capital.
+  std::string Text(int min, int max) {
+    const int length = min + static_cast<int>(random_() % static_cast<unsigned>(max - min + 1));
+    std::string text;
+    int characters = 0;
+    while (characters < length) {
+      const std::string& word = Word();
+      if (!text.empty()) {
+        text += ' ';
+        ++characters;
+      }
+      text += word;
+      characters += Utf8Length(word);
+    }
+    // Cut at a character's start within `max` characters.
+    std::size_t at = 0;
+    for (int c = 0; at < text.size() && c < max; ++c) {
+      at += (static_cast<unsigned char>(text[at]) & 0x80) == 0 ? 1 : 2;
+    }
+    text.resize(at);
+    return text;
+  }
+
+  // Binds and steps `insert` (kInsertCard) for `rows` cards in topics of `per_topic`.
+  void Fill(sqlite3_stmt* insert, int rows, int per_topic) {
+    std::string previous;
+    for (int i = 0; i < rows; ++i) {
+      std::string title = i % 97 == 0 && !previous.empty() ? previous : Text(30, 60);
+      previous = title;
+      const std::string info1 = Text(20, 30);
+      const std::string info2 = Text(20, 30);
+      const int number = 1 + i % per_topic;
+      char marks[2][2] = {{static_cast<char>('A' + random_() % 26), 0},
+                          {static_cast<char>('1' + random_() % 9), 0}};
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1990 + static_cast<int>(random_() % 35),
+                    1 + static_cast<int>(random_() % 12), 1 + static_cast<int>(random_() % 28));
+      sqlite3_bind_int(insert, 1, 1 + i / per_topic);
+      sqlite3_bind_int(insert, 2, number % 50 == 0 ? -number : number);
+      sqlite3_bind_text(insert, 3, title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 4, info1.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, info2.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 6, marks[0], -1, SQLITE_TRANSIENT);
+      if (i % 4 == 0) {
+        sqlite3_bind_null(insert, 7);
+      } else {
+        sqlite3_bind_text(insert, 7, marks[1], -1, SQLITE_TRANSIENT);
+      }
+      sqlite3_bind_text(insert, 8, date, -1, SQLITE_TRANSIENT);
+      StepInsert(insert);
+    }
+  }
+
+  std::mt19937& random() { return random_; }
+  const std::vector<std::string>& words() const { return words_; }
+
+ private:
+  static int Utf8Length(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+  }
+
+  std::mt19937 random_;
+  std::vector<std::string> words_;
+};
+
+// The statement RealisticCards::Fill binds.
+inline constexpr char kInsertCard[] = "INSERT INTO carts VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 
 // The program's side of a benchmark database (a local engine with a "carts" cursor) and a plain
 // read-only SQLite handle on the same file for the comparison. Closes both when it goes.

@@ -21,6 +21,14 @@ std::string FoldForSearch(std::string_view text) {
   return out;
 }
 
+std::array<std::uint8_t, 256> SearchFoldTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = FoldCharForSearch(static_cast<std::uint8_t>(c));
+  }
+  return table;
+}
+
 std::uint8_t LatinKeyOf(std::uint8_t c) {
   if (c >= 0x80 && c <= 0x9F) {
     const char latin = kLatinOfCapital[c - 0x80];

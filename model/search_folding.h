@@ -8,6 +8,7 @@
 // the same key, so a mark typed in either layout ends up the same.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ constexpr std::uint8_t FoldCharForSearch(std::uint8_t c) {
 
 // The text folded byte by byte; same length.
 std::string FoldForSearch(std::string_view text);
+
+// FoldCharForSearch of every byte, as the engine's search indexes fold with it.
+std::array<std::uint8_t, 256> SearchFoldTable();
 
 // The Latin letter on the key of a Cyrillic letter (case kept); every other byte unchanged.
 std::uint8_t LatinKeyOf(std::uint8_t c);

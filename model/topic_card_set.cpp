@@ -89,13 +89,22 @@ std::int32_t TopicCardSet::RowCount() {
 
 std::unique_ptr<CardRecord> TopicCardSet::ReadCard(std::int16_t topic, bool* withdrawn,
                                                    ResultCode* error) {
+  return CardOfRecord(cursor_.ReadCurrent(), topic, withdrawn, error);
+}
+
+std::unique_ptr<CardRecord> TopicCardSet::CardInBuffer(std::int16_t topic, bool* withdrawn,
+                                                       ResultCode* error) {
+  return CardOfRecord(code::kOk, topic, withdrawn, error);
+}
+
+std::unique_ptr<CardRecord> TopicCardSet::CardOfRecord(ResultCode rc, std::int16_t topic,
+                                                       bool* withdrawn, ResultCode* error) {
   *withdrawn = false;
   if (error != nullptr) *error = code::kOk;
   auto card = std::make_unique<CardRecord>();
   const tables::Record& record = cursor_.record();
   bool blank = false;
   std::int16_t stored_topic = 0;
-  ResultCode rc = cursor_.ReadCurrent();
   if (rc == code::kOk) rc = record.GetInt16(kTopic, &stored_topic, &blank);
   if (rc == code::kOk && stored_topic != topic) return nullptr;
   std::int32_t number = 0;

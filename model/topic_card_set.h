@@ -52,6 +52,10 @@ class TopicCardSet {
   // leaves the card's default date; a blank mark reads as the byte 0xFF.
   std::unique_ptr<model::CardRecord> ReadCard(std::int16_t topic, bool* withdrawn,
                                               tables::ResultCode* error = nullptr);
+  // The same for the record the cursor's buffer holds already (read in full), without reading
+  // it again.
+  std::unique_ptr<model::CardRecord> CardInBuffer(std::int16_t topic, bool* withdrawn,
+                                                  tables::ResultCode* error = nullptr);
 
   // The topic's live cards sorted by title, equal titles the one read later first; duplicates
   // on, no settings file. `progress` gets the title "Загрузка..." and RowCount() as its total, and
@@ -91,6 +95,9 @@ class TopicCardSet {
   bool MoveCard(const model::CardRecord& card, const model::CardRecord& moved);
 
  private:
+  // The card of the buffer after a read that gave `rc`.
+  std::unique_ptr<model::CardRecord> CardOfRecord(tables::ResultCode rc, std::int16_t topic,
+                                                  bool* withdrawn, tables::ResultCode* error);
   // Clears the record buffer and puts the eight fields of `card`. A date that is no calendar
   // date leaves the field blank.
   tables::ResultCode PutCard(const model::CardRecord& card);

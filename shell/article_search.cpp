@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "browse/card_title_list.h"
 #include "browse/commands.h"
-#include "model/search_folding.h"
+#include "model/article_text_index.h"
+#include "model/text_words.h"
 #include "platform/os/paths.h"
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
@@ -24,6 +24,7 @@
 #include "shell/shell_application.h"
 #include "shell/small_operations.h"
 #include "shell/topic_card_lists.h"
+#include "viewer/link_markup.h"
 #include "widgets/message_boxes.h"
 
 namespace shell {
@@ -35,35 +36,13 @@ namespace {
 using tables::ResultCode;
 namespace code = tables::code;
 
-// Fields of a "carts" row.
-constexpr int kCartsTopic = 1;
-constexpr int kCartsArticleNo = 2;
-constexpr int kCartsTitle = 3;
-
-// A search result list grows one card at a time and keeps no equal titles.
-constexpr int kResultLimit = 1;
-constexpr int kResultDelta = 1;
-
-// `text` folded into `out`, reusing its room (one title per row of the whole table).
-void FoldInto(std::string_view text, std::string* out) {
-  out->resize(text.size());
-  std::transform(text.begin(), text.end(), out->begin(), [](char c) {
-    return static_cast<char>(model::FoldCharForSearch(static_cast<std::uint8_t>(c)));
-  });
-}
+constexpr std::string_view kNoHits = "Нет статей с таким контекстом."_cp;
+constexpr std::string_view kNoArticlesWithWords = "Нет статей с такими словами."_cp;
+constexpr std::string_view kTextIndexBuilt =
+    "\x03Индекс текстов ещё не построен.\n\x03Он строится сейчас; это делается один раз."_cp;
+constexpr std::string_view kTextIndexFailed = "\x03Индекс текстов не построен."_cp;
 
 void ShowError(std::string_view text) { ui::MessageBox(text, ui::kMfError | ui::kMfCancelButton); }
-
-// The live card of the cursor's row, topic cleared; null when the row cannot be read again.
-std::unique_ptr<model::CardRecord> ResultCard(tables::Cursor& carts, std::int16_t topic,
-                                              const model::Reporter& reporter) {
-  model::TopicCardSet set(carts, topic, reporter);
-  bool withdrawn = false;
-  std::unique_ptr<model::CardRecord> card = set.ReadCard(topic, &withdrawn);
-  if (card == nullptr || withdrawn) return nullptr;
-  card->SetTopic(0);
-  return card;
-}
 
 // Whether a card list dialog (of a search or a topic) is running. F3 and F4 stay out of it: a
 // list opened over it would stack up with every press, and an article opened from that list
@@ -74,71 +53,6 @@ bool CardListDialogRunning(ShellApplication& app) {
 }
 
 }  // namespace
-
-std::unique_ptr<model::CardList> SearchCards(tables::Cursor& carts, std::string_view text,
-                                             model::Progress& progress,
-                                             const model::Reporter& reporter) {
-  auto list = std::make_unique<model::CardList>(kResultLimit, kResultDelta, &carts);
-  list->set_duplicates(false);
-  if (text.empty()) return list;
-  const std::string folded_text = model::FoldForSearch(text);
-
-  model::TopicCardSet all_topics(carts, 0, reporter);
-  progress.Start("Поиск..."_cp, all_topics.RowCount());
-
-  // The hits are collected in table order and sorted once at the end: the first card met with a
-  // title is the one kept, as inserting each into the sorted list would keep it, without moving
-  // half the list for every hit.
-  std::vector<std::unique_ptr<model::CardRecord>> hits;
-  std::unordered_set<std::string> titles;
-  bool full = false;
-  std::string title;
-  std::string folded_title;
-  const tables::Record& record = carts.record();
-  ResultCode rc = carts.GoToBegin();
-  while (rc == code::kOk && (rc = carts.Next()) == code::kOk) {
-    progress.Step();
-    rc = carts.ReadCurrent();
-    if (rc == code::kRecordDeleted) {
-      rc = code::kOk;  // deleted by another program meanwhile: nothing to find there
-      continue;
-    }
-    if (rc != code::kOk) break;
-    bool blank = false;
-    std::int32_t number = 0;
-    std::int16_t topic = 0;
-    // A value another program stored in the wrong form is no title to find.
-    if (record.GetText(kCartsTitle, &title, &blank) != code::kOk) continue;
-    FoldInto(title, &folded_title);
-    if (folded_title.find(folded_text) == std::string::npos) continue;
-    if (record.GetInt32(kCartsArticleNo, &number, &blank) != code::kOk || number < 0) continue;
-    if (full || titles.contains(title)) continue;
-    if (hits.size() == static_cast<std::size_t>(streams::kMaxCollectionSize)) {
-      full = true;
-      continue;
-    }
-    if (record.GetInt16(kCartsTopic, &topic, &blank) != code::kOk) continue;
-    std::unique_ptr<model::CardRecord> card = ResultCard(carts, topic, reporter);
-    if (card == nullptr) continue;
-    titles.insert(title);
-    hits.push_back(std::move(card));
-  }
-  if (rc != code::kEndOfTable) (void)model::ShowEngineError(carts, rc);
-
-  std::vector<std::pair<std::string_view, std::size_t>> order;
-  order.reserve(hits.size());
-  for (std::size_t i = 0; i < hits.size(); ++i) order.emplace_back(hits[i]->Title(), i);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return streams::CompareBytes(a.first, b.first) < 0;
-  });
-  for (const auto& entry : order) {
-    const model::CardList::InsertResult inserted = list->Insert(hits[entry.second]);
-    if (!inserted.status.ok()) full = true;
-  }
-  if (full) reporter.Warning(model::kListLimitWarning);
-  progress.Finish();
-  return list;
-}
 
 std::string WorkingDirectoryText() {
   const os::MappedPath config = os::MapDosPath(WorkingDirectoryFile().dos_path);
@@ -151,32 +65,6 @@ os::MappedPath InWorkingDirectory(std::string_view name) {
   os::MappedPath mapped = os::MapDosPath(WorkingDirectoryText() + std::string(name));
   if (mapped.ok) mapped.path = os::ResolveIgnoringCase(mapped.path);
   return mapped;
-}
-
-streams::Status SaveSearchResults(const model::CardList& list, const std::string& native_path) {
-  const std::string temp = native_path + ".new";
-  streams::FileStream out(temp, streams::FileMode::kCreate);
-  if (out.ok()) out.WriteObject(list);
-  streams::Status status = out.Close();
-  if (status.ok() && std::rename(temp.c_str(), native_path.c_str()) != 0) {
-    status = streams::Status::IoError("cannot replace " + native_path, errno);
-  }
-  if (!status.ok()) std::remove(temp.c_str());
-  return status;
-}
-
-std::unique_ptr<model::CardList> ReadSearchResults(const std::string& native_path,
-                                                   const streams::TypeRegistry& registry,
-                                                   streams::Status* status) {
-  streams::FileStream in(native_path, streams::FileMode::kRead);
-  in.set_registry(registry);
-  std::unique_ptr<model::CardList> list;
-  if (in.ok()) list = in.ReadObjectAs<model::CardList>();
-  if (list == nullptr && in.ok())
-    in.SetError(streams::Status::Corrupt(native_path + " holds no card list"));
-  if (status != nullptr) *status = in.status();
-  (void)in.Close();
-  return list;
 }
 
 std::unique_ptr<browse::CardListDialog> BuildCardListDialog(ShellApplication& app,
@@ -204,7 +92,8 @@ int FocusedCard(const browse::CardListDialog& dialog) {
   return std::max(0, titles->focused());
 }
 
-void RunResultLoop(ShellApplication& app, model::CardList& list) {
+void RunResultLoop(ShellApplication& app, model::CardList& list,
+                   const std::vector<std::string>& words) {
   int index = 0;
   std::int32_t chosen = 0;
   std::uint16_t ended = ui::kCmCancel;
@@ -231,9 +120,30 @@ void RunResultLoop(ShellApplication& app, model::CardList& list) {
     opening.texts_file = TextsFile(app, "");
     opening.article_no = chosen;
     opening.help_ctx = kTextsHelpCtx;
+    opening.hit_words = words;
     app.hooks().open_article(opening);
   }
 }
+
+namespace {
+
+// Keeps `results` in "search.col" for F4 (an error box when it cannot), then runs the result
+// loop over them.
+void ShowResults(ShellApplication& app, model::CardList& results,
+                 const std::vector<std::string>& words) {
+  const os::MappedPath file = InWorkingDirectory(kSearchFileName);
+  const streams::Status saved = file.ok ? model::SaveSearchResults(results, file.path)
+                                        : streams::Status::NotFound(file.error);
+  // The hits are shown all the same; only F4 will not find them.
+  if (!saved.ok()) {
+    ShowError("\x03" + std::string(kSearchFileName) + ":\r" +
+              streams::Utf8ToCp866(saved.ToString()));
+  }
+  app.state().result_words = saved.ok() ? words : std::vector<std::string>();
+  RunResultLoop(app, results, words);
+}
+
+}  // namespace
 
 bool SearchArticles(ShellApplication& app) {
   if (CardListDialogRunning(app)) return false;
@@ -245,21 +155,79 @@ bool SearchArticles(ShellApplication& app) {
   std::unique_ptr<model::CardList> results;
   {
     widgets::WindowProgress progress;
-    results = SearchCards(app.cursor(Table::kCarts), text, progress, BoxReporter());
+    std::unique_ptr<tables::TitleIndex> index;
+    if (app.database() != nullptr) index = model::OpenTitleIndex(*app.database());
+    results =
+        model::SearchCards(app.cursor(Table::kCarts), text, progress, BoxReporter(), index.get());
   }
   if (results->empty()) {
-    ui::MessageBox("Нет статей с таким контекстом."_cp, ui::kMfWarning | ui::kMfCancelButton);
+    ui::MessageBox(kNoHits, ui::kMfWarning | ui::kMfCancelButton);
     return true;
   }
-  const os::MappedPath file = InWorkingDirectory(kSearchFileName);
-  const streams::Status saved =
-      file.ok ? SaveSearchResults(*results, file.path) : streams::Status::NotFound(file.error);
-  // The hits are shown all the same; only F4 will not find them.
-  if (!saved.ok()) {
-    ShowError("\x03" + std::string(kSearchFileName) + ":\r" +
-              streams::Utf8ToCp866(saved.ToString()));
+  ShowResults(app, *results, {});
+  return true;
+}
+
+namespace {
+
+// The word index of the texts, up to date; made first when the database has none (or one made
+// by other rules), with the user told so. nullptr when it cannot be had (the engine's error, or
+// a message, has been shown).
+std::unique_ptr<model::ArticleTextIndex> TextIndex(ShellApplication& app) {
+  if (app.database() == nullptr) return nullptr;
+  tables::Database& database = *app.database();
+  std::string path_error;
+  const std::string texts_file = TopicTextsFile(app, &path_error);
+  if (texts_file.empty()) {
+    ShowError("\x03" + path_error);
+    return nullptr;
   }
-  RunResultLoop(app, *results);
+  std::unique_ptr<model::ArticleTextIndex> index;
+  auto open = [&] {
+    return model::ArticleTextIndex::Open(database, app.cursor(Table::kTexts), texts_file,
+                                         viewer::ShowStoredLines, &index);
+  };
+  ResultCode rc = open();
+  if (rc == code::kIndexMissing || rc == code::kIndexOutOfDate) {
+    ui::MessageBox(kTextIndexBuilt, ui::kMfInformation | ui::kMfOKButton);
+    rc = model::ArticleTextIndex::Create(database);
+    if (rc == code::kOk) rc = open();
+  }
+  if (rc == code::kOk) {
+    widgets::WindowProgress progress;
+    rc = index->Update(progress);
+  }
+  if (rc != code::kOk) {
+    (void)model::ShowEngineError(app.cursor(Table::kTexts), rc);
+    ui::MessageBox(kTextIndexFailed, ui::kMfError | ui::kMfCancelButton);
+    return nullptr;
+  }
+  return index;
+}
+
+}  // namespace
+
+bool SearchArticleTexts(ShellApplication& app) {
+  if (CardListDialogRunning(app)) return false;
+  std::string& text = app.state().text_search_words;
+  if (ui::InputBox("Поиск в текстах"_cp, "Введите слова:"_cp, text, kSearchTextMax) != ui::kCmOK) {
+    return true;
+  }
+  const std::vector<std::string> words = model::SearchWords(text);
+  if (words.empty()) return true;
+  std::unique_ptr<model::ArticleTextIndex> index = TextIndex(app);
+  if (index == nullptr) return true;
+  std::unique_ptr<model::CardList> results;
+  {
+    widgets::WindowProgress progress;
+    results = model::SearchCardsByWords(app.cursor(Table::kCarts), *index, words, progress,
+                                        BoxReporter());
+  }
+  if (results->empty()) {
+    ui::MessageBox(kNoArticlesWithWords, ui::kMfWarning | ui::kMfCancelButton);
+    return true;
+  }
+  ShowResults(app, *results, words);
   return true;
 }
 
@@ -267,17 +235,18 @@ bool ShowPreviousResults(ShellApplication& app) {
   if (CardListDialogRunning(app)) return false;
   const os::MappedPath file = InWorkingDirectory(kSearchFileName);
   std::unique_ptr<model::CardList> results;
-  if (file.ok) results = ReadSearchResults(file.path, app.registry());
+  if (file.ok) results = model::ReadSearchResults(file.path, app.registry());
   if (results == nullptr) {
     ui::MessageBox(app.String(text::kNoPreviousResults), ui::kMfWarning | ui::kMfCancelButton);
     return false;
   }
-  RunResultLoop(app, *results);
+  RunResultLoop(app, *results, app.state().result_words);
   return false;
 }
 
 bool HandleSearchKey(ShellApplication& app, std::uint16_t key_code) {
   if (key_code == ui::kKeyF3) return SearchArticles(app);
+  if (key_code == ui::kKeyShiftF3) return SearchArticleTexts(app);
   if (key_code == ui::kKeyF4) return ShowPreviousResults(app);
   return false;
 }

@@ -63,13 +63,14 @@ struct ProgramArticles {
     };
   }
 
-  void Open(std::unique_ptr<viewer::TextSource> source, const std::string& container_name,
-            const ArticleOrigin& origin) {
-    if (app.desktop() == nullptr) return;
+  ArticleWindow* Open(std::unique_ptr<viewer::TextSource> source, const std::string& container_name,
+                      const ArticleOrigin& origin) {
+    if (app.desktop() == nullptr) return nullptr;
     FillCommandServices();
     ArticleWindow* window =
         OpenArticle(*app.desktop(), std::move(source), container_name, origin, context);
     if (window != nullptr) app.state().current_article_view = window->view();
+    return window;
   }
 
   ShellApplication& app;
@@ -188,14 +189,17 @@ void InstallArticleWindows(ShellApplication& app) {
   };
 
   app.hooks().open_article = [articles](const ArticleOpening& opening) {
-    articles->Open(std::make_unique<viewer::StoreTextSource>(opening.cursor, opening.texts_file,
-                                                             BoxReporter()),
-                   ContainerOf(opening.texts_file),
-                   {.article = opening.article_no,
-                    .list_index = opening.list_index,
-                    .topic_command = opening.topic_command,
-                    .return_to_list = opening.return_to_list,
-                    .help_ctx = opening.help_ctx});
+    ArticleWindow* window = articles->Open(std::make_unique<viewer::StoreTextSource>(
+                                               opening.cursor, opening.texts_file, BoxReporter()),
+                                           ContainerOf(opening.texts_file),
+                                           {.article = opening.article_no,
+                                            .list_index = opening.list_index,
+                                            .topic_command = opening.topic_command,
+                                            .return_to_list = opening.return_to_list,
+                                            .help_ctx = opening.help_ctx});
+    if (window != nullptr && !opening.hit_words.empty()) {
+      window->view()->ShowWordHits(opening.hit_words);
+    }
   };
   app.hooks().history_of = [](ui::View& view) -> std::optional<HistoryPosition> {
     const auto* article = dynamic_cast<const viewer::ArticleView*>(&view);

@@ -17,6 +17,7 @@ inline constexpr std::uint16_t kShowClipboard = 105;
 inline constexpr std::uint16_t kSetCopyMode = 107;
 inline constexpr std::uint16_t kSearch = 172;           // becomes the key F3
 inline constexpr std::uint16_t kPreviousResults = 173;  // becomes the key F4
+inline constexpr std::uint16_t kSearchTexts = 177;      // becomes the key Shift+F3
 inline constexpr std::uint16_t kWorkingDirectory = 176;
 inline constexpr std::uint16_t kPopWindow = 3098;
 inline constexpr std::uint16_t kPopConfig = 4021;

@@ -263,6 +263,9 @@ void ShellApplication::GetEvent(ui::Event& event) {
       case cm::kPreviousResults:
         event = ui::Event::Key(ui::kKeyF4);
         break;
+      case cm::kSearchTexts:
+        event = ui::Event::Key(ui::kKeyShiftF3);
+        break;
       case ui::kCmHelp:
         if (!state_.help_in_use && ShowHelp()) ClearEvent(event);
         return;
@@ -271,7 +274,8 @@ void ShellApplication::GetEvent(ui::Event& event) {
     }
   }
   if (event.what == ui::kEvKeyDown &&
-      (event.key_down.key_code == ui::kKeyF3 || event.key_down.key_code == ui::kKeyF4)) {
+      (event.key_down.key_code == ui::kKeyF3 || event.key_down.key_code == ui::kKeyF4 ||
+       event.key_down.key_code == ui::kKeyShiftF3)) {
     if (options_.hooks.search_key && options_.hooks.search_key(event.key_down.key_code)) {
       ClearEvent(event);
     }

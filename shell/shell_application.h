@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/engine_settings.h"
 #include "platform/streams/resource_file.h"
@@ -54,8 +55,8 @@ struct ShellHooks {
   std::function<void(int topic)> show_topic_list;
   // Command 4002: open the Mover window.
   std::function<void()> open_mover;
-  // The keys F3 and F4 wherever they are fetched (article search, previous results). Returns
-  // true when it handled the key, which is then consumed.
+  // The keys F3, Shift+F3 and F4 wherever they are fetched (article search, search in the
+  // texts, previous results). Returns true when it handled the key, which is then consumed.
   std::function<bool(std::uint16_t key_code)> search_key;
   // Open article: an article window for the article the searches and topic lists chose.
   std::function<void(const ArticleOpening& opening)> open_article;
@@ -84,7 +85,11 @@ struct ProgramState {
   ui::View* current_article_view = nullptr;  // the answer to query 3174 at the last command
   ui::View* current_mover_window = nullptr;  // the answer to query 4003 at the last command
   std::uint16_t text_view_mode = 0;
-  std::string search_text;                 // at most 79 bytes
+  std::string search_text;        // at most 79 bytes
+  std::string text_search_words;  // the words of the full-text search, at most 79 bytes
+  // The folded words of the full-text search whose results "search.col" holds (empty after a
+  // title search): F4 shows where they stand in an article it opens.
+  std::vector<std::string> result_words;
   ui::Window* clipboard_window = nullptr;  // owned by the desktop; null when there is none
   std::string texts_path;                  // line 8 of "morvalen.env"
   bool help_in_use = false;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tables/cursor.h"
 
@@ -32,6 +33,9 @@ struct ArticleOpening {
   std::uint16_t topic_command = 0;  // 10000 + topic, 0 when not opened from a topic list
   bool return_to_list = false;
   std::uint16_t help_ctx = 0;
+  // The folded words of a full-text search: the article opens where the first of them stands,
+  // all of them marked as the text search marks what it found.
+  std::vector<std::string> hit_words;
 };
 
 // How a topic list ended.

@@ -1,86 +1,20 @@
 #include "tables/cursor.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
 
 #include "platform/streams/cp866.h"
 #include "tables/database.h"
+#include "tables/field_conversion.h"
+#include "tables/text_matcher.h"
 
 namespace tables {
 namespace {
 
 constexpr int kFirstBatch = 16;  // small after a search: callers often read a few rows only
 constexpr int kLargestBatch = 1024;
-
-// Unicode (BMP) to code page 866; 0 means "none" for every character but U+0000.
-const std::array<unsigned char, 65536>& ReverseTable() {
-  static const auto* table = [] {
-    auto* t = new std::array<unsigned char, 65536>();
-    for (int b = 0x80; b < 0x100; ++b) {
-      (*t)[streams::Cp866ToUnicode(static_cast<std::uint8_t>(b))] = static_cast<unsigned char>(b);
-    }
-    return t;
-  }();
-  return *table;
-}
-
-// UTF-8 from the database to code page 866, at most `width` characters, reusing out's storage.
-// A character code page 866 lacks, and a malformed sequence, becomes '?'. Runs for every text of
-// every row a scan reads, hence the direct writes and the inline two-byte case (Cyrillic).
-void Utf8ToCp866Cut(std::string_view utf8, std::size_t width, std::string* out) {
-  const auto& reverse = ReverseTable();
-  out->resize(std::min(width, utf8.size()));  // a character takes at least one byte
-  char* const begin = out->data();
-  char* to = begin;
-  char* const end = begin + out->size();
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* const stop = p + utf8.size();
-  while (p < stop && to < end) {
-    const unsigned char b0 = *p;
-    if (b0 < 0x80) {
-      *to++ = static_cast<char>(b0);
-      ++p;
-      continue;
-    }
-    char32_t c;
-    if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2 && p + 1 < stop && (p[1] & 0xC0) == 0x80) {
-      c = (char32_t{b0} & 0x1F) << 6 | (p[1] & 0x3F);
-      p += 2;
-    } else if ((b0 & 0xF0) == 0xE0 && p + 2 < stop && (p[1] & 0xC0) == 0x80 &&
-               (p[2] & 0xC0) == 0x80) {
-      c = (char32_t{b0} & 0x0F) << 12 | (char32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
-      p += 3;
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    } else {
-      // Four-byte and malformed sequences: the general decoder knows how far to skip.
-      const std::string_view rest(reinterpret_cast<const char*>(p),
-                                  static_cast<std::size_t>(stop - p));
-      p += streams::DecodeUtf8(rest, &c);
-    }
-    const unsigned char b = c < 0x10000 ? reverse[c] : 0;
-    *to++ = b != 0 ? static_cast<char>(b) : '?';
-  }
-  out->resize(static_cast<std::size_t>(to - begin));
-}
-
-// 'YYYY-MM-DD' to year * 10000 + month * 100 + day; false when malformed or not a date.
-bool ParseDate(std::string_view s, std::int64_t* packed) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  int digits[8];
-  int n = 0;
-  for (std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (s[k] < '0' || s[k] > '9') return false;
-    digits[n++] = s[k] - '0';
-  }
-  const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-  const int m = digits[4] * 10 + digits[5];
-  const int d = digits[6] * 10 + digits[7];
-  const Date date{static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(m),
-                  static_cast<std::int16_t>(y)};
-  if (!IsValidDate(date)) return false;
-  *packed = std::int64_t{y} * 10000 + m * 100 + d;
-  return true;
-}
 
 std::string Quoted(std::string_view name) {
   std::string s;
@@ -122,8 +56,9 @@ Cursor::~Cursor() {
 
 void Cursor::Close() {
   if (database_ == nullptr) return;
-  from_begin_.Finalize();
-  after_key_.Finalize();
+  reads_ = nullptr;
+  all_reads_.reset();
+  some_reads_.clear();
   seek_.clear();
   exact_.Finalize();
   insert_.Finalize();
@@ -144,6 +79,54 @@ const std::string& Cursor::lock_holder() const {
   return database_ != nullptr ? database_->lock_holder_ : kNone;
 }
 
+ResultCode Cursor::PrepareReads(std::vector<int> fields, std::unique_ptr<Reads>* out) const {
+  sqlite3* db = database_->db_;
+  const int keys = layout_->key_fields;
+  std::string columns;
+  for (int field : fields) {
+    if (!columns.empty()) columns += ", ";
+    columns += Quoted(layout_->fields[field].name);
+  }
+  const std::string key_columns = "(" + List(*layout_, keys, ", ", 0, false) + ")";
+  const std::string order = " ORDER BY " + List(*layout_, keys, ", ", 0, false);
+  const std::string select = "SELECT " + columns + " FROM " + Quoted(layout_->name);
+  auto reads = std::make_unique<Reads>();
+  reads->fields = std::move(fields);
+  int rc = reads->from_begin.Prepare(db, select + order + " LIMIT ?1");
+  if (rc == SQLITE_OK) {
+    rc = reads->after_key.Prepare(db, select + " WHERE " + key_columns + " > (" +
+                                          List(*layout_, keys, ", ", 1, true) + ")" + order +
+                                          " LIMIT ?" + std::to_string(keys + 1));
+  }
+  if (rc != SQLITE_OK) return FromSqlite(rc);
+  *out = std::move(reads);
+  return code::kOk;
+}
+
+ResultCode Cursor::PrepareScan(Reads& reads) const {
+  sqlite3* db = database_->db_;
+  const int keys = layout_->key_fields;
+  std::string columns;
+  for (int field : reads.fields) {
+    if (!columns.empty()) columns += ", ";
+    columns += Quoted(layout_->fields[field].name);
+  }
+  const std::string select = "SELECT " + columns + " FROM " + Quoted(layout_->name);
+  const std::string order = " ORDER BY " + List(*layout_, keys, ", ", 0, false);
+  int rc = reads.whole.Prepare(db, select + order);
+  reads.after.resize(static_cast<std::size_t>(keys) + 1);
+  for (int j = 1; j <= keys && rc == SQLITE_OK; ++j) {
+    std::string where;
+    for (int i = 0; i < j; ++i) {
+      if (i > 0) where += " AND ";
+      where +=
+          Quoted(layout_->fields[i].name) + (i + 1 < j ? " = ?" : " > ?") + std::to_string(i + 1);
+    }
+    rc = reads.after[static_cast<std::size_t>(j)].Prepare(db, select + " WHERE " + where + order);
+  }
+  return FromSqlite(rc);
+}
+
 ResultCode Cursor::Prepare() {
   sqlite3* db = database_->db_;
   const int fields = static_cast<int>(layout_->fields.size());
@@ -154,12 +137,14 @@ ResultCode Cursor::Prepare() {
   const std::string order = " ORDER BY " + List(*layout_, keys, ", ", 0, false);
   const std::string select = "SELECT " + columns_ + " FROM " + table;
 
-  int rc = from_begin_.Prepare(db, select + order + " LIMIT ?1");
-  if (rc == SQLITE_OK) {
-    rc = after_key_.Prepare(db, select + " WHERE " + key_columns + " > (" +
-                                    List(*layout_, keys, ", ", 1, true) + ")" + order + " LIMIT ?" +
-                                    std::to_string(keys + 1));
+  std::vector<int> every_field(static_cast<std::size_t>(fields));
+  for (int i = 0; i < fields; ++i) every_field[static_cast<std::size_t>(i)] = i;
+  if (ResultCode prepared = PrepareReads(std::move(every_field), &all_reads_);
+      prepared != code::kOk) {
+    return prepared;
   }
+  reads_ = all_reads_.get();
+  int rc = SQLITE_OK;
   seek_.resize(static_cast<std::size_t>(keys) + 1);
   for (int n = 1; n <= keys && rc == SQLITE_OK; ++n) {
     std::string equal;
@@ -198,56 +183,59 @@ ResultCode Cursor::Prepare() {
   return database_->ReadChangeCounter(layout_->index, &seen_counter_);
 }
 
-void Cursor::FetchRow(const Statement& st, Row* row) const {
-  // Called once per row of every scan: one column call per field where the type allows it.
-  const int fields = static_cast<int>(layout_->fields.size());
-  row->values.resize(static_cast<std::size_t>(fields));
+void Cursor::FetchRow(const Statement& st, Row* row, const std::vector<int>* fields) const {
+  // Called once per row of every scan: one column call per field where the type allows it, and
+  // texts and dates only copied; they are converted when somebody gets them.
+  const int field_count = static_cast<int>(layout_->fields.size());
+  const int columns = fields != nullptr ? static_cast<int>(fields->size()) : field_count;
+  row->values.resize(static_cast<std::size_t>(field_count));
   row->key.resize(static_cast<std::size_t>(layout_->key_fields));
+  if (columns < field_count) {
+    for (FieldValue& v : row->values) v.state = FieldValue::State::kNotRead;
+  }
   sqlite3_stmt* stmt = st.get();
-  for (int i = 0; i < fields; ++i) {
-    FieldValue& v = row->values[i];
-    const FieldLayout& f = layout_->fields[i];
+  for (int c = 0; c < columns; ++c) {
+    const int i = fields != nullptr ? (*fields)[static_cast<std::size_t>(c)] : c;
+    FieldValue& v = row->values[static_cast<std::size_t>(i)];
+    const FieldLayout& f = layout_->fields[static_cast<std::size_t>(i)];
     int type = SQLITE_NULL;
     if (f.type == FieldType::kText || f.type == FieldType::kDate) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      if (text == nullptr) {
-        v.state = FieldValue::State::kBlank;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+      const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+      if (text == nullptr || (bytes == 0 && f.type == FieldType::kText)) {
+        v.state = FieldValue::State::kBlank;  // an empty text reads as blank
+        if (text != nullptr) type = SQLITE_TEXT;
       } else {
         type = SQLITE_TEXT;
-        const std::string_view view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-        v.state = FieldValue::State::kSet;
-        if (f.type == FieldType::kDate) {
-          if (sqlite3_column_type(stmt, i) != SQLITE_TEXT || !ParseDate(view, &v.number)) {
-            v.state = FieldValue::State::kInvalid;
-          }
-        } else {
-          Utf8ToCp866Cut(view, static_cast<std::size_t>(f.width), &v.text);
-          if (v.text.empty()) v.state = FieldValue::State::kBlank;
-        }
+        // A date another program stored as a number is no date, whatever its digits say.
+        v.state = f.type == FieldType::kDate && sqlite3_column_type(stmt, c) != SQLITE_TEXT
+                      ? FieldValue::State::kInvalid
+                      : FieldValue::State::kStored;
+        v.text.assign(text, bytes);
       }
     } else {
-      type = sqlite3_column_type(stmt, i);
+      type = sqlite3_column_type(stmt, c);
       if (type == SQLITE_INTEGER) {
         v.state = FieldValue::State::kSet;
-        v.number = sqlite3_column_int64(stmt, i);
+        v.number = sqlite3_column_int64(stmt, c);
       } else {
         v.state = type == SQLITE_NULL ? FieldValue::State::kBlank : FieldValue::State::kInvalid;
       }
     }
     if (i < layout_->key_fields) {
-      KeyPart& k = row->key[i];
+      KeyPart& k = row->key[static_cast<std::size_t>(i)];
       if (type == SQLITE_INTEGER) {
         k.type = type;
         k.number = v.number;
       } else {
         // Text keys, and anything another program stored in a key column, kept as stored.
-        k.type = sqlite3_column_type(stmt, i);
+        k.type = sqlite3_column_type(stmt, c);
         if (k.type == SQLITE_INTEGER) {
-          k.number = st.ColumnInt64(i);
+          k.number = st.ColumnInt64(c);
         } else if (k.type == SQLITE_FLOAT) {
-          k.real = sqlite3_column_double(stmt, i);
+          k.real = sqlite3_column_double(stmt, c);
         } else if (k.type != SQLITE_NULL) {
-          k.text.assign(st.ColumnText(i));
+          k.text.assign(st.ColumnText(c));
         }
       }
     }
@@ -362,9 +350,9 @@ void Cursor::StandOn(Row&& row) {
 
 // Reads the next batch after the cursor's position into ahead_.
 ResultCode Cursor::Refill() {
-  Statement& st = place_ == Place::kBeforeFirst ? from_begin_ : after_key_;
+  Statement& st = place_ == Place::kBeforeFirst ? reads_->from_begin : reads_->after_key;
   int limit_param = 1;
-  if (&st == &after_key_) {
+  if (&st == &reads_->after_key) {
     BindKey(st, 1, current_.key, layout_->key_fields);
     limit_param = layout_->key_fields + 1;
   }
@@ -373,7 +361,8 @@ ResultCode Cursor::Refill() {
     ahead_.resize(static_cast<std::size_t>(batch_));
   std::size_t n = 0;
   int rc;
-  while ((rc = st.Step()) == SQLITE_ROW) FetchRow(st, &ahead_[n++]);
+  const std::vector<int>* fields = reads_ == all_reads_.get() ? nullptr : &reads_->fields;
+  while ((rc = st.Step()) == SQLITE_ROW) FetchRow(st, &ahead_[n++], fields);
   st.Reset();
   ahead_next_ = 0;
   ahead_size_ = rc == SQLITE_DONE ? n : 0;
@@ -389,6 +378,7 @@ ResultCode Cursor::Search(int mode, int fields) {
     return Done(code::kBadSearchMode);
   }
   if (fields < 1 || fields > layout_->key_fields) return Done(code::kBadKeyFieldCount);
+  record_.Settle();
   Statement& st = seek_[fields];
   for (int i = 0; i < fields; ++i) {
     const FieldValue& v = record_.values_[i];
@@ -515,6 +505,8 @@ ResultCode Cursor::Write(Statement& st, bool has_row, int* changes) {
 
 // Insert or update from the buffer; afterwards the cursor stands on the stored record.
 ResultCode Cursor::Store(bool update) {
+  if (record_.HasUnreadField()) return Done(code::kFieldNotRead);
+  record_.Settle();
   for (int i = 0; i < layout_->key_fields; ++i) {
     if (record_.values_[i].state != FieldValue::State::kSet) return Done(code::kBlankKeyField);
   }
@@ -711,6 +703,170 @@ ResultCode Cursor::Done(ResultCode rc) {
 ResultCode Cursor::RunInTransaction(const std::function<ResultCode()>& work) {
   if (Closed()) return code::kCursorClosed;
   return Done(database_->RunInTransaction(work));
+}
+
+std::uint32_t Cursor::MaskOf(std::initializer_list<int> fields, ResultCode* rc) const {
+  const int count = static_cast<int>(layout_->fields.size());
+  std::uint32_t mask = (1u << layout_->key_fields) - 1;  // the key is always read
+  *rc = code::kOk;
+  for (int field : fields) {
+    if (field < 1 || field > count) {
+      *rc = code::kBadFieldNumber;
+      return 0;
+    }
+    mask |= 1u << (field - 1);
+  }
+  return mask;
+}
+
+Cursor::Reads* Cursor::ReadsOf(std::uint32_t mask, ResultCode* rc) {
+  *rc = code::kOk;
+  const int count = static_cast<int>(layout_->fields.size());
+  if (mask == (1u << count) - 1) return all_reads_.get();
+  std::unique_ptr<Reads>& reads = some_reads_[mask];
+  if (reads == nullptr) {
+    std::vector<int> chosen;
+    for (int i = 0; i < count; ++i) {
+      if ((mask & (1u << i)) != 0) chosen.push_back(i);
+    }
+    *rc = PrepareReads(std::move(chosen), &reads);
+    if (*rc != code::kOk) {
+      some_reads_.erase(mask);
+      return nullptr;
+    }
+  }
+  return reads.get();
+}
+
+ResultCode Cursor::ReadOnlyFields(std::initializer_list<int> fields) {
+  if (Closed()) return code::kCursorClosed;
+  ResultCode rc = code::kOk;
+  const std::uint32_t mask = MaskOf(fields, &rc);
+  if (rc != code::kOk) return Done(rc);
+  Reads* reads = ReadsOf(mask, &rc);
+  if (reads == nullptr) return Done(rc);
+  if (reads != reads_) {
+    reads_ = reads;
+    DropAhead();
+  }
+  return Done(code::kOk);
+}
+
+void Cursor::FetchKey(const Statement& st, std::vector<KeyPart>* key) const {
+  key->resize(static_cast<std::size_t>(layout_->key_fields));
+  for (int c = 0; c < layout_->key_fields; ++c) {
+    KeyPart& k = (*key)[static_cast<std::size_t>(c)];
+    k.type = st.ColumnType(c);
+    if (k.type == SQLITE_INTEGER) {
+      k.number = st.ColumnInt64(c);
+    } else if (k.type == SQLITE_FLOAT) {
+      k.real = sqlite3_column_double(st.get(), c);
+    } else if (k.type != SQLITE_NULL) {
+      k.text.assign(st.ColumnText(c));
+    }
+  }
+}
+
+ResultCode Cursor::ScanRows(std::initializer_list<int> fields, const std::function<bool()>& row,
+                            const ScanFilter& filter, std::int64_t* passed) {
+  if (Closed()) return code::kCursorClosed;
+  ResultCode rc = code::kOk;
+  std::uint32_t mask = MaskOf(fields, &rc);
+  const int field_count = static_cast<int>(layout_->fields.size());
+  if (filter.matcher != nullptr) {
+    if (filter.field < 1 || filter.field > field_count ||
+        layout_->fields[static_cast<std::size_t>(filter.field - 1)].type != FieldType::kText) {
+      return Done(code::kBadFieldNumber);
+    }
+    mask |= 1u << (filter.field - 1);
+  }
+  Reads* reads = rc == code::kOk ? ReadsOf(mask, &rc) : nullptr;
+  if (reads != nullptr && !reads->whole.prepared()) rc = PrepareScan(*reads);
+  if (rc != code::kOk) return Done(rc);
+  const std::vector<int>* chosen = reads == all_reads_.get() ? nullptr : &reads->fields;
+  // The statement's column of the filter's field.
+  int filter_column = -1;
+  if (filter.matcher != nullptr) {
+    filter_column = filter.field - 1;
+    if (chosen != nullptr) {
+      filter_column = static_cast<int>(std::find(chosen->begin(), chosen->end(), filter.field - 1) -
+                                       chosen->begin());
+    }
+  }
+  const auto filter_width =
+      filter.matcher != nullptr
+          ? static_cast<std::size_t>(
+                layout_->fields[static_cast<std::size_t>(filter.field - 1)].width)
+          : 0;
+  const int keys = layout_->key_fields;
+  DropAhead();
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<KeyPart> last;  // the key of the last row read; empty before the first
+  int stage = keys;           // which of reads->after goes on after `last`
+  bool any = false;
+  std::int64_t passed_over = 0;
+  for (;;) {
+    Statement& st = last.empty() ? reads->whole : reads->after[static_cast<std::size_t>(stage)];
+    if (!last.empty()) BindKey(st, 1, last, stage);
+    const auto slice_end = Clock::now() + std::chrono::milliseconds(kScanSliceMilliseconds);
+    bool again = false;  // the statement was left early: go on after `last` anew
+    int step;
+    int rows = 0;
+    while ((step = st.Step()) == SQLITE_ROW) {
+      // A row the filter rules out on the bytes SQLite holds is neither read nor handed over.
+      if (filter_column >= 0 && filter.matcher->filtering()) {
+        const std::string_view stored = st.ColumnText(filter_column);
+        if (!filter.matcher->MayHoldStored(stored, filter_width)) {
+          ++passed_over;
+          if (++rows % 256 == 0 && Clock::now() >= slice_end) {
+            FetchKey(st, &last);
+            again = true;
+            break;
+          }
+          continue;
+        }
+      }
+      FetchRow(st, &current_, chosen);
+      place_ = Place::kOnRecord;
+      any = true;
+      std::swap(record_.values_, current_.values);
+      current_stale_ = true;  // a ReadCurrent in `row` reads the whole record by its key
+      last = current_.key;
+      seen_epoch_ = database_->write_epoch_;
+      const std::uint64_t epoch = database_->write_epoch_;
+      if (passed != nullptr) *passed = passed_over;
+      if (!row()) {
+        st.Reset();
+        return Done(code::kOk);
+      }
+      // A write shows in the rows after it only through a new statement; so does every other
+      // station's write once the slice is over.
+      if (database_->write_epoch_ != epoch || (++rows % 256 == 0 && Clock::now() >= slice_end)) {
+        again = true;
+        break;
+      }
+    }
+    st.Reset();
+    if (passed != nullptr) *passed = passed_over;
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return Done(FromSqlite(step));
+    if (again) {
+      stage = keys;
+      continue;
+    }
+    if (!last.empty() && stage > 1 && &st != &reads->whole) {
+      --stage;  // the rows equal to `last` in one field less
+      continue;
+    }
+    if (!any) place_ = Place::kAfterLast;
+    return Done(code::kEndOfTable);
+  }
+}
+
+void Cursor::ReadAllFields() {
+  if (Closed() || reads_ == all_reads_.get()) return;
+  reads_ = all_reads_.get();
+  DropAhead();
 }
 
 ResultCode Cursor::Refresh() {

@@ -15,6 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,15 @@ namespace tables {
 
 class Database;
 class Engine;
+class TextMatcher;
 
 enum class SearchMode { kFirstMatch = 0, kClosest = 2 };
+
+// What Cursor::ScanRows may pass over: rows whose text field `field` the matcher rules out.
+struct ScanFilter {
+  int field = 0;                   // a text field, 1-based
+  TextMatcher* matcher = nullptr;  // none: every row is handed over
+};
 
 class Cursor {
  public:
@@ -44,6 +54,8 @@ class Cursor {
   bool is_network() const;
   // The engine of the cursor's database; nullptr once the database is closed.
   Engine* engine() const;
+  // The cursor's database; nullptr once it is closed.
+  Database* database() const { return database_; }
   // The database's name of the station whose lock refused the last operation.
   const std::string& lock_holder() const;
 
@@ -97,6 +109,33 @@ class Cursor {
   // writes of all its cursors inside stay together or are undone together. The result is also
   // the cursor's last result.
   [[nodiscard]] ResultCode RunInTransaction(const std::function<ResultCode()>& work);
+  // Reading a few fields. A scan that needs some fields of every row names them (1-based): the
+  // rows Next reads from then on bring those fields and the key fields only, and the others
+  // are not read: getting one gives kFieldNotRead, and storing a buffer that still holds one
+  // (Append, Insert, UpdateCurrent) is refused with kFieldNotRead, so a record read in part
+  // never overwrites what it did not read. Search, and a second ReadCurrent of the same record,
+  // still fetch every field. kBadFieldNumber for a number outside the layout, and nothing
+  // changes. Drops what was read ahead.
+  [[nodiscard]] ResultCode ReadOnlyFields(std::initializer_list<int> fields);
+  // Every field again (the default).
+  void ReadAllFields();
+
+  // A pass over the whole table: from its first row on, in key order, each row is read into the
+  // buffer, `fields` and the key fields only as ReadOnlyFields says, and `row` is called; it may
+  // get fields, ReadCurrent the row again and search, and returns false to stop. Far cheaper per
+  // row than Next and ReadCurrent: one statement steps over the rows, without a batch. It holds
+  // the table open for a slice of time only (kScanSliceMilliseconds), then lets other stations
+  // write and goes on after the last row read, which it also does after any write through this
+  // database. With a filter, a row whose text field the filter's matcher rules out on the bytes
+  // the database holds (TextMatcher::MayHoldStored) is passed over: neither read nor handed to
+  // `row`; *passed (when given) counts them, also while `row` runs. Afterwards the cursor stands
+  // on the last row given to `row`. 101 when the table ended, 0 when `row` stopped the pass, an
+  // engine error otherwise (kBadFieldNumber for a field outside the layout or a filter on a field
+  // that is no text).
+  static constexpr int kScanSliceMilliseconds = 100;
+  [[nodiscard]] ResultCode ScanRows(std::initializer_list<int> fields,
+                                    const std::function<bool()>& row, const ScanFilter& filter = {},
+                                    std::int64_t* passed = nullptr);
 
  private:
   friend class Database;
@@ -115,13 +154,37 @@ class Cursor {
   };
   enum class Place { kBeforeFirst, kOnRecord, kAfterKey, kAfterLast };
 
+  // The statements that read batches of rows, for one choice of fields (0-based, ascending, the
+  // key fields first); column c of a row they give is field fields[c].
+  struct Reads {
+    std::vector<int> fields;
+    Statement from_begin;
+    Statement after_key;
+    // For ScanRows, prepared on its first use: every row, and the rows after a key in the
+    // shape SQLite steps through without comparing each row with the key: after[j] (j = 1 ..
+    // key fields) holds the rows equal to the key in its first j - 1 fields and greater in
+    // field j, so after[n] .. after[1] in turn give every row after it.
+    Statement whole;
+    std::vector<Statement> after;
+  };
+
   ResultCode Prepare();
+  ResultCode PrepareReads(std::vector<int> fields, std::unique_ptr<Reads>* out) const;
+  ResultCode PrepareScan(Reads& reads) const;
+  // The reads of the fields of `mask` (bits of 0-based fields, the key's included), prepared
+  // once; nullptr with *rc on failure.
+  Reads* ReadsOf(std::uint32_t mask, ResultCode* rc);
+  std::uint32_t MaskOf(std::initializer_list<int> fields, ResultCode* rc) const;
   void Close();  // by the database
   // Every operation that reached the database ends here.
   ResultCode Done(ResultCode rc);
   bool Closed() const { return database_ == nullptr; }
 
-  void FetchRow(const Statement& st, Row* row) const;
+  // A row of `st`, whose columns are `fields` (nullptr: every field in order). Texts and dates
+  // stay as stored until they are got; the fields not among them become kNotRead.
+  void FetchRow(const Statement& st, Row* row, const std::vector<int>* fields = nullptr) const;
+  // The key of the row `st` stands on, whose first columns are the key fields.
+  void FetchKey(const Statement& st, std::vector<KeyPart>* key) const;
   void BindKey(Statement& st, int first_param, const std::vector<KeyPart>& key, int parts) const;
   // Binds field values in the database's form (UTF-8 texts, 'YYYY-MM-DD' dates, NULL blanks).
   void BindValue(Statement& st, int param, int field, const FieldValue& value) const;
@@ -149,8 +212,11 @@ class Cursor {
   std::int64_t seen_counter_ = 0;
 
   std::string columns_;  // "c1, c2, ..." in field order
-  Statement from_begin_;
-  Statement after_key_;
+  // Batches of every field, and of the fields chosen by ReadOnlyFields (by bit mask of fields,
+  // prepared once); reads_ is the one in use.
+  std::unique_ptr<Reads> all_reads_;
+  std::map<std::uint32_t, std::unique_ptr<Reads>> some_reads_;
+  Reads* reads_ = nullptr;
   std::vector<Statement> seek_;  // by number of key fields compared, 1-based
   Statement exact_;
   Statement insert_;

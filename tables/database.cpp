@@ -41,6 +41,7 @@ Database::~Database() {
   cursors_.clear();
   counter_.Finalize();
   begin_.Finalize();
+  begin_reading_.Finalize();
   commit_.Finalize();
   rollback_.Finalize();
   journal_mode_.Finalize();
@@ -136,6 +137,7 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(engine.buffer_kilobytes());
   Execute(database->db_, cache);
   rc = database->begin_.Prepare(database->db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = database->begin_reading_.Prepare(database->db_, "BEGIN DEFERRED");
   if (rc == SQLITE_OK) rc = database->commit_.Prepare(database->db_, "COMMIT");
   if (rc == SQLITE_OK) rc = database->rollback_.Prepare(database->db_, "ROLLBACK");
   if (rc != SQLITE_OK) return FromSqlite(rc);
@@ -337,6 +339,24 @@ ResultCode Database::TakeBack(std::string* detail) {
   SetDetail(detail, "the database in " + directory_ + " is in use" +
                         (holder.empty() ? std::string() : " by " + holder));
   return rc;
+}
+
+ResultCode Database::RunReading(const std::function<ResultCode()>& work) {
+  if (in_transaction_ || sqlite3_get_autocommit(db_) == 0) return work();
+  const EndsBusyWait end_wait{this};
+  int rc = begin_reading_.Step();
+  begin_reading_.Reset();
+  if (rc != SQLITE_DONE) return FromSqlite(rc);
+  const ResultCode result = work();
+  // A transaction that only read ends without writing anything; should the end fail, the
+  // rollback ends it all the same.
+  rc = commit_.Step();
+  commit_.Reset();
+  if (rc != SQLITE_DONE && sqlite3_get_autocommit(db_) == 0) {
+    rollback_.Step();
+    rollback_.Reset();
+  }
+  return result;
 }
 
 ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,

@@ -74,6 +74,12 @@ class Database {
   ResultCode HandOver();
   ResultCode TakeBack(std::string* detail = nullptr);
   bool handed_over() const { return locks_ == nullptr; }
+  // Runs `work`, which only reads through this database's cursors, within one read of the file:
+  // the reads see one state of it, and the file is locked once for all of them instead of once
+  // for each, which makes many small reads (the rows an index names) several times cheaper.
+  // Other stations' writes wait for its end, so keep it short. Inside a transaction it just runs
+  // `work`. Returns what `work` returns.
+  ResultCode RunReading(const std::function<ResultCode()>& work);
 
   Engine& engine() const { return *engine_; }
   const std::string& directory() const { return directory_; }
@@ -83,6 +89,8 @@ class Database {
 
  private:
   friend class Cursor;
+  friend class TitleIndex;
+  friend class WordIndex;
   explicit Database(Engine& engine) : engine_(&engine) {}
 
   ResultCode EnsureBookkeeping(std::string_view table);
@@ -122,6 +130,7 @@ class Database {
   bool in_transaction_ = false;  // RunInTransaction is running: writes join its transaction
   Statement counter_;
   Statement begin_;
+  Statement begin_reading_;
   Statement commit_;
   Statement rollback_;
   Statement journal_mode_;

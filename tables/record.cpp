@@ -2,10 +2,25 @@
 
 #include <limits>
 
+#include "tables/field_conversion.h"
+#include "tables/text_matcher.h"
+
 namespace tables {
 namespace {
 
 bool IsInteger(FieldType t) { return t == FieldType::kInt16 || t == FieldType::kInt32; }
+
+// A stored value in the engine's form. REQUIRES: from.state is kStored.
+void Convert(const FieldLayout& field, const FieldValue& from, FieldValue* to) {
+  if (field.type == FieldType::kDate) {
+    to->state =
+        ParseDate(from.text, &to->number) ? FieldValue::State::kSet : FieldValue::State::kInvalid;
+    return;
+  }
+  // A stored text is never empty (an empty one is blank when read), nor is its conversion.
+  Utf8ToCp866Cut(from.text, static_cast<std::size_t>(field.width), &to->text);
+  to->state = FieldValue::State::kSet;
+}
 
 }  // namespace
 
@@ -85,6 +100,25 @@ ResultCode Record::PutText(int field, std::string_view cp866) {
   return code::kOk;
 }
 
+void Record::Settle() {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    FieldValue& v = values_[i];
+    if (v.state != FieldValue::State::kStored) continue;
+    FieldValue settled;
+    Convert(layout_->fields[i], v, &settled);
+    v.state = settled.state;
+    v.number = settled.number;
+    v.text.swap(settled.text);
+  }
+}
+
+bool Record::HasUnreadField() const {
+  for (const FieldValue& v : values_) {
+    if (v.state == FieldValue::State::kNotRead) return true;
+  }
+  return false;
+}
+
 ResultCode Record::GetInteger(int field, std::int64_t low, std::int64_t high, std::int64_t* value,
                               bool* blank) const {
   const FieldValue* slot = nullptr;
@@ -95,7 +129,10 @@ ResultCode Record::GetInteger(int field, std::int64_t low, std::int64_t high, st
       *blank = true;
       return code::kOk;
     case FieldValue::State::kInvalid:
+    case FieldValue::State::kStored:  // integers are never held as stored
       return code::kStoredValueInvalid;
+    case FieldValue::State::kNotRead:
+      return code::kFieldNotRead;
     case FieldValue::State::kSet:
       break;
   }
@@ -130,6 +167,12 @@ ResultCode Record::GetInt32(int field, std::int32_t* value, bool* blank) const {
 ResultCode Record::GetDate(int field, Date* value, bool* blank) const {
   const FieldValue* slot = nullptr;
   if (ResultCode rc = ConstSlot(field, false, true, &slot); rc != code::kOk) return rc;
+  if (slot->state == FieldValue::State::kNotRead) return code::kFieldNotRead;
+  FieldValue converted;
+  if (slot->state == FieldValue::State::kStored) {
+    Convert(layout_->fields[field - 1], *slot, &converted);
+    slot = &converted;
+  }
   if (slot->state == FieldValue::State::kInvalid) return code::kStoredValueInvalid;
   if (slot->state == FieldValue::State::kBlank) {
     *value = Date{};
@@ -146,6 +189,13 @@ ResultCode Record::GetDate(int field, Date* value, bool* blank) const {
 ResultCode Record::GetText(int field, std::string* value, bool* blank) const {
   const FieldValue* slot = nullptr;
   if (ResultCode rc = ConstSlot(field, true, false, &slot); rc != code::kOk) return rc;
+  if (slot->state == FieldValue::State::kNotRead) return code::kFieldNotRead;
+  if (slot->state == FieldValue::State::kStored) {
+    // Straight into the caller's string: a scan gets one field of every row this way.
+    Utf8ToCp866Cut(slot->text, static_cast<std::size_t>(layout_->fields[field - 1].width), value);
+    *blank = false;
+    return code::kOk;
+  }
   if (slot->state == FieldValue::State::kInvalid) return code::kStoredValueInvalid;
   if (slot->state == FieldValue::State::kBlank) {
     if (layout_->fields[field - 1].blank_reads_as_ff) {
@@ -159,6 +209,21 @@ ResultCode Record::GetText(int field, std::string* value, bool* blank) const {
   value->assign(slot->text);
   *blank = false;
   return code::kOk;
+}
+
+ResultCode Record::TextHolds(int field, TextMatcher& matcher, bool* holds) const {
+  const FieldValue* slot = nullptr;
+  if (ResultCode rc = ConstSlot(field, true, false, &slot); rc != code::kOk) return rc;
+  if (slot->state == FieldValue::State::kStored) {
+    *holds =
+        matcher.HoldsStored(slot->text, static_cast<std::size_t>(layout_->fields[field - 1].width));
+    return code::kOk;
+  }
+  std::string text;
+  bool blank = false;
+  const ResultCode rc = GetText(field, &text, &blank);
+  if (rc == code::kOk) *holds = matcher.HoldsConverted(text);
+  return rc;
 }
 
 }  // namespace tables

@@ -15,6 +15,8 @@
 
 namespace tables {
 
+class TextMatcher;
+
 struct Date {
   std::uint8_t day = 0;
   std::uint8_t month = 0;
@@ -26,12 +28,15 @@ struct Date {
 bool IsValidDate(const Date& date);
 
 // One field's value. kInvalid marks a stored value that does not fit the field's type (written by
-// another program); reading it gives kStoredValueInvalid.
+// another program); reading it gives kStoredValueInvalid. A value a cursor read stays as the
+// database holds it (kStored: `text` holds the UTF-8 of a text or the 'YYYY-MM-DD' of a date)
+// until somebody gets it, so a field nobody asks for costs no conversion. kNotRead marks a field
+// the read left out (Cursor::ReadOnlyFields).
 struct FieldValue {
-  enum class State : std::uint8_t { kBlank, kSet, kInvalid };
+  enum class State : std::uint8_t { kBlank, kSet, kInvalid, kStored, kNotRead };
   State state = State::kBlank;
   std::int64_t number = 0;  // integers; dates as year * 10000 + month * 100 + day
-  std::string text;         // texts, code page 866
+  std::string text;         // texts, code page 866; kStored: as the database holds it
 };
 
 class Record {
@@ -57,14 +62,24 @@ class Record {
 
   // Get field `field`. *blank tells whether it was blank; a blank gives 0, an empty text or a zero
   // date, except a blank mark field ("MarkFirst", "MarkSecond"), which reads as the one-character
-  // text 0xFF. Outputs are untouched on failure.
+  // text 0xFF. A field the last read left out gives kFieldNotRead. Outputs are untouched on
+  // failure.
   [[nodiscard]] ResultCode GetInt16(int field, std::int16_t* value, bool* blank) const;
   [[nodiscard]] ResultCode GetInt32(int field, std::int32_t* value, bool* blank) const;
   [[nodiscard]] ResultCode GetDate(int field, Date* value, bool* blank) const;
   [[nodiscard]] ResultCode GetText(int field, std::string* value, bool* blank) const;
+  // Whether text field `field`, as GetText gives it, holds the matcher's text once folded
+  // (tables/text_matcher.h). Fails as GetText does.
+  [[nodiscard]] ResultCode TextHolds(int field, TextMatcher& matcher, bool* holds) const;
 
  private:
   friend class Cursor;
+
+  // Converts every value still held as the database stored it into the engine's form, as a
+  // get would see it (before the buffer is written or compared).
+  void Settle();
+  // Whether a field holds kNotRead.
+  bool HasUnreadField() const;
 
   // Checks the field number and the field's type class; returns the value slot or nullptr.
   ResultCode Slot(int field, bool want_text, bool want_date, FieldValue** out);

@@ -120,6 +120,9 @@ constexpr CodeText kTexts[] = {
     {407, "Invalid lock handle"},
     {408, "Cursor is closed"},
     {409, "Engine is closed"},
+    {410, "Field was not read"},
+    {411, "Search index is missing"},
+    {412, "Search index was built by other rules; build it anew"},
 };
 
 constexpr bool Ascending() {

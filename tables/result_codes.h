@@ -81,6 +81,10 @@ inline constexpr ResultCode kNoCurrentRecord = 406;
 inline constexpr ResultCode kBadLockHandle = 407;
 inline constexpr ResultCode kCursorClosed = 408;
 inline constexpr ResultCode kEngineClosed = 409;
+inline constexpr ResultCode kFieldNotRead = 410;
+// Search indexes (title_index.h, word_index.h).
+inline constexpr ResultCode kIndexMissing = 411;
+inline constexpr ResultCode kIndexOutOfDate = 412;
 }  // namespace code
 
 // The text of the error report: the engine's text for every code it knows; for another code,

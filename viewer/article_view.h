@@ -119,6 +119,9 @@ class ArticleView : public ui::Scroller {
   // Broadcast 4023: asks for a text and marks where it occurs; SearchFor does the marking.
   void SearchText();
   void SearchFor(std::string_view text);
+  // Marks where the full-text search found `words` (viewer/text_search.h, FindWordStarts) as the
+  // text search marks its finds, and scrolls the first of them into view, its line on top.
+  void ShowWordHits(const std::vector<std::string>& words);
   // Command 4014: edits the stored text in the external editor and shows it anew.
   void EditExternally();
   // Command 174: opens the private addition to the article shown (broadcast 175), titled by

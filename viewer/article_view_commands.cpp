@@ -449,6 +449,20 @@ void ArticleView::SearchFor(std::string_view text) {
   DrawView();
 }
 
+void ArticleView::ShowWordHits(const std::vector<std::string>& words) {
+  LinkIndex& index = text_.link_index();
+  index.ClearHits();
+  const std::vector<FoundSpan> found = FindWordStarts(text_.lines(), words);
+  for (const FoundSpan& span : found) index.AddHit(span);
+  if (!found.empty()) {
+    const FoundSpan& first = found.front();
+    // The whole word in view: from the first column when it fits there.
+    const int x = first.end_column <= size().x ? 0 : first.start_column - 1;
+    ScrollTo(std::clamp(x, 0, kArticleScrollWidth), std::max(0, first.line));
+  }
+  DrawView();
+}
+
 // --- The external editor ------------------------------------------------------------------------
 
 void ArticleView::EditExternally() {

@@ -167,4 +167,6 @@ void ParseLinkMarkup(std::vector<std::string>& lines, LinkIndex& index) {
   for (MarkedLink& link : links) index.AddLink(std::move(link.span));
 }
 
+void ShowStoredLines(std::vector<std::string>& lines) { StripMarkup(lines, FindLinks(lines)); }
+
 }  // namespace viewer

@@ -65,4 +65,8 @@ void StripMarkup(std::vector<std::string>& lines, const std::vector<MarkedLink>&
 // link to `index`, in order. The links already in `index` stay.
 void ParseLinkMarkup(std::vector<std::string>& lines, LinkIndex& index);
 
+// The same parse, keeping only the displayed lines: what the full-text search looks at
+// (model::ArticleTextIndex::ShowLines).
+void ShowStoredLines(std::vector<std::string>& lines);
+
 }  // namespace viewer

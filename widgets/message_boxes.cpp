@@ -64,6 +64,11 @@ void WindowProgress::Step() {
   if (window_ != nullptr) window_->Step(count_);
 }
 
+void WindowProgress::Advance(std::int64_t steps) {
+  count_ += steps;
+  if (window_ != nullptr && steps > 0) window_->Step(count_);
+}
+
 void WindowProgress::Finish() {
   if (window_ == nullptr) return;
   widgets::ProgressWindow::Close(window_);

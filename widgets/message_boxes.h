@@ -35,6 +35,7 @@ class WindowProgress : public model::Progress {
   ~WindowProgress() override;
   void Start(std::string_view title, std::int32_t total) override;
   void Step() override;
+  void Advance(std::int64_t steps) override;
   void Finish() override;
 
  private:

@@ -69,7 +69,8 @@ TEST_F(SearchTest, CardSearchFoldsBothSidesDropsWithdrawnCardsAndKeepsTheFirstOf
   };
   for (const Case& c : cases) {
     CountingProgress progress;
-    auto list = SearchCards(app->cursor(Table::kCarts), streams::Utf8ToCp866(c.text), progress);
+    auto list =
+        model::SearchCards(app->cursor(Table::kCarts), streams::Utf8ToCp866(c.text), progress);
     EXPECT_EQ(Titles(*list), c.titles) << c.text;
     EXPECT_FALSE(list->duplicates());
     if (!c.text.empty()) {
@@ -80,7 +81,7 @@ TEST_F(SearchTest, CardSearchFoldsBothSidesDropsWithdrawnCardsAndKeepsTheFirstOf
     }
   }
   // The first "Рыба" met in table order (topic 1) is the one kept; the topic is left at 0.
-  auto list = SearchCards(app->cursor(Table::kCarts), "РЫБА"_cp);
+  auto list = model::SearchCards(app->cursor(Table::kCarts), "РЫБА"_cp);
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ(list->At(0).ArticleNo(), 1);
   EXPECT_EQ(list->At(0).Topic(), 0);
@@ -102,7 +103,7 @@ TEST_F(SearchTest, HitsBeyondTheListLimitAreWarnedAboutOnceAndTheFirstMetAreKept
   ASSERT_TRUE(app->Start()) << app->exit_message();
   std::vector<std::string> warnings;
   const model::Reporter reporter{{}, [&](std::string_view t) { warnings.emplace_back(t); }};
-  auto list = SearchCards(app->cursor(Table::kCarts), "HIT", model::NoProgress(), reporter);
+  auto list = model::SearchCards(app->cursor(Table::kCarts), "HIT", model::NoProgress(), reporter);
   ASSERT_EQ(list->size(), static_cast<std::size_t>(limit));
   EXPECT_EQ(warnings, std::vector<std::string>{model::kListLimitWarning});
   // Table order met 1..limit first: their titles run from 100000 - limit up to 99999.
@@ -115,17 +116,17 @@ TEST_F(SearchTest, SearchResultsSurviveTheirFileAndAShorterListLeavesNoOldBytes)
   auto app = MakeApp();
   ASSERT_TRUE(app->Start()) << app->exit_message();
   const std::string path = (drive_c_ / "search.col").string();
-  auto many = SearchCards(app->cursor(Table::kCarts), "p"_cp);
-  ASSERT_TRUE(SaveSearchResults(*many, path).ok());
+  auto many = model::SearchCards(app->cursor(Table::kCarts), "p"_cp);
+  ASSERT_TRUE(model::SaveSearchResults(*many, path).ok());
   const std::size_t long_size = ReadFile(path).size();
-  auto few = SearchCards(app->cursor(Table::kCarts), "ХЛЕБ"_cp);
-  ASSERT_TRUE(SaveSearchResults(*few, path).ok());
+  auto few = model::SearchCards(app->cursor(Table::kCarts), "ХЛЕБ"_cp);
+  ASSERT_TRUE(model::SaveSearchResults(*few, path).ok());
 
   streams::MemoryStream expected;
   expected.WriteObject(*few);
   EXPECT_EQ(ReadFile(path), std::string(expected.data()));
   EXPECT_LT(ReadFile(path).size(), long_size);
-  auto read = ReadSearchResults(path, Registry());
+  auto read = model::ReadSearchResults(path, Registry());
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(Titles(*read), std::vector<std::string>{"Хлеб"});
 
@@ -134,11 +135,13 @@ TEST_F(SearchTest, SearchResultsSurviveTheirFileAndAShorterListLeavesNoOldBytes)
   const std::string whole = ReadFile(path);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     WriteFile("damaged.col", whole.substr(0, n));
-    EXPECT_EQ(ReadSearchResults((dir_ / "damaged.col").string(), Registry(), &status), nullptr)
+    EXPECT_EQ(model::ReadSearchResults((dir_ / "damaged.col").string(), Registry(), &status),
+              nullptr)
         << n;
     EXPECT_FALSE(status.ok()) << n;
   }
-  EXPECT_EQ(ReadSearchResults((dir_ / "missing.col").string(), Registry(), &status), nullptr);
+  EXPECT_EQ(model::ReadSearchResults((dir_ / "missing.col").string(), Registry(), &status),
+            nullptr);
   EXPECT_FALSE(status.ok());
 }
 
@@ -163,7 +166,7 @@ TEST_F(SearchTest, F3ShowsTheHitsAndKeepsThemInSearchCol) {
   EXPECT_TRUE(prompt_shown);
   EXPECT_EQ(shown, (std::vector<std::string>{"APPLE", "Apple", "Рыба", "рыбалка"}));
   EXPECT_EQ(app->state().search_text, "p");
-  auto kept = ReadSearchResults((drive_c_ / "search.col").string(), Registry());
+  auto kept = model::ReadSearchResults((drive_c_ / "search.col").string(), Registry());
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(Titles(*kept), shown);
   EXPECT_TRUE(openings_.empty());

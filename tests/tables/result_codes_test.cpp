@@ -100,6 +100,9 @@ TEST(ResultCodes, EveryCodeTheEngineReturnsHasItsOwnText) {
       code::kBadLockHandle,
       code::kCursorClosed,
       code::kEngineClosed,
+      code::kFieldNotRead,
+      code::kIndexMissing,
+      code::kIndexOutOfDate,
   };
   for (ResultCode c : used) {
     EXPECT_NE(ErrorReportText(c), "Undefined errorcode") << c;

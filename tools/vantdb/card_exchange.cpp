@@ -14,6 +14,7 @@
 #include "tables/engine.h"
 #include "tables/layouts.h"
 #include "tables/result_codes.h"
+#include "tools/vantdb/index_commands.h"
 
 namespace vantdb {
 namespace {
@@ -358,6 +359,11 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
     }
     err << "vantdb: nothing was imported\n";
     return 1;
+  }
+  // The title index takes the new cards in now rather than at the next search, which takes in
+  // whatever is left.
+  if (!UpdateTitleIndex(*carts.database, err)) {
+    err << "note: the title index takes the cards in at the next search\n";
   }
   out << "imported " << cards.size() << (cards.size() == 1 ? " card" : " cards") << " into " << dir
       << "/" << tables::kDatabaseFileName << "\n";

@@ -14,6 +14,7 @@
 #include "tables/result_codes.h"
 #include "tools/backbin/backbin.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/index_commands.h"
 #include "tools/vantdb/vantdb.h"
 #include "tools/vantres/help_compiler.h"
 #include "tools/vantres/script_compiler.h"
@@ -108,8 +109,13 @@ Failure RunTool(const std::vector<std::string>& args) {
 Failure CreateTables(const fs::path& dir) {
   std::string detail;
   const tables::ResultCode rc = tables::CreateDatabase(dir.string(), &detail);
-  if (rc == tables::code::kOk) return {};
-  return "the database: " + (detail.empty() ? tables::ErrorReportText(rc) : detail);
+  if (rc != tables::code::kOk) {
+    return "the database: " + (detail.empty() ? tables::ErrorReportText(rc) : detail);
+  }
+  // With its search indexes from the start: the cards and texts stored next go into them.
+  std::ostringstream out, err;
+  if (MakeSearchIndexes(dir.string(), Indexes::kBoth, out, err)) return {};
+  return "the search indexes: " + WithoutTrailingNewlines(err.str());
 }
 
 Failure ImportDemoCards(const fs::path& cards, const fs::path& dir) {

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "tables/create_database.h"
 #include "tables/layouts.h"
 #include "tables/lock_file.h"
+#include "tools/vantdb/index_commands.h"
 #include "tools/vantdb/paradox_table.h"
 
 namespace vantdb {
@@ -386,6 +388,12 @@ int ImportParadox(const std::vector<std::string>& args, std::ostream& out, std::
   if (!complete) {
     print_counts();
     return fail("not every record was written");
+  }
+  // The title index comes from the tables alone. The word index needs the texts' store file,
+  // which the import does not bring: vantaro makes it at its first search in the texts.
+  std::ostringstream index_counts;
+  if (!MakeSearchIndexes(scratch.path(), Indexes::kTitlesOnly, index_counts, err)) {
+    return fail("the title index could not be made");
   }
   tables::SchemaReport report;
   if (tables::CheckDatabase(scratch.path(), &report) != tables::code::kOk) {

@@ -25,6 +25,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tools/vantdb/index_commands.h"
 #include "viewer/link_markup.h"
 #include "viewer/reference_list.h"
 #include "viewer/store_text_source.h"
@@ -54,23 +55,7 @@ class TextsDatabase {
   }
 
   bool Open(const std::string& dir) {
-    common::EngineSettings ignored;
-    std::string texts_path;
-    const common::SettingsStatus settings = common::ReadEngineSettings(dir, ignored, texts_path);
-    // Without the file the texts lie in DIR.
-    if (!settings.ok() && !(settings.IsIoError() && settings.error_number() == ENOENT)) {
-      err_ << "vantdb: " << dir << "/" << common::kEngineSettingsFileName << ": "
-           << settings.ToString() << "\n";
-      return false;
-    }
-    const os::MappedPath store = viewer::StoreFilePath(dir, texts_path, viewer::kTextsContainer);
-    if (!store.ok) {
-      err_ << "vantdb: the texts path of " << common::kEngineSettingsFileName << ": " << store.error
-           << "\n";
-      return false;
-    }
-    store_file_ = os::ResolveIgnoringCase(store.path);
-
+    if (!StoreFileOf(dir, &store_file_, err_)) return false;
     std::string detail;
     tables::ResultCode rc = tables::Engine::Open(common::EngineSettings{}, &engine_, &detail);
     if (rc == tables::code::kOk) {
@@ -116,6 +101,30 @@ class TextsDatabase {
   std::unique_ptr<tables::Database> database_;
   std::unique_ptr<tables::Cursor> texts_, infto_, filename_, numfile_;
 };
+
+}  // namespace
+
+bool StoreFileOf(const std::string& dir, std::string* store_file, std::ostream& err) {
+  common::EngineSettings ignored;
+  std::string texts_path;
+  const common::SettingsStatus settings = common::ReadEngineSettings(dir, ignored, texts_path);
+  // Without the file the texts lie in DIR.
+  if (!settings.ok() && !(settings.IsIoError() && settings.error_number() == ENOENT)) {
+    err << "vantdb: " << dir << "/" << common::kEngineSettingsFileName << ": "
+        << settings.ToString() << "\n";
+    return false;
+  }
+  const os::MappedPath store = viewer::StoreFilePath(dir, texts_path, viewer::kTextsContainer);
+  if (!store.ok) {
+    err << "vantdb: the texts path of " << common::kEngineSettingsFileName << ": " << store.error
+        << "\n";
+    return false;
+  }
+  *store_file = os::ResolveIgnoringCase(store.path);
+  return true;
+}
+
+namespace {
 
 std::optional<std::int32_t> ParseArticleNo(const std::string& text) {
   std::int32_t value = 0;
@@ -340,6 +349,10 @@ int Put(const std::vector<std::string>& args, const TextsOptions& options, std::
     return deleted != tables::code::kOk ? deleted : AddReferences(db, put.article, title, targets);
   });
   if (EngineFailed(rc, "infto (its references are as they were)", err)) return 1;
+  // The word index takes the new text in now; the next search would take in what is left.
+  if (!UpdateTextIndex(db.database(), db.texts(), db.store_file(), err)) {
+    err << "note: the text index takes the article in at the next search\n";
+  }
   out << "stored article " << put.article << ": " << lines.size()
       << (lines.size() == 1 ? " line, " : " lines, ") << targets.size()
       << (targets.size() == 1 ? " reference" : " references") << " in " << db.store_file() << "\n";

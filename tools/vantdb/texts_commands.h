@@ -21,6 +21,11 @@
 
 namespace vantdb {
 
+// The store file of DIR's texts (a native path): "texts.res" in DIR or under the texts path of
+// DIR/morvalen.env. False with a message on `err` when morvalen.env cannot be read or its path
+// names an unmapped drive.
+bool StoreFileOf(const std::string& dir, std::string* store_file, std::ostream& err);
+
 // The options of `texts put` as typed (UTF-8), null when not given, and of `texts check`.
 struct TextsOptions {
   const std::string* title = nullptr;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/os/command_line.h"
@@ -10,6 +11,7 @@
 #include "tables/layouts.h"
 #include "tools/vantdb/card_exchange.h"
 #include "tools/vantdb/demo_command.h"
+#include "tools/vantdb/index_commands.h"
 #include "tools/vantdb/paradox_import.h"
 #include "tools/vantdb/texts_commands.h"
 
@@ -21,8 +23,8 @@ constexpr char kUsage[] =
     "\n"
     "Commands (DIR defaults to the current directory):\n"
     "  create [DIR]   create an empty database DIR/morvalen.db with the tables carts, texts,\n"
-    "                 infto, filename, numfile and privtexts; an existing database is never "
-    "touched\n"
+    "                 infto, filename, numfile and privtexts and the search indexes; an\n"
+    "                 existing database is never touched\n"
     "  check [DIR] [--repair]\n"
     "                 check that DIR/morvalen.db is a sound database whose tables have their\n"
     "                 expected columns; reports every missing or altered table and damage\n"
@@ -59,6 +61,12 @@ constexpr char kUsage[] =
     "  links rebuild [DIR]\n"
     "                 recompute every reference of infto from the links of the stored texts;\n"
     "                 a text that cannot be read keeps its references, a failure changes none\n"
+    "  index rebuild [DIR]\n"
+    "                 make the search indexes anew: the folded titles of carts (F3) and the\n"
+    "                 words of the stored texts (the search in the texts)\n"
+    "  index check [DIR]\n"
+    "                 take in what the indexes logged, then compare them with carts, texts\n"
+    "                 and the stored texts; reports every difference\n"
     "  import-paradox SOURCE [DIR] [--replace] [--cut] [--codepage N]\n"
     "                 make DIR/morvalen.db from the Paradox tables carts, texts, infto,\n"
     "                 filename and numfile (.DB files, names in any case) of the directory\n"
@@ -82,7 +90,8 @@ constexpr char kUsage[] =
     "Exit codes:\n"
     "  0  done\n"
     "  1  the command failed (a message on standard error); texts check: a damaged row\n"
-    "     (with --repair: a text that could not be read)\n"
+    "     (with --repair: a text that could not be read); index check: an index missing\n"
+    "     or not in step\n"
     "  2  bad usage (one line on standard error)\n";
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
@@ -107,6 +116,12 @@ int Create(const std::string& dir, std::ostream& out, std::ostream& err) {
   const tables::ResultCode rc = tables::CreateDatabase(dir, &detail);
   if (rc != tables::code::kOk) {
     err << "vantdb: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
+    return 1;
+  }
+  // The indexes of empty tables are empty; what they say is of no interest here.
+  std::ostringstream counts;
+  if (!MakeSearchIndexes(dir, Indexes::kBoth, counts, err)) {
+    err << "vantdb: " << DatabasePath(dir) << " was made without its search indexes\n";
     return 1;
   }
   out << "created " << DatabasePath(dir) << "\n";
@@ -205,6 +220,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return MakeDemo(args[1], from, out, err);
   }
   if (command == "cards") return Cards(args, line.Has("cut"), out, err);
+  if (command == "index") return RunIndexCommand(args, out, err);
   if (command == "texts" || command == "links") {
     return RunTextsCommand(args, {line.Value("title"), line.Value("name"), line.Has("repair")}, out,
                            err);
