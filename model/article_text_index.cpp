@@ -79,9 +79,9 @@ ResultCode ArticleTextIndex::Update(Progress& progress) {
   if (ResultCode rc = words_->Pending(&pending); rc != code::kOk || pending == 0) return rc;
   OpenStore();
   ProgressSteps steps(progress, "Индексация текстов..."_cp);
-  const ResultCode rc = words_->Update(
-      [this](std::int32_t article, Words* out) { return WordsOf(article, out); },
-      [&steps](std::int64_t done, std::int64_t total) { steps(done, total); });
+  const ResultCode rc =
+      words_->Update([this](std::int32_t article, Words* out) { return WordsOf(article, out); },
+                     [&steps](std::int64_t done, std::int64_t total) { steps(done, total); });
   store_.reset();
   return rc;
 }
@@ -119,6 +119,7 @@ ResultCode ArticleTextIndex::Verify(tables::IndexReport* report, Progress& progr
   }
   texts_.ReadAllFields();
   if (rc != code::kEndOfTable) return rc;
+  rc = code::kOk;
 
   constexpr int kExamples = 10;
   int problems = 0;

@@ -6,8 +6,7 @@ namespace tables {
 
 bool ObjectsExist(sqlite3* db, std::initializer_list<SchemaObject> objects) {
   Statement probe;
-  if (probe.Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2") !=
-      SQLITE_OK) {
+  if (probe.Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2") != SQLITE_OK) {
     return false;
   }
   for (const SchemaObject& object : objects) {

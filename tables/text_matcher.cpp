@@ -139,9 +139,10 @@ bool TextMatcher::MayHold(std::string_view stored) const {
     for (std::size_t d = 1; d <= kMaxDistance; ++d) {
       for (std::size_t k = 0; k < 4; ++k) s[d][k] = splat(second_last_[d][k]);
     }
-    auto any_of = [](__m128i block, const __m128i (&want)[4]) {
-      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, want[0]), _mm_cmpeq_epi8(block, want[1])),
-                          _mm_or_si128(_mm_cmpeq_epi8(block, want[2]), _mm_cmpeq_epi8(block, want[3])));
+    auto any_of = [](__m128i block, const __m128i(&want)[4]) {
+      return _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(block, want[0]), _mm_cmpeq_epi8(block, want[1])),
+          _mm_or_si128(_mm_cmpeq_epi8(block, want[2]), _mm_cmpeq_epi8(block, want[3])));
     };
     const std::size_t limit = size - kMaxDistance;  // the loads at base + d stay inside
     for (std::size_t next = 0; next < limit;) {

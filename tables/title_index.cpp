@@ -23,8 +23,7 @@ constexpr std::size_t kMostTrigrams = 12;
 
 // The cards an index holds: what a title search can find. Both the log and carts are read
 // through these conditions.
-#define INDEXED_KEY(t, a) \
-  t " BETWEEN -32768 AND 32767 AND " a " BETWEEN 0 AND 2147483647"
+#define INDEXED_KEY(t, a) t " BETWEEN -32768 AND 32767 AND " a " BETWEEN 0 AND 2147483647"
 
 // engine_fold_title(Title): the title as a cursor reads it, folded, in UTF-8. Only this engine's
 // connection has it, and SQLITE_DIRECTONLY keeps triggers and views of the file from calling it.
@@ -44,10 +43,10 @@ void FoldTitle(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 int RegisterFold(sqlite3* db, const FoldMap& fold) {
-  return sqlite3_create_function_v2(
-      db, "engine_fold_title", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-      new FoldMap(fold), FoldTitle, nullptr, nullptr,
-      [](void* map) { delete static_cast<FoldMap*>(map); });
+  return sqlite3_create_function_v2(db, "engine_fold_title", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                    new FoldMap(fold), FoldTitle, nullptr, nullptr,
+                                    [](void* map) { delete static_cast<FoldMap*>(map); });
 }
 
 std::string Quoted(std::string_view text) {

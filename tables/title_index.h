@@ -52,10 +52,10 @@ struct CardKey {
 
 // What a check of an index found.
 struct IndexReport {
-  std::int64_t documents = 0;            // what the index holds
-  std::int64_t taken_in = 0;             // logged changes the check's Update took in first
-  std::vector<std::string> problems;     // each one line, English; empty when the index is sound
-  std::vector<std::string> notes;        // worth knowing, not wrong
+  std::int64_t documents = 0;         // what the index holds
+  std::int64_t taken_in = 0;          // logged changes the check's Update took in first
+  std::vector<std::string> problems;  // each one line, English; empty when the index is sound
+  std::vector<std::string> notes;     // worth knowing, not wrong
 };
 
 // Reports the progress of a long job: `done` of `total` steps.
@@ -73,8 +73,7 @@ class TitleIndex {
   // The index of `database` as folded by `fold`. kIndexMissing when one of its objects is
   // missing, kIndexOutOfDate when it was made with another folding; nothing is written.
   // REQUIRES: `database` outlives the index.
-  static ResultCode Open(Database& database, const FoldMap& fold,
-                         std::unique_ptr<TitleIndex>* out);
+  static ResultCode Open(Database& database, const FoldMap& fold, std::unique_ptr<TitleIndex>* out);
   // Makes the index anew (dropping an old one) for titles folded by `fold`, every card logged,
   // in one transaction; Update then fills it. REQUIRES: the database has its tables.
   static ResultCode Create(Database& database, const FoldMap& fold);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "model/search_folding.h"
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/ui/key_codes.h"
+#include "tables/title_index.h"
 #include "tests/shell/search_fixture.h"
 
 namespace shell::testing {
@@ -303,6 +305,87 @@ TEST_F(SearchTest, OpeningAHitAsksForItsArticleOfTextsResWithoutAListToReturnTo)
   EXPECT_FALSE(o.return_to_list);
   EXPECT_EQ(o.topic_command, 0);
   EXPECT_EQ(o.help_ctx, kTextsHelpCtx);
+}
+
+TEST_F(SearchTest, SearchInTextsMakesTheIndexOnceListsTheCardsAndOpensWhereTheWordsStand) {
+  AddCards({{1, 1, "Рыба"}, {2, 1, "Рыба"}, {1, 2, "Хлеб"}, {1, 3, "Молоко"}, {2, -4, "Снята"}});
+  auto app = Started();
+  StoreText(*app, 1, {std::string("Ловим {рыбу|fish} сетью"_cp)});
+  StoreText(*app, 2, {std::string("Пеку хлеб,"_cp), std::string("ловлю РЫБУ"_cp)});
+  StoreText(*app, 3, {"milk"});
+  StoreText(*app, 4, {std::string("рыба"_cp)});
+  bool prompt = false, told = false, told_again = true, none = false;
+  std::vector<std::string> listed, previous;
+  app->Then([&] { screen_.PushKey(ui::kKeyShiftF3); });
+  app->Then([&] {
+    prompt = Shows("Поиск в текстах") && Shows("Введите слова:");
+    screen_.PushText("рыб");
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] {
+    told = Shows("Индекс текстов ещё не построен.");
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] {
+    listed = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyEnter);  // "Рыба", of topic 1 first in table order
+  });
+  // A link's target is not its visible text; the index, made now, is not made again.
+  app->Then([&] {
+    screen_.PushKey(ui::kKeyShiftF3);
+    screen_.PushKey(ui::kKeyCtrlY);
+    screen_.PushText("fish");
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] {
+    told_again = Shows("Индекс текстов ещё не построен.");
+    none = Shows("Нет статей с такими словами.");
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->Then([&] { screen_.PushKey(ui::kKeyF4); });
+  app->Then([&] {
+    previous = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyDown);
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->RunScript();
+  EXPECT_TRUE(prompt);
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(told_again);
+  EXPECT_TRUE(none);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Рыба", "Хлеб"}));
+  EXPECT_EQ(previous, listed);
+  ASSERT_EQ(openings_.size(), 2u);
+  EXPECT_EQ(openings_[0].article_no, 1);
+  EXPECT_EQ(openings_[0].hit_words, std::vector<std::string>{std::string("РЫБ"_cp)});
+  EXPECT_EQ(openings_[1].article_no, 2);
+  EXPECT_EQ(openings_[1].hit_words, openings_[0].hit_words);  // F4 keeps the words
+  EXPECT_EQ(app->state().text_search_words, "fish");
+}
+
+TEST_F(SearchTest, F3ThroughTheTitleIndexFindsACardAnotherClientWroteMeanwhile) {
+  AddCards(MixedCards());
+  {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start()) << app->exit_message();
+    ASSERT_EQ(tables::TitleIndex::Create(*app->database(), model::SearchFoldTable()),
+              tables::code::kOk);
+  }
+  AddCards({{4, 1, "Рыбный день"}});
+  auto app = Started();
+  std::vector<std::string> shown;
+  app->Then([&] { Search("рыб"); });
+  app->Then([&] {
+    shown = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Рыба", "Рыбный день", "рыбалка"}));
+  std::int64_t pending = -1;
+  std::unique_ptr<tables::TitleIndex> index = model::OpenTitleIndex(*app->database());
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->Pending(&pending), tables::code::kOk);
+  EXPECT_EQ(pending, 0);
 }
 
 TEST_F(SearchTest, CommandsReachingTheResultListRebuildItUntilOpenOrCancel) {

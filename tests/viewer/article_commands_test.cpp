@@ -349,6 +349,26 @@ TEST_F(ArticleCommands, SearchForLatinPFindsCapitalPAndItsCyrillicLookAlikes) {
   Run();
 }
 
+TEST_F(ArticleCommands, WordHitsAreMarkedAsFoundAndTheFirstIsScrolledToTheTop) {
+  std::vector<std::string> lines(80, "filler line");
+  lines[25] = std::string("Здесь {таблица|Target} и Таблицы"_cp);
+  lines[30] = std::string("ещё таблица"_cp);
+  ASSERT_NO_FATAL_FAILURE(Article(9, "Words", lines));
+  Open(9);
+  Then([&] { view->ShowWordHits({std::string("ТАБЛИЦ"_cp)}); }).Then([&] {
+    EXPECT_EQ(view->delta().y, 25);
+    EXPECT_EQ(view->text().link_index().hit_count(), 3);
+    // Over the link's visible text (the current link) the found colour shows, as for the text
+    // search.
+    EXPECT_EQ(Attrs(6, 13, 0),
+              (std::vector<std::uint8_t>{kNormalAttr, kFoundAttr, kFoundAttr, kFoundAttr,
+                                         kFoundAttr, kFoundAttr, kFoundAttr, kCurrentAttr}));
+    EXPECT_EQ(Attrs(16, 17, 0), (std::vector<std::uint8_t>{kNormalAttr, kFoundAttr}));
+    EXPECT_EQ(Attrs(22, 23, 0), (std::vector<std::uint8_t>{kFoundAttr, kNormalAttr}));
+  });
+  Run();
+}
+
 TEST_F(ArticleCommands, ExternalEditorsMarkupShowsAsLinksAndItsFilesAreRemoved) {
   Open(kEdited);
   Then([&] { Command(article_cm::kExternalEditor); }).Then([&] {

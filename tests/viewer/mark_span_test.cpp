@@ -130,5 +130,16 @@ TEST(TextSearch, FoldsLikeTheCardSearchesAndNeverOverlaps) {
   EXPECT_TRUE(FindText(lines, "aaaaaa").empty());
 }
 
+TEST(TextSearch, WordStartsAreFoundWhereAWordBeginsWithOneOfTheWords) {
+  const std::vector<std::string> lines = {std::string("Таблица таблиц, подтаблица"_cp),
+                                          std::string("ТАБЛО и printing"_cp), "",
+                                          std::string("(табл)"_cp)};
+  const std::vector<std::string> words = {std::string("ТАБЛ"_cp), std::string("\x90RI")};
+  EXPECT_EQ(FindWordStarts(lines, words),
+            (std::vector<FoundSpan>{
+                {0, 1, 4, 0}, {0, 9, 12, 0}, {1, 1, 4, 0}, {1, 9, 11, 0}, {3, 2, 5, 0}}));
+  EXPECT_TRUE(FindWordStarts(lines, {}).empty());
+}
+
 }  // namespace
 }  // namespace viewer

@@ -157,8 +157,8 @@ bool UpdateTitleIndex(tables::Database& database, std::ostream& err) {
 bool UpdateTextIndex(tables::Database& database, tables::Cursor& texts,
                      const std::string& store_file, std::ostream& err) {
   std::unique_ptr<model::ArticleTextIndex> index;
-  if (model::ArticleTextIndex::Open(database, texts, store_file, viewer::ShowStoredLines,
-                                    &index) != code::kOk) {
+  if (model::ArticleTextIndex::Open(database, texts, store_file, viewer::ShowStoredLines, &index) !=
+      code::kOk) {
     return true;  // none, or one vantaro makes anew: nothing to keep in step
   }
   return !Failed(index->Update(), "the text index", err);

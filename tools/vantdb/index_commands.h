@@ -26,8 +26,7 @@ enum class Indexes { kTitlesOnly, kBoth };
 // Makes the indexes of the database in `dir` anew and fills them; the word index only with
 // kBoth, as it needs the texts' store file in place. `out` hears what they hold. False with a
 // message on `err`.
-bool MakeSearchIndexes(const std::string& dir, Indexes which, std::ostream& out,
-                       std::ostream& err);
+bool MakeSearchIndexes(const std::string& dir, Indexes which, std::ostream& out, std::ostream& err);
 
 // Takes in what the title index of `database` logged, when it has one. False with a message.
 bool UpdateTitleIndex(tables::Database& database, std::ostream& err);
