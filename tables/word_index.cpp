@@ -23,20 +23,15 @@ std::uint64_t WordHash(std::string_view word) {
   return h;
 }
 
-}  // namespace
-
-std::int64_t WordsCount(std::string_view words) {
-  std::int64_t count = 0;
-  std::size_t at = 0;
-  while (at < words.size()) {
+// Calls `word` for each word of `words` (separated by single spaces).
+template <typename F>
+void ForEachWord(std::string_view words, F&& word) {
+  for (std::size_t at = 0; at < words.size();) {
     const std::size_t end = std::min(words.find(' ', at), words.size());
-    if (end > at) ++count;
+    if (end > at) word(words.substr(at, end - at));
     at = end + 1;
   }
-  return count;
 }
-
-namespace {
 
 std::string PrefixQuery(const std::vector<std::string>& words) {
   std::string query;
@@ -54,14 +49,15 @@ std::string PrefixQuery(const std::vector<std::string>& words) {
 
 }  // namespace
 
+std::int64_t WordsCount(std::string_view words) {
+  std::int64_t count = 0;
+  ForEachWord(words, [&count](std::string_view) { ++count; });
+  return count;
+}
+
 std::uint64_t WordsDigest(std::string_view words) {
   std::uint64_t digest = 0;
-  std::size_t at = 0;
-  while (at < words.size()) {
-    const std::size_t end = std::min(words.find(' ', at), words.size());
-    if (end > at) digest += WordHash(words.substr(at, end - at));
-    at = end + 1;
-  }
+  ForEachWord(words, [&digest](std::string_view word) { digest += WordHash(word); });
   return digest;
 }
 

@@ -44,12 +44,11 @@ class ArticleTextIndexTest : public testing::StoreDatabaseTest {
     texts_ = station.OpenCursor("texts");
     carts_ = station.OpenCursor("carts");
     file_ = dir_.File("texts.res");
-    const tables::ResultCode rc = ArticleTextIndex::Open(*station.database, *texts_, file_,
-                                                         ShowSimpleLinks, &index_);
+    const tables::ResultCode rc =
+        ArticleTextIndex::Open(*station.database, *texts_, file_, ShowSimpleLinks, &index_);
     if (rc == code::kIndexMissing) {
       ASSERT_EQ(ArticleTextIndex::Create(*station.database), code::kOk);
-      ASSERT_EQ(ArticleTextIndex::Open(*station.database, *texts_, file_, ShowSimpleLinks,
-                                       &index_),
+      ASSERT_EQ(ArticleTextIndex::Open(*station.database, *texts_, file_, ShowSimpleLinks, &index_),
                 code::kOk);
     } else {
       ASSERT_EQ(rc, code::kOk);

@@ -35,9 +35,9 @@ std::vector<std::string> Describe(const CardList& list) {
 
 // Letters that fold together and letters that look alike but do not, Cyrillic and Latin.
 const std::vector<std::string>& Alphabet() {
-  static const std::vector<std::string> letters = {
-      "p", "P", "р", "Р", "a", "A", "а", "А", "ё", "Ё", "к", "К", "k", "o", "о", "О",
-      "с", "c", "т", "T", " ", " ", "1", "-", "я", "Я", "ж", "€"};
+  static const std::vector<std::string> letters = {"p", "P", "р", "Р", "a", "A", "а", "А", "ё", "Ё",
+                                                   "к", "К", "k", "o", "о", "О", "с", "c", "т", "T",
+                                                   " ", " ", "1", "-", "я", "Я", "ж", "€"};
   return letters;
 }
 
@@ -96,7 +96,8 @@ class CardSearchTest : public testing::StoreDatabaseTest {
               title.substr(random() % (title.size() - static_cast<std::size_t>(length) + 1),
                            static_cast<std::size_t>(length));
           for (char& c : piece) {
-            if (random() % 3 == 0) c = static_cast<char>(FoldCharForSearch(static_cast<std::uint8_t>(c)));
+            if (random() % 3 == 0)
+              c = static_cast<char>(FoldCharForSearch(static_cast<std::uint8_t>(c)));
           }
           texts.push_back(piece);
         }
@@ -192,8 +193,8 @@ TEST(TitleMatcher, AgreesWithConvertingEveryTitle) {
   std::mt19937 random(7);
   const std::vector<std::string> odd = {"\xFF", "\xD0", "\xED\xA0\x80", "😀", "€", "?"};
   for (int round = 0; round < 40; ++round) {
-    std::string needle = FoldForSearch(
-        streams::Utf8ToCp866(RandomText(random, 1 + static_cast<int>(random() % 4))));
+    std::string needle =
+        FoldForSearch(streams::Utf8ToCp866(RandomText(random, 1 + static_cast<int>(random() % 4))));
     if (round % 10 == 9) needle += '?';
     tables::TextMatcher matcher(SearchFoldTable(), needle);
     for (int row = 0; row < 1500; ++row) {

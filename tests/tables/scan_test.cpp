@@ -22,18 +22,19 @@ using testing::CurrentCard;
 FoldMap UpperCase() {
   FoldMap fold{};
   for (int b = 0; b < 256; ++b) {
-    fold[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b >= 'a' && b <= 'z' ? b - 32 : b);
+    fold[static_cast<std::size_t>(b)] =
+        static_cast<std::uint8_t>(b >= 'a' && b <= 'z' ? b - 32 : b);
   }
   return fold;
 }
 
+// A database of one local station with a cursor on "carts".
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::MustCreate(dir_.path());
+    ASSERT_NO_FATAL_FAILURE(testing::MustCreate(dir_.path()));
     ASSERT_EQ(station_.Open(testing::LocalSettings(), dir_.path()), code::kOk);
-    carts_ = station_.OpenCursor("carts");
-    ASSERT_NE(carts_, nullptr);
+    ASSERT_NE(carts_ = station_.OpenCursor("carts"), nullptr);
   }
   void Sql(const std::string& sql) { ASSERT_EQ(testing::Sql(DbPath(), sql), SQLITE_OK) << sql; }
   std::string DbPath() const { return dir_.File("morvalen.db"); }
@@ -75,7 +76,8 @@ constexpr char kOddRows[] =
     "INSERT INTO carts VALUES (1, 3, 'a😀b', NULL, NULL, NULL, NULL, 19940309);"
     "INSERT INTO carts VALUES (2, -4, CAST(X'61FF62' AS TEXT), 'x', 'y', NULL, NULL, 'soon');"
     "INSERT INTO carts VALUES (99999, 5, 'big topic', NULL, NULL, NULL, NULL, NULL);"
-    "INSERT INTO carts VALUES (3, 6, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxЖЖ',"
+    "INSERT INTO carts VALUES (3, 6, "
+    "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxЖЖ',"
     " NULL, NULL, NULL, NULL, '2001-05-17');";
 
 TEST_F(ScanTest, FieldsGotLaterGiveWhatAReadOfEveryFieldGives) {
@@ -119,8 +121,7 @@ TEST_F(ScanTest, ReadingSomeFieldsBringsThemAndTheKeyAndNeverStoresTheRest) {
   EXPECT_EQ(carts_->UpdateCurrent(), code::kFieldNotRead);
   ASSERT_EQ(carts_->record().PutText(3, "Иван"_cp), code::kOk);
   EXPECT_EQ(carts_->UpdateCurrent(), code::kFieldNotRead);
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Info1 FROM carts WHERE ArticleNo = 1"),
-            "цена €5");
+  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Info1 FROM carts WHERE ArticleNo = 1"), "цена €5");
   // A second read of the record brings every field.
   ASSERT_EQ(carts_->ReadCurrent(), code::kOk);
   EXPECT_EQ(Gets()[3], std::string("цена ?5"_cp));
@@ -139,8 +140,8 @@ TEST_F(ScanTest, APassSeesEveryRowOnceInKeyOrderAlsoWithWritesBetweenRows) {
   std::string sql = "BEGIN;";
   for (int topic = -2; topic <= 27; ++topic) {
     for (int article = 1; article <= 50; ++article) {
-      sql += "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (" + std::to_string(topic) +
-             "," + std::to_string(article) + ", 'card');";
+      sql += "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (" + std::to_string(topic) + "," +
+             std::to_string(article) + ", 'card');";
       expected.emplace_back(topic, article);
     }
   }
@@ -154,8 +155,7 @@ TEST_F(ScanTest, APassSeesEveryRowOnceInKeyOrderAlsoWithWritesBetweenRows) {
                                std::int32_t article = 0;
                                bool blank = false;
                                EXPECT_EQ(carts_->record().GetInt16(1, &topic, &blank), code::kOk);
-                               EXPECT_EQ(carts_->record().GetInt32(2, &article, &blank),
-                                         code::kOk);
+                               EXPECT_EQ(carts_->record().GetInt32(2, &article, &blank), code::kOk);
                                seen.emplace_back(topic, article);
                                // A write through the database makes the pass go on anew
                                // after this row, in the middle of a topic or at its end.
@@ -167,8 +167,7 @@ TEST_F(ScanTest, APassSeesEveryRowOnceInKeyOrderAlsoWithWritesBetweenRows) {
             code::kOk);
   // The cards written meanwhile come after the others, and the first of them stops the pass.
   ASSERT_GT(seen.size(), expected.size());
-  EXPECT_EQ(std::vector(seen.begin(), seen.begin() + static_cast<long>(expected.size())),
-            expected);
+  EXPECT_EQ(std::vector(seen.begin(), seen.begin() + static_cast<long>(expected.size())), expected);
   EXPECT_EQ(seen.back().first, 100);
   // The cursor stands on the row the pass stopped at.
   EXPECT_EQ(CurrentCard(*carts_), seen.back());
@@ -233,8 +232,7 @@ TEST_F(TitleIndexTest, WritesOfAnyClientAreLoggedAndTakenInBeforeTheIndexAnswers
   ASSERT_EQ(index_->Pending(&pending), code::kOk);
   EXPECT_EQ(pending, 6);  // the text key is no card a search can find, so it is not logged
   // Withdrawn cards and keys outside the fields' ranges are not in the index.
-  EXPECT_EQ(Candidates("ALPHA"),
-            (std::vector<CardKey>{{-3, 6}, {1, 1}, {1, 2}}));
+  EXPECT_EQ(Candidates("ALPHA"), (std::vector<CardKey>{{-3, 6}, {1, 1}, {1, 2}}));
   ASSERT_EQ(index_->Pending(&pending), code::kOk);
   EXPECT_EQ(pending, 0);
 

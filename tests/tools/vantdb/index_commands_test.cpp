@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,20 +12,15 @@
 namespace vantdb {
 namespace {
 
-using testing::Outcome;
-using testing::RunTool;
-using testing::Sql;
-using testing::SqlRows;
-using testing::TempDir;
+using namespace testing;
 
+// A database made by vantdb create, which makes its indexes.
 class IndexCommands : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(RunTool({"create", dir_.path()}).code, 0); }
 
   std::string File(const std::string& name, const std::string& bytes) const {
-    const std::string path = dir_.path() + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return WriteFile(dir_, name, bytes);
   }
   Outcome Check() { return RunTool({"index", "check", dir_.path()}); }
   void Import(const std::string& cards) {
@@ -57,16 +51,16 @@ TEST_F(IndexCommands, CreateMakesBothIndexesAndImportsAndPutsKeepThemInStep) {
                  " (SELECT count(*) FROM engine_text_log)"),
             "0|0\n");
   // Another client's writes wait in the logs; the check takes them in and finds all well.
-  ASSERT_EQ(Sql(dir_.Db(), "UPDATE carts SET Title = 'Атлас' WHERE ArticleNo = 2;"
-                           "DELETE FROM texts WHERE ArticleNo = 1;"),
+  ASSERT_EQ(Sql(dir_.Db(),
+                "UPDATE carts SET Title = 'Атлас' WHERE ArticleNo = 2;"
+                "DELETE FROM texts WHERE ArticleNo = 1;"),
             SQLITE_OK);
   check = Check();
   EXPECT_EQ(check.code, 0) << check.err;
   EXPECT_NE(check.out.find("title index: 2 cards, ok (took in 1 logged changes first)"),
             std::string::npos)
       << check.out;
-  EXPECT_NE(check.out.find(": 0 articles, ok (took in 1 logged changes first)"),
-            std::string::npos)
+  EXPECT_NE(check.out.find(": 0 articles, ok (took in 1 logged changes first)"), std::string::npos)
       << check.out;
 }
 
@@ -74,10 +68,11 @@ TEST_F(IndexCommands, CheckFindsIndexesOutOfStepAndRebuildMakesThemWhole) {
   Import("1\t1\tКарта\t\t\t\t\t\n");
   Put("1", "слово\n");
   // Writes that bypass the logs, as a client that dropped the triggers would make.
-  ASSERT_EQ(Sql(dir_.Db(), "DROP TRIGGER engine_carts_titles_update;"
-                           "DROP TRIGGER engine_texts_words_update;"
-                           "UPDATE carts SET Title = 'Атлас';"
-                           "UPDATE texts SET Title = 'x';"),
+  ASSERT_EQ(Sql(dir_.Db(),
+                "DROP TRIGGER engine_carts_titles_update;"
+                "DROP TRIGGER engine_texts_words_update;"
+                "UPDATE carts SET Title = 'Атлас';"
+                "UPDATE texts SET Title = 'x';"),
             SQLITE_OK);
   Outcome check = Check();
   EXPECT_EQ(check.code, 1);
@@ -92,15 +87,15 @@ TEST_F(IndexCommands, CheckFindsIndexesOutOfStepAndRebuildMakesThemWhole) {
   EXPECT_EQ(check.code, 0) << check.err;
 
   // A title index whose rows differ from the cards: each difference is told.
-  ASSERT_EQ(Sql(dir_.Db(), "DROP TRIGGER engine_carts_titles_update;"
-                           "UPDATE carts SET Title = 'Карта';"
-                           "CREATE TRIGGER engine_carts_titles_update AFTER UPDATE ON carts"
-                           " BEGIN SELECT 1; END;"),
+  ASSERT_EQ(Sql(dir_.Db(),
+                "DROP TRIGGER engine_carts_titles_update;"
+                "UPDATE carts SET Title = 'Карта';"
+                "CREATE TRIGGER engine_carts_titles_update AFTER UPDATE ON carts"
+                " BEGIN SELECT 1; END;"),
             SQLITE_OK);
   check = Check();
   EXPECT_EQ(check.code, 1);
-  EXPECT_NE(check.err.find("the title index holds an old title of card (1, 1)"),
-            std::string::npos)
+  EXPECT_NE(check.err.find("the title index holds an old title of card (1, 1)"), std::string::npos)
       << check.err;
 }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ struct Outcome {
   std::string out;
   std::string err;
 };
+
+// Writes `bytes` to the file `name` in `dir`; returns its path.
+inline std::string WriteFile(const TempDir& dir, const std::string& name,
+                             const std::string& bytes) {
+  const std::string path = dir.path() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
 
 inline Outcome RunTool(const std::vector<std::string>& args) {
   std::ostringstream out, err;
