@@ -1,4 +1,5 @@
-// Loading a topic's cards must cost about what SQLite itself needs for the same rows: one
+// Loading a topic's cards must cost about what SQLite itself needs for the same realistic rows
+// (titles of 30 to 60 characters, both Info fields filled, marks set): one
 // indexed search, then one cursor step and read per row, and one sort by title. Loads a topic of
 // 16,000 cards out of 1,000,000 rows with TopicCardSet::LoadCards and reads the same rows with
 // one plain SQLite statement that then sorts them in memory; prints both times and their ratio.
@@ -31,30 +32,10 @@ constexpr int kTopic = 7;
 constexpr double kMaxSeconds = 0.1;
 constexpr double kMaxRatio = 2.0;
 
-// `rows` cards in topics of 16,000, titles in no particular order.
+// `rows` realistic cards in topics of 16,000, titles in no particular order.
 void MakeCards(const std::string& dir, int rows) {
-  MakeDatabase(dir, "INSERT INTO carts VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, '2001-05-17')",
-               [rows](sqlite3_stmt* st) {
-                 std::mt19937 random(7);
-                 for (int i = 0; i < rows; ++i) {
-                   const std::string title =
-                       "Карточка " + std::to_string(random() % 1000000) + " о поиске";
-                   const std::string info = "раздел " + std::to_string(i % 31);
-                   sqlite3_bind_int(st, 1, 1 + i / kCardsPerTopic);
-                   // Every 50th card of a topic is withdrawn.
-                   const int number = 1 + i % kCardsPerTopic;
-                   sqlite3_bind_int(st, 2, number % 50 == 0 ? -number : number);
-                   sqlite3_bind_text(st, 3, title.c_str(), -1, SQLITE_TRANSIENT);
-                   sqlite3_bind_text(st, 4, info.c_str(), -1, SQLITE_TRANSIENT);
-                   sqlite3_bind_text(st, 5, "info", -1, SQLITE_STATIC);
-                   if (i % 3 == 0) {
-                     sqlite3_bind_text(st, 6, "*", -1, SQLITE_STATIC);
-                   } else {
-                     sqlite3_bind_null(st, 6);
-                   }
-                   StepInsert(st);
-                 }
-               });
+  RealisticCards cards(7);
+  MakeDatabase(dir, kInsertCard, [&](sqlite3_stmt* st) { cards.Fill(st, rows, kCardsPerTopic); });
 }
 
 struct PlainCard {

@@ -1,9 +1,14 @@
-// The table engine against plain SQLite on the same rows, in one process and one run:
+// The table engine against plain SQLite on the same realistic rows (titles of 30 to 60
+// characters, both Info fields filled, marks set), in one process and one run:
 //  - a full cursor scan of the "carts" table (go to begin, next, read, eight gets per row) against
-//    one statement stepping the same rows and reading the same eight columns;
+//    one statement stepping the same rows, reading the same eight columns and converting the
+//    texts and dates with the engine's own conversions, allocating nothing per row (the lean
+//    floor without the conversions is printed beside it: converting three texts of 20 to 60
+//    characters per row is work every reading of the engine does and plain SQLite does not);
 //  - key searches on (Topic, ArticleNo) against the same look-ups through a prepared statement;
 //  - opening the engine, the database and the five cursors on a large and on a small database.
-// VANTARO_BENCH_ROWS changes the number of rows (default 1,000,000).
+// Exits 1 when a target is missed, 2 when the benchmark itself fails. VANTARO_BENCH_ROWS changes
+// the number of rows (default 1,000,000).
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -15,63 +20,26 @@
 #include <string>
 #include <vector>
 
+#include "bench/store_bench_support.h"
 #include "common/engine_settings.h"
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tables/field_conversion.h"
 #include "tables/layouts.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "tables_bench: %s failed\n", what);
-    std::exit(2);
-  }
-}
+using namespace store_bench;
 
 constexpr int kArticlesPerTopic = 1000;
 
-// A database of `rows` cards, made with plain SQLite (the engine adds its bookkeeping on open).
-void MakeDatabase(const std::string& dir, int rows) {
-  sqlite3* db = nullptr;
-  Check(sqlite3_open((dir + "/morvalen.db").c_str(), &db) == SQLITE_OK, "create");
-  std::string schema;
-  for (const tables::TableLayout& layout : tables::AllLayouts()) {
-    schema += std::string(layout.create_sql) + ";";
-  }
-  Check(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "schema");
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO carts VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '2001-05-17')", -1,
-                     &st, nullptr);
-  for (int i = 0; i < rows; ++i) {
-    const std::string title = "Карточка номер " + std::to_string(i) + " о таблицах";
-    const std::string info1 = "info " + std::to_string(i % 977);
-    const std::string info2 = "раздел " + std::to_string(i % 31);
-    sqlite3_bind_int(st, 1, 1 + i / kArticlesPerTopic);
-    sqlite3_bind_int(st, 2, 1 + i % kArticlesPerTopic);
-    sqlite3_bind_text(st, 3, title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, info1.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, info2.c_str(), -1, SQLITE_TRANSIENT);
-    if (i % 3 == 0) {
-      sqlite3_bind_text(st, 6, "*", -1, SQLITE_STATIC);
-    } else {
-      sqlite3_bind_null(st, 6);
-    }
-    sqlite3_bind_null(st, 7);
-    Check(sqlite3_step(st) == SQLITE_DONE, "insert");
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-  sqlite3_close(db);
+// A database of `rows` realistic cards, made with plain SQLite (the engine adds its bookkeeping
+// on open).
+void MakeCards(const std::string& dir, int rows) {
+  RealisticCards cards(3);
+  MakeDatabase(dir, kInsertCard,
+               [&](sqlite3_stmt* st) { cards.Fill(st, rows, kArticlesPerTopic); });
 }
 
 struct Station {
@@ -129,19 +97,34 @@ sqlite3* OpenPlain(const std::string& dir) {
   return db;
 }
 
-long PlainScan(sqlite3* db) {
+// The lean floor: one statement stepping the rows, reading the eight columns, allocating
+// nothing per row. With `convert`, it also turns the five texts into code page 866 and the date
+// into a number with the engine's own conversions, as every reading of the engine must: the work
+// the engine's scan is compared with.
+long PlainScan(sqlite3* db, bool convert) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT Topic, ArticleNo, Title, Info1, Info2, MarkFirst, MarkSecond, Date"
                      " FROM carts ORDER BY Topic, ArticleNo",
                      -1, &st, nullptr);
+  constexpr std::size_t kWidths[] = {60, 30, 30, 1, 1};
+  std::string text;
   long rows = 0;
   long sum = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
     sum += sqlite3_column_int(st, 0) + sqlite3_column_int(st, 1);
     for (int c = 2; c <= 7; ++c) {
-      sqlite3_column_text(st, c);
-      sum += sqlite3_column_bytes(st, c);
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+      sum += static_cast<long>(size);
+      if (!convert || bytes == nullptr) continue;
+      if (c < 7) {
+        tables::Utf8ToCp866Cut(std::string_view(bytes, size), kWidths[c - 2], &text);
+        sum += static_cast<long>(text.size());
+      } else {
+        std::int64_t date = 0;
+        sum += tables::ParseDate(std::string_view(bytes, size), &date) ? 1 : 0;
+      }
     }
     ++rows;
   }
@@ -155,7 +138,9 @@ std::vector<std::pair<int, int>> RandomKeys(int rows, int n) {
   std::vector<std::pair<int, int>> keys;
   for (int i = 0; i < n; ++i) {
     const int row = pick(random);
-    keys.emplace_back(1 + row / kArticlesPerTopic, 1 + row % kArticlesPerTopic);
+    // Every 50th card of a topic is withdrawn: its number is negative.
+    const int number = 1 + row % kArticlesPerTopic;
+    keys.emplace_back(1 + row / kArticlesPerTopic, number % 50 == 0 ? -number : number);
   }
   return keys;
 }
@@ -186,17 +171,6 @@ void PlainSearches(sqlite3* db, const std::vector<std::pair<int, int>>& keys) {
   sqlite3_finalize(st);
 }
 
-template <typename F>
-double Best(int runs, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, Seconds(start));
-  }
-  return best;
-}
-
 bool Report(const char* what, double engine, double plain, double target) {
   const double ratio = engine / plain;
   const bool ok = ratio <= target;
@@ -210,14 +184,14 @@ bool Report(const char* what, double engine, double plain, double target) {
 int main() {
   int rows = 1000000;
   if (const char* env = getenv("VANTARO_BENCH_ROWS")) rows = std::max(1000, atoi(env));
-  std::string pattern = (std::filesystem::temp_directory_path() / "vantaro-bench-XXXXXX").string();
-  const std::string root = mkdtemp(pattern.data());
+  program_name = "tables_bench";
+  const std::string root = MakeTempDirectory("vantaro-bench");
   const std::string big = root + "/big";
   const std::string small = root + "/small";
   std::filesystem::create_directory(big);
   std::filesystem::create_directory(small);
-  MakeDatabase(big, rows);
-  MakeDatabase(small, 1000);
+  MakeCards(big, rows);
+  MakeCards(small, 1000);
 
   bool ok = true;
   {
@@ -226,11 +200,18 @@ int main() {
     sqlite3* plain = OpenPlain(big);
     long engine_rows = 0;
     long plain_rows = 0;
-    const double engine = Best(3, [&] { engine_rows = EngineScan(carts); });
-    const double direct = Best(3, [&] { plain_rows = PlainScan(plain); });
-    Check(engine_rows == rows && plain_rows == rows, "row counts");
+    long lean_rows = 0;
+    double engine = 1e9, direct = 1e9, lean = 1e9;
+    for (int round = 0; round < 3; ++round) {  // in turns, so that a busy machine slows all alike
+      engine = std::min(engine, Best(1, [&] { engine_rows = EngineScan(carts); }));
+      direct = std::min(direct, Best(1, [&] { plain_rows = PlainScan(plain, true); }));
+      lean = std::min(lean, Best(1, [&] { lean_rows = PlainScan(plain, false); }));
+    }
+    Check(engine_rows == rows && plain_rows == rows && lean_rows == rows, "row counts");
     const std::string what = "scan of " + std::to_string(rows) + " carts rows";
     ok &= Report(what.c_str(), engine, direct, 1.5);
+    std::printf("%-50s (the lean floor, texts left unconverted: %.4f s, engine / floor %.2f)\n", "",
+                lean, engine / lean);
 
     const auto keys = RandomKeys(rows, 100000);
     const double engine_search = Best(3, [&] { EngineSearches(carts, keys); });
@@ -249,5 +230,5 @@ int main() {
   }
   std::filesystem::remove_all(root);
   std::printf("%s\n", ok ? "all targets met" : "some targets MISSED");
-  return 0;
+  return ok ? 0 : 1;
 }

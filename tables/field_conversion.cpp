@@ -21,6 +21,19 @@ const std::array<unsigned char, 65536>& ReverseTable() {
   return *table;
 }
 
+// Code page 866 for U+0400 + k (k below 128), '?' where it has none.
+const std::array<unsigned char, 128>& CyrillicTable() {
+  static const std::array<unsigned char, 128> table = [] {
+    std::array<unsigned char, 128> t{};
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      const unsigned char b = ReverseTable()[0x400 + k];
+      t[k] = b != 0 ? b : static_cast<unsigned char>('?');
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Runs for every text a scan reads, hence the direct writes and the inline two-byte case
 // (Cyrillic). Each byte written goes through `map` (the identity when null).
 template <bool kMapped>
@@ -36,11 +49,19 @@ void Convert(std::string_view utf8, std::size_t width, const std::uint8_t* map, 
     if constexpr (kMapped) b = map[b];
     *to++ = static_cast<char>(b);
   };
+  const auto& cyrillic = CyrillicTable();
   while (p < stop && to < end) {
     const unsigned char b0 = *p;
     if (b0 < 0x80) {
       put(b0);
       ++p;
+      continue;
+    }
+    // The Cyrillic block (U+0400 to U+047F, leads D0 and D1) from a table of its own: most
+    // texts are mostly Cyrillic.
+    if ((b0 & 0xFE) == 0xD0 && p + 1 < stop && (p[1] & 0xC0) == 0x80) {
+      put(cyrillic[static_cast<std::size_t>((b0 & 1) << 6 | (p[1] & 0x3F))]);
+      p += 2;
       continue;
     }
     char32_t c;

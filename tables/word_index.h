@@ -77,7 +77,7 @@ class WordIndex {
   // Takes in what the log holds, `chunk` articles a transaction. An article given as kLater
   // stays logged for the next update.
   [[nodiscard]] ResultCode Update(const ReadWords& read, const IndexProgress& progress = {},
-                                  int chunk = 200);
+                                  int chunk = 1000);
   [[nodiscard]] ResultCode Pending(std::int64_t* count);
   // The keys of the cards (in key order) of the articles that hold, for each of `words` (UTF-8,
   // at least one), a word that begins with it. Call Update first. Withdrawn cards have negative
