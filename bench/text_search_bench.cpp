@@ -159,8 +159,8 @@ std::vector<std::string> PickWords(model::ArticleTextIndex& index) {
   const std::vector<std::string>& vocabulary = words.words();
   for (std::size_t a = 40; a < 400; a += 7) {
     for (std::size_t b = a + 3; b < a + 60 && b < vocabulary.size(); b += 11) {
-      const std::vector<std::string> pair = model::SearchWords(
-          streams::Utf8ToCp866(vocabulary[a] + " " + vocabulary[b]));
+      const std::vector<std::string> pair =
+          model::SearchWords(streams::Utf8ToCp866(vocabulary[a] + " " + vocabulary[b]));
       if (pair.size() != 2 || pair[0].size() < 4 || pair[1].size() < 4) continue;
       std::vector<tables::CardKey> cards;
       Check(index.Cards(pair, &cards) == tables::code::kOk, "look up a pair");
@@ -256,19 +256,21 @@ int main() {
   const double start_small = Best(20, [&] { (void)Program(without_dir); });
 
   std::filesystem::remove_all(root, ignored);
-  std::printf("text_search_bench: %d articles of %d lines (%.0f MB of text), %d cards; words "
-              "\"%s\" \"%s\": %zu cards listed\n",
-              articles, kLines, static_cast<double>(text_bytes) / 1e6, articles * kCardsPerArticle,
-              streams::Cp866ToUtf8(words[0]).c_str(), streams::Cp866ToUtf8(words[1]).c_str(),
-              hits);
+  std::printf(
+      "text_search_bench: %d articles of %d lines (%.0f MB of text), %d cards; words "
+      "\"%s\" \"%s\": %zu cards listed\n",
+      articles, kLines, static_cast<double>(text_bytes) / 1e6, articles * kCardsPerArticle,
+      streams::Cp866ToUtf8(words[0]).c_str(), streams::Cp866ToUtf8(words[1]).c_str(), hits);
   bool ok = true;
   ok &= Report("search for two words", search, "s", "< 0.100", search < kMaxSearchSeconds);
   char what[128];
   std::snprintf(what, sizeof what, "index made: %.1f s for all, %.1f s for half, ratio", build_big,
                 build_half);
-  ok &= Report(what, build_big / build_half, "x", "<= 2.4", build_big / build_half <= kMaxBuildRatio);
+  ok &=
+      Report(what, build_big / build_half, "x", "<= 2.4", build_big / build_half <= kMaxBuildRatio);
   std::snprintf(what, sizeof what, "%d article saves, index logging them / none", kUpkeepSaves);
-  ok &= Report(what, save_logged / save_plain, "x", "<= 2", save_logged / save_plain <= kMaxUpkeepRatio);
+  ok &= Report(what, save_logged / save_plain, "x", "<= 2",
+               save_logged / save_plain <= kMaxUpkeepRatio);
   std::snprintf(what, sizeof what, "%d article saves taken in by the index / none", kUpkeepSaves);
   ok &= Report(what, save_taken_in / save_plain, "x", "<= 2",
                save_taken_in / save_plain <= kMaxUpkeepRatio);
