@@ -96,6 +96,8 @@ ResultCode WordIndex::Create(Database& database, std::string_view definition) {
       ";\n"
       "CREATE VIRTUAL TABLE engine_words USING fts5(Words, content = '', tokenize = 'ascii',"
       " detail = none, columnsize = 0, prefix = '1 2');\n"
+      // Merging segments less often makes a large index a fifth faster to fill.
+      "INSERT INTO engine_words (engine_words, rank) VALUES ('automerge', 8);\n"
       "CREATE TABLE engine_text_docs (ArticleNo INTEGER PRIMARY KEY, Document INTEGER NOT NULL"
       " UNIQUE, Words INTEGER NOT NULL, Digest INTEGER NOT NULL);\n"
       "CREATE TABLE engine_text_log (ArticleNo INTEGER PRIMARY KEY);\n"

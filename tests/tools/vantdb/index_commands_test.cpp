@@ -101,6 +101,8 @@ TEST_F(IndexCommands, CheckFindsIndexesOutOfStepAndRebuildMakesThemWhole) {
 
 TEST_F(IndexCommands, ADatabaseWithoutIndexesFailsTheCheckAndRebuildAddsThem) {
   ASSERT_EQ(Sql(dir_.Db(), "DROP TABLE engine_titles; DROP TABLE engine_words;"), SQLITE_OK);
+  // The schema check is content: the program works without them.
+  EXPECT_EQ(RunTool({"check", dir_.path()}).code, 0);
   Outcome check = Check();
   EXPECT_EQ(check.code, 1);
   EXPECT_EQ(RunTool({"index", "rebuild", dir_.path()}).code, 0);
