@@ -399,4 +399,10 @@ ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>*
   return code::kOk;
 }
 
+ResultCode Database::OpenStoredFile(std::string_view /*name*/, bool /*create*/,
+                                    std::unique_ptr<StoredFile>* out) {
+  out->reset();
+  return kMisuse;
+}
+
 }  // namespace tables

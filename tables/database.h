@@ -27,6 +27,7 @@
 #include "tables/lock_file.h"
 #include "tables/result_codes.h"
 #include "tables/sqlite_statement.h"
+#include "tables/stored_file.h"
 
 namespace tables {
 
@@ -80,6 +81,14 @@ class Database {
   // Other stations' writes wait for its end, so keep it short. Inside a transaction it just runs
   // `work`. Returns what `work` returns.
   ResultCode RunReading(const std::function<ResultCode()>& work);
+
+  // Whether the store files ("texts.res", "private.res") live in the database, opened with
+  // OpenStoredFile, rather than beside it in the directory (a database on a server).
+  bool keeps_store_files() const { return false; }
+  // Opens the store file `name` (lower case) that the database keeps; `create` makes it empty
+  // when missing, otherwise a missing one gives kCannotOpenFile. kMisuse when the database keeps
+  // no store files.
+  ResultCode OpenStoredFile(std::string_view name, bool create, std::unique_ptr<StoredFile>* out);
 
   Engine& engine() const { return *engine_; }
   const std::string& directory() const { return directory_; }
