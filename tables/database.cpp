@@ -402,7 +402,7 @@ ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>*
 ResultCode Database::OpenStoredFile(std::string_view /*name*/, bool /*create*/,
                                     std::unique_ptr<StoredFile>* out) {
   out->reset();
-  return kMisuse;
+  return code::kMisuse;
 }
 
 }  // namespace tables
