@@ -179,4 +179,5 @@ quit_vantaro
 if "$build/tools/vantres/vantres" strings "$tmp/demo/NameCol.col" | grep -q "апертая"; then
   fail "the topic refused by the lock was written"
 fi
+expect_indexes_in_step
 echo "ok"

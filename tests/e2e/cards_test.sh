@@ -111,4 +111,5 @@ wait_for not "Всего статей"
 quit_vantaro
 expect_card $'0\t6\tБета\t\t\tp\t'
 expect_card $'0\t7\tzebra\t\t\t\t\t2024-03-07'
+expect_indexes_in_step
 echo "ok"

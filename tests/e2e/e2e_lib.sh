@@ -101,6 +101,12 @@ expect_card() {
   }
 }
 
+# Fails unless `vantdb index check` finds both search indexes in step with the tables and texts.
+expect_indexes_in_step() {
+  local check
+  check=$("$vantdb" index check "$tmp/demo" 2>&1) || fail "vantdb index check: $check"
+}
+
 # The screen with its colours, each SGR sequence written as <codes> (e.g. <93><44> for yellow on
 # blue), and a wait of up to 5 seconds for such a text.
 coloured() { tmux -L "$socket" capture-pane -p -e -t e2e | sed 's/\x1b\[\([0-9;]*\)m/<\1>/g'; }

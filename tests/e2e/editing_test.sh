@@ -221,4 +221,5 @@ stored=$("$vantdb" texts get 16 "$tmp/demo")
 case $stored in *"{"*) fail "markup is left after deleting all links" ;; esac
 case $stored in *"В хранимом тексте"*"Back to the overview, or on to following links."*) ;;
   *) fail "deleting all links lost text: $stored" ;; esac
+expect_indexes_in_step
 echo "editing: ok"

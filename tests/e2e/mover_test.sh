@@ -149,4 +149,5 @@ expect_card $'0\t3\tpascal notes\t'  # the refused move kept it ...
 if "$vantdb" cards export "$tmp/demo" | grep -q $'^2\t3\t'; then
   fail "the move refused by the lock appended the card"  # ... and added it nowhere
 fi
+expect_indexes_in_step
 echo "ok"
