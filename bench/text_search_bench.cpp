@@ -157,8 +157,11 @@ struct Program {
 std::vector<std::string> PickWords(model::ArticleTextIndex& index) {
   RealisticCards words(37);  // the texts' vocabulary
   const std::vector<std::string>& vocabulary = words.words();
-  for (std::size_t a = 40; a < 400; a += 7) {
-    for (std::size_t b = a + 3; b < a + 60 && b < vocabulary.size(); b += 11) {
+  // Rarer words further down the vocabulary: the steps grow with the rank.
+  for (std::size_t a = 40; a < 20000 && a < vocabulary.size();
+       a += std::max<std::size_t>(7, a / 8)) {
+    const std::size_t step = std::max<std::size_t>(11, a / 6);
+    for (std::size_t b = a + 3; b < a + 6 * step && b < vocabulary.size(); b += step) {
       const std::vector<std::string> pair =
           model::SearchWords(streams::Utf8ToCp866(vocabulary[a] + " " + vocabulary[b]));
       if (pair.size() != 2 || pair[0].size() < 4 || pair[1].size() < 4) continue;
