@@ -59,13 +59,21 @@ function(vantaro_use_test_helpers target)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
-# A test binary: vantaro_add_test(NAME SOURCES ... [DEPS ...]); each case shows in ctest.
+# A test binary: vantaro_add_test(NAME [POSTGRES] SOURCES ... [DEPS ...]); each case shows in
+# ctest. POSTGRES: its cases run with the throwaway PostgreSQL server of cmake/pg_scratch.cmake
+# (VANTARO_TEST_PG holds its connection string).
 function(vantaro_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "POSTGRES" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VANTARO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   vantaro_use_test_helpers(${name})
   set_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_POSTGRES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES FIXTURES_REQUIRED pg_server
+                 ENVIRONMENT "VANTARO_TEST_PG=${VANTARO_TEST_PG_CONNINFO}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
