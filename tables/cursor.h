@@ -1,5 +1,9 @@
 // A cursor on one table's primary index, with its record buffer.
 //
+// The interface is the same on every engine (SQLite in sqlite_cursor.h, PostgreSQL in
+// pg_cursor.h); what follows holds on all of them. The position logic lives here, and each
+// engine supplies the reads and writes of rows.
+//
 // Position. The cursor stands before the first record, on a record, after a deleted record (its
 // key is kept so that next goes on after it), or after the last record. Records are ordered by
 // their key fields ascending. The position is a key, not a row number, so it survives writes by
@@ -16,7 +20,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,6 @@
 #include "tables/layouts.h"
 #include "tables/record.h"
 #include "tables/result_codes.h"
-#include "tables/sqlite_statement.h"
 
 namespace tables {
 
@@ -44,7 +46,7 @@ class Cursor {
  public:
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
-  ~Cursor();
+  virtual ~Cursor();
 
   const TableLayout& layout() const { return *layout_; }
   Record& record() { return record_; }
@@ -137,64 +139,80 @@ class Cursor {
                                     const std::function<bool()>& row, const ScanFilter& filter = {},
                                     std::int64_t* passed = nullptr);
 
- private:
-  friend class Database;
-  Cursor(Database& database, const TableLayout& layout);
+ protected:
+  // Batches of Next: kFirstBatch rows after a search, doubling up to kLargestBatch.
+  static constexpr int kFirstBatch = 16;  // small after a search: callers often read a few rows
+  static constexpr int kLargestBatch = 1024;
 
-  // The raw key of a row as SQLite holds it, for positioning and for the WHERE of writes.
+  // One part of a row's key as the database holds it, for positioning and for the WHERE of
+  // writes. The type numbers are SQLite's (the row lock hash mixes them in); another engine uses
+  // kKeyInteger and kKeyText.
+  static constexpr int kKeyInteger = 1;
+  static constexpr int kKeyReal = 2;
+  static constexpr int kKeyText = 3;
+  static constexpr int kKeyBlob = 4;
+  static constexpr int kKeyNull = 5;
   struct KeyPart {
-    int type = SQLITE_NULL;
+    int type = kKeyNull;
     std::int64_t number = 0;
     double real = 0;
-    std::string text;
+    std::string text;  // UTF-8 (texts), bytes (blobs)
   };
   struct Row {
     std::vector<FieldValue> values;
     std::vector<KeyPart> key;
   };
   enum class Place { kBeforeFirst, kOnRecord, kAfterKey, kAfterLast };
+  enum class WriteKind { kInsert, kUpdate, kDelete };
 
-  // The statements that read batches of rows, for one choice of fields (0-based, ascending, the
-  // key fields first); column c of a row they give is field fields[c].
-  struct Reads {
-    std::vector<int> fields;
-    Statement from_begin;
-    Statement after_key;
-    // For ScanRows, prepared on its first use: every row, and the rows after a key in the
-    // shape SQLite steps through without comparing each row with the key: after[j] (j = 1 ..
-    // key fields) holds the rows equal to the key in its first j - 1 fields and greater in
-    // field j, so after[n] .. after[1] in turn give every row after it.
-    Statement whole;
-    std::vector<Statement> after;
-  };
+  Cursor(Database& database, const TableLayout& layout);
 
-  ResultCode Prepare();
-  ResultCode PrepareReads(std::vector<int> fields, std::unique_ptr<Reads>* out) const;
-  ResultCode PrepareScan(Reads& reads) const;
-  // The reads of the fields of `mask` (bits of 0-based fields, the key's included), prepared
-  // once; nullptr with *rc on failure.
-  Reads* ReadsOf(std::uint32_t mask, ResultCode* rc);
-  std::uint32_t MaskOf(std::initializer_list<int> fields, ResultCode* rc) const;
-  void Close();  // by the database
+  // What an engine supplies. Each returns an engine code; positions are kept here.
+  //
+  // The first row whose leading `fields` key fields are at or after those of the buffer (a blank
+  // one as the lowest value), every field read: *found false when none follows; *equal whether
+  // its leading fields equal the buffer's.
+  virtual ResultCode SeekRow(int fields, Row* row, bool* found, bool* equal) = 0;
+  // Up to `limit` rows in key order after `after` (nullptr: from the first), with the fields that
+  // ChooseFields chose, into (*rows)[0..*n), reusing their storage (rows grows as needed).
+  virtual ResultCode ReadRows(const std::vector<KeyPart>* after, int limit, std::vector<Row>* rows,
+                              std::size_t* n) = 0;
+  // The row of `key` with every field; *found false when it is gone.
+  virtual ResultCode ReadRow(const std::vector<KeyPart>& key, Row* row, bool* found) = 0;
+  // The batches of ReadRows bring the fields of `mask` (bits of 0-based fields, the key's
+  // included; every bit: all fields). Called before the first batch with every field.
+  virtual ResultCode ChooseFields(std::uint32_t mask) = 0;
+  // Stores the buffer (insert, or update of the row of current_.key) or deletes the row of
+  // current_.key, in a transaction of its own or RunInTransaction's, bracketed against other
+  // stations' locks; *changes gets the rows changed. Keeps seen_counter_ when nobody else changed
+  // the table since this cursor last looked.
+  virtual ResultCode WriteRow(WriteKind kind, int* changes) = 0;
+  // The number of records, without a scan when the bookkeeping keeps it.
+  virtual ResultCode CountRows(std::int64_t* count) = 0;
+  // The engine's statements go (the database closes).
+  virtual void CloseStatements() = 0;
+  // ScanRows for the fields of `mask`, the filter checked. The default reads batches as Next
+  // does; an engine may do better.
+  virtual ResultCode Scan(std::uint32_t mask, const std::function<bool()>& row,
+                          const ScanFilter& filter, std::int64_t* passed);
+
+  // The buffer's values, and the record's own helpers (Record befriends this class only).
+  std::vector<FieldValue>& values() { return record_.values_; }
+  const std::vector<FieldValue>& values() const { return record_.values_; }
+  void SettleRecord() { record_.Settle(); }
+
+  // Readies `row` for the fields of a read (nullptr: every field): the others become kNotRead.
+  // Returns how many columns the read has.
+  int StartRow(Row* row, const std::vector<int>* fields) const;
+  // The key of the buffer as the database would store it: what a write of the buffer stores.
+  void KeyFromRecord(std::vector<KeyPart>* key) const;
+  // The row lock hash of a key: the same on every engine.
+  std::uint64_t RowHash(const std::vector<KeyPart>& key) const;
   // Every operation that reached the database ends here.
   ResultCode Done(ResultCode rc);
   bool Closed() const { return database_ == nullptr; }
-
-  // A row of `st`, whose columns are `fields` (nullptr: every field in order). Texts and dates
-  // stay as stored until they are got; the fields not among them become kNotRead.
-  void FetchRow(const Statement& st, Row* row, const std::vector<int>* fields = nullptr) const;
-  // The key of the row `st` stands on, whose first columns are the key fields.
-  void FetchKey(const Statement& st, std::vector<KeyPart>* key) const;
-  void BindKey(Statement& st, int first_param, const std::vector<KeyPart>& key, int parts) const;
-  // Binds field values in the database's form (UTF-8 texts, 'YYYY-MM-DD' dates, NULL blanks).
-  void BindValue(Statement& st, int param, int field, const FieldValue& value) const;
-  void KeyFromRecord(std::vector<KeyPart>* key) const;
-  std::uint64_t RowHash(const std::vector<KeyPart>& key) const;
   void DropAhead();
   void StandOn(Row&& row);
-  ResultCode Refill();
-  ResultCode Write(Statement& st, bool has_row, int* changes);
-  ResultCode Store(bool update);
 
   Database* database_;
   const TableLayout* layout_;
@@ -207,24 +225,18 @@ class Cursor {
   std::vector<Row> ahead_;
   std::size_t ahead_next_ = 0;
   std::size_t ahead_size_ = 0;
-  int batch_ = 0;
+  int batch_ = kFirstBatch;
   std::uint64_t seen_epoch_ = 0;
   std::int64_t seen_counter_ = 0;
+  std::uint32_t chosen_mask_ = 0;  // the fields ReadRows brings
 
-  std::string columns_;  // "c1, c2, ..." in field order
-  // Batches of every field, and of the fields chosen by ReadOnlyFields (by bit mask of fields,
-  // prepared once); reads_ is the one in use.
-  std::unique_ptr<Reads> all_reads_;
-  std::map<std::uint32_t, std::unique_ptr<Reads>> some_reads_;
-  Reads* reads_ = nullptr;
-  std::vector<Statement> seek_;  // by number of key fields compared, 1-based
-  Statement exact_;
-  Statement insert_;
-  Statement update_;
-  Statement delete_;
-  Statement count_;
-  Statement rows_;  // the bookkeeping's row count
-  bool rows_unavailable_ = false;
+ private:
+  friend class Database;
+  void Close();  // by the database
+  ResultCode Refill();
+  ResultCode Store(bool update);
+  std::uint32_t MaskOf(std::initializer_list<int> fields, ResultCode* rc) const;
+  std::uint32_t AllFields() const;
 };
 
 }  // namespace tables

@@ -84,6 +84,10 @@ class Engine {
  private:
   friend class Database;
   friend class Cursor;
+  friend class SqliteDatabase;
+  friend class SqliteCursor;
+  friend class PgDatabase;
+  friend class PgCursor;
   Engine() = default;
 
   bool network_ = false;

@@ -109,6 +109,13 @@ constexpr CodeText kTexts[] = {
     {128, "Statement cannot be prepared"},
     {129, "Operation aborted"},
     {130, "Database is locked by this program"},
+    // A database on a server.
+    {140, "Cannot connect to the database server"},
+    {141, "Connection to the database server was lost"},
+    {142, "Database server refused the login"},
+    {143, "Connection setting of the database server is not valid"},
+    {144, "Database not found on the server"},
+    {145, "Database server reported an error"},
     // Object layer.
     {400, "Invalid field number"},
     {401, "Field type mismatch"},
@@ -123,6 +130,7 @@ constexpr CodeText kTexts[] = {
     {410, "Field was not read"},
     {411, "Search index is missing"},
     {412, "Search index was built by other rules; build it anew"},
+    {413, "Search indexes are kept only in a database file, not on a server"},
 };
 
 constexpr bool Ascending() {
@@ -233,6 +241,55 @@ ResultCode FromSqlite(int sqlite_code) {
     default:
       return code::kInternal;
   }
+}
+
+}  // namespace tables
+
+namespace tables {
+
+ResultCode FromServerState(std::string_view state) {
+  struct Rule {
+    std::string_view state;  // a whole SQLSTATE, or its class of two characters
+    ResultCode code;
+  };
+  // Whole states first, then classes.
+  static constexpr Rule kRules[] = {
+      {"00000", code::kOk},
+      {"23505", code::kKeyViolation},
+      {"40001", code::kDatabaseBusy},  // serialization failure
+      {"40P01", code::kDatabaseBusy},  // deadlock: the other side goes on
+      {"55P03", code::kDatabaseBusy},  // lock_timeout
+      {"57014", code::kInterrupted},
+      {"53100", code::kDiskFull},
+      {"53200", code::kOutOfMemory},
+      {"53300", code::kTooManyUsers},
+      {"42P01", code::kTableNotFound},
+      {"42703", code::kTableStructureMismatch},
+      {"42501", 124},
+      {"25006", code::kDatabaseReadOnly},
+      {"3D000", code::kServerDatabaseNotFound},
+      {"57P01", code::kServerConnectionLost},
+      {"57P02", code::kServerConnectionLost},
+      {"57P03", code::kServerUnreachable},
+      {"58030", code::kIoError},
+      {"XX001", code::kDatabaseDamaged},
+      {"XX002", code::kDatabaseDamaged},
+      {"08", code::kServerConnectionLost},
+      {"22", 125},  // data exceptions: a value the column cannot take
+      {"23", code::kConstraintFailed},
+      {"28", code::kServerLoginRefused},
+      {"40", code::kDatabaseBusy},
+      {"53", code::kOutOfMemory},
+      {"XX", code::kInternal},
+  };
+  if (state.size() != 5) return code::kServerConnectionLost;
+  for (const Rule& rule : kRules) {
+    if (rule.state.size() == 5 && rule.state == state) return rule.code;
+  }
+  for (const Rule& rule : kRules) {
+    if (rule.state.size() == 2 && state.substr(0, 2) == rule.state) return rule.code;
+  }
+  return code::kServerError;
 }
 
 }  // namespace tables

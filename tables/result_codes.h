@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tables {
 
@@ -70,6 +71,14 @@ inline constexpr ResultCode kInternal = 120;
 inline constexpr ResultCode kInterrupted = 121;
 inline constexpr ResultCode kMisuse = 122;
 
+// A database on a server (pg_database.h).
+inline constexpr ResultCode kServerUnreachable = 140;
+inline constexpr ResultCode kServerConnectionLost = 141;
+inline constexpr ResultCode kServerLoginRefused = 142;
+inline constexpr ResultCode kBadServerSetting = 143;
+inline constexpr ResultCode kServerDatabaseNotFound = 144;
+inline constexpr ResultCode kServerError = 145;
+
 // Object layer.
 inline constexpr ResultCode kBadFieldNumber = 400;
 inline constexpr ResultCode kFieldTypeMismatch = 401;
@@ -85,6 +94,7 @@ inline constexpr ResultCode kFieldNotRead = 410;
 // Search indexes (title_index.h, word_index.h).
 inline constexpr ResultCode kIndexMissing = 411;
 inline constexpr ResultCode kIndexOutOfDate = 412;
+inline constexpr ResultCode kIndexNotAvailable = 413;
 }  // namespace code
 
 // The text of the error report: the engine's text for every code it knows; for another code,
@@ -101,5 +111,9 @@ int EngineCoreCodeCount();
 // The engine's code for an SQLite result code (primary or extended). SQLITE_OK gives kOk.
 // This is the one place where SQLite's codes are translated.
 ResultCode FromSqlite(int sqlite_code);
+
+// The engine's code for a PostgreSQL error (its five-character SQLSTATE; empty: no answer from
+// the server, which gives kServerConnectionLost). The one place where they are translated.
+ResultCode FromServerState(std::string_view sqlstate);
 
 }  // namespace tables

@@ -103,12 +103,14 @@ std::string TitleIndexDefinition(const FoldMap& fold) {
 TitleIndex::~TitleIndex() = default;
 
 bool TitleIndex::Exists(Database& database) {
-  return ObjectsExist(database.db_, {{"table", "engine_titles"}});
+  if (database.sqlite_connection() == nullptr) return false;
+  return ObjectsExist(database.sqlite_connection(), {{"table", "engine_titles"}});
 }
 
 ResultCode TitleIndex::Open(Database& database, const FoldMap& fold,
                             std::unique_ptr<TitleIndex>* out) {
-  sqlite3* db = database.db_;
+  sqlite3* db = database.sqlite_connection();
+  if (db == nullptr) return code::kIndexMissing;  // a server keeps none: a search reads the table
   if (!ObjectsExist(db, {{"table", "engine_titles"},
                          {"table", "engine_title_log"},
                          {"trigger", "engine_carts_titles_insert"},
@@ -126,7 +128,7 @@ ResultCode TitleIndex::Open(Database& database, const FoldMap& fold,
 }
 
 ResultCode TitleIndex::Prepare() {
-  sqlite3* db = database_.db_;
+  sqlite3* db = database_.sqlite_connection();
   int rc = RegisterFold(db, fold_);
   const std::string bounded = " WHERE (Topic, ArticleNo) <= (?1, ?2)";
   if (rc == SQLITE_OK) {
@@ -158,6 +160,7 @@ ResultCode TitleIndex::Prepare() {
 }
 
 ResultCode TitleIndex::Create(Database& database, const FoldMap& fold) {
+  if (database.sqlite_connection() == nullptr) return code::kIndexNotAvailable;
   const std::string log_new =
       "INSERT OR IGNORE INTO engine_title_log SELECT new.Topic, new.ArticleNo WHERE "
       "typeof(new.Topic) = 'integer' AND typeof(new.ArticleNo) = 'integer';";
@@ -191,7 +194,7 @@ ResultCode TitleIndex::Create(Database& database, const FoldMap& fold) {
       "', 1, 0);\n"
       "INSERT INTO engine_title_log SELECT Topic, ArticleNo FROM carts WHERE typeof(Topic) = "
       "'integer' AND typeof(ArticleNo) = 'integer';\n";
-  return database.RunInTransaction([&] { return Run(database.db_, sql); });
+  return database.RunInTransaction([&] { return Run(database.sqlite_connection(), sql); });
 }
 
 ResultCode TitleIndex::Pending(std::int64_t* count) {
@@ -205,7 +208,8 @@ ResultCode TitleIndex::Update(const IndexProgress& progress, int chunk) {
   std::int64_t total = 0;
   if (ResultCode rc = Pending(&total); rc != code::kOk || total == 0) return rc;
   // The function may have been replaced by another index's folding on this connection.
-  if (int rc = RegisterFold(database_.db_, fold_); rc != SQLITE_OK) return FromSqlite(rc);
+  if (int rc = RegisterFold(database_.sqlite_connection(), fold_); rc != SQLITE_OK)
+    return FromSqlite(rc);
   std::int64_t done = 0;
   for (;;) {
     chunk_end_.BindInt64(1, std::max(1, chunk) - 1);
@@ -249,7 +253,7 @@ ResultCode TitleIndex::Candidates(std::string_view folded, std::vector<CardKey>*
 }
 
 ResultCode TitleIndex::Verify(IndexReport* report) {
-  sqlite3* db = database_.db_;
+  sqlite3* db = database_.sqlite_connection();
   if (int rc = RegisterFold(db, fold_); rc != SQLITE_OK) return FromSqlite(rc);
   Statement expected;
   Statement held;

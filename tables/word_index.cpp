@@ -65,7 +65,8 @@ WordIndex::~WordIndex() = default;
 
 ResultCode WordIndex::Open(Database& database, std::string_view definition,
                            std::unique_ptr<WordIndex>* out) {
-  sqlite3* db = database.db_;
+  sqlite3* db = database.sqlite_connection();
+  if (db == nullptr) return code::kIndexMissing;  // a server keeps none
   if (!ObjectsExist(db, {{"table", "engine_words"},
                          {"table", "engine_text_docs"},
                          {"table", "engine_text_log"},
@@ -83,6 +84,7 @@ ResultCode WordIndex::Open(Database& database, std::string_view definition,
 }
 
 ResultCode WordIndex::Create(Database& database, std::string_view definition) {
+  if (database.sqlite_connection() == nullptr) return code::kIndexNotAvailable;
   // Every write of a row is logged, a change of Size alone too: a text rewritten in place may
   // keep its size.
   const std::string objects =
@@ -110,7 +112,7 @@ ResultCode WordIndex::Create(Database& database, std::string_view definition) {
       " INSERT OR IGNORE INTO engine_text_log VALUES (old.ArticleNo); END;\n"
       "CREATE INDEX IF NOT EXISTS engine_carts_by_article ON carts (ArticleNo);\n"
       "INSERT INTO engine_text_log SELECT ArticleNo FROM texts;\n";
-  sqlite3* db = database.db_;
+  sqlite3* db = database.sqlite_connection();
   return database.RunInTransaction([&] {
     ResultCode rc = Run(db, objects);
     if (rc != code::kOk) return rc;
@@ -126,7 +128,7 @@ ResultCode WordIndex::Create(Database& database, std::string_view definition) {
 }
 
 ResultCode WordIndex::Prepare() {
-  sqlite3* db = database_.db_;
+  sqlite3* db = database_.sqlite_connection();
   int rc = pending_.Prepare(db, "SELECT count(*) FROM engine_text_log");
   if (rc == SQLITE_OK) {
     rc = first_logged_.Prepare(db,
@@ -275,7 +277,7 @@ ResultCode WordIndex::Cards(const std::vector<std::string>& words, std::vector<C
 
 ResultCode WordIndex::ReadBack(std::vector<Held>* recorded, std::vector<Held>* indexed,
                                std::int64_t* superseded) {
-  sqlite3* db = database_.db_;
+  sqlite3* db = database_.sqlite_connection();
   Statement docs;
   int rc = docs.Prepare(
       db, "SELECT ArticleNo, Document, Words, Digest FROM engine_text_docs ORDER BY ArticleNo");
@@ -324,8 +326,8 @@ ResultCode WordIndex::ReadBack(std::vector<Held>* recorded, std::vector<Held>* i
 
 ResultCode WordIndex::CheckStructure(std::string* problem) {
   return database_.RunInTransaction([&] {
-    return Run(database_.db_, "INSERT INTO engine_words (engine_words) VALUES ('integrity-check')",
-               problem);
+    return Run(database_.sqlite_connection(),
+               "INSERT INTO engine_words (engine_words) VALUES ('integrity-check')", problem);
   });
 }
 

@@ -97,8 +97,8 @@ class PgTestDatabase {
 
 // Skips the test when no test server is configured; fails it when the one configured cannot
 // give it a database.
-#define VANTARO_REQUIRE_PG(pg)                               \
-  do {                                                       \
-    if (!(pg).configured()) GTEST_SKIP() << (pg).why();      \
-    ASSERT_TRUE((pg).available()) << (pg).why();             \
+#define VANTARO_REQUIRE_PG(pg)                          \
+  do {                                                  \
+    if (!(pg).configured()) GTEST_SKIP() << (pg).why(); \
+    ASSERT_TRUE((pg).available()) << (pg).why();        \
   } while (0)

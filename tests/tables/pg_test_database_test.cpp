@@ -17,7 +17,7 @@ std::string Value(const std::string& conninfo, const char* sql) {
   } else {
     PGresult* r = PQexec(conn, sql);
     out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0)
-                                                                    : PQresultErrorMessage(r);
+                                                                   : PQresultErrorMessage(r);
     PQclear(r);
   }
   PQfinish(conn);
