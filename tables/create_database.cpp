@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "tables/layouts.h"
+#include "tables/pg_connection.h"
+#include "tables/pg_schema.h"
+#include "tables/server_setting.h"
 #include "tables/sqlite_statement.h"
 
 namespace tables {
@@ -221,6 +224,151 @@ ResultCode CheckDatabase(const std::string& directory, SchemaReport* report, boo
     }
   }
   sqlite3_close(db);
+  return first;
+}
+
+namespace {
+
+constexpr char kToolName[] = "vantdb";
+
+// A connection for the tool; *problem names the server (a password masked) on failure.
+ResultCode ConnectTool(const std::string& conninfo, std::unique_ptr<pg::Connection>* conn,
+                       std::string* problem) {
+  std::string why;
+  const ResultCode rc = pg::Connection::Connect(conninfo, kToolName, conn, &why);
+  if (rc != code::kOk) {
+    *problem = "cannot connect to the database server (" + ShownConnection(conninfo) + "): " + why;
+  }
+  return rc;
+}
+
+}  // namespace
+
+ResultCode CreateServerDatabase(const std::string& conninfo, std::string* detail) {
+  std::unique_ptr<pg::Connection> conn;
+  ResultCode rc = ConnectTool(conninfo, &conn, detail);
+  if (rc != code::kOk) return rc;
+  const std::string where = "the database " + ShownConnection(conninfo);
+  // Anything of ours there already: refused before anything is written.
+  pg::Params names;
+  std::string list = "{";
+  for (const TableLayout& layout : AllLayouts()) list += std::string(layout.name) + ",";
+  list += "engine_changes,engine_store_files,engine_store_pages}";
+  names.AddText(list);
+  pg::Result found;
+  rc = conn->Query(
+      "SELECT string_agg(n, ', ' ORDER BY n) FROM unnest($1::text[]) n"
+      " WHERE to_regclass(quote_ident(n)) IS NOT NULL",
+      names, &found);
+  if (rc != code::kOk) {
+    *detail = where + ": " + conn->message();
+    return rc;
+  }
+  if (found.rows() > 0 && !found.IsNull(0, 0)) {
+    *detail = where + " already holds " + std::string(found.Text(0, 0)) + "; it was not touched";
+    return code::kDatabaseExists;
+  }
+  std::string sql = "BEGIN;\n" + pg::BookkeepingTablesSql();
+  for (const TableLayout& layout : AllLayouts()) {
+    sql += pg::CreateTableSql(layout) + ";\n" + pg::BookkeepingSql(layout);
+  }
+  sql += "COMMIT;\n";
+  rc = conn->Exec(sql);
+  if (rc != code::kOk) {
+    *detail = "cannot create the tables in " + where + ": " + conn->message();
+    if (!conn->lost() && conn->in_transaction()) (void)conn->Exec("ROLLBACK");
+  }
+  return rc;
+}
+
+ResultCode CheckServerDatabase(const std::string& conninfo, SchemaReport* report, bool repair) {
+  ResultCode first = code::kOk;
+  auto problem = [&](ResultCode c, std::string text) {
+    report->problems.push_back(std::move(text));
+    if (first == code::kOk) first = c;
+  };
+  std::unique_ptr<pg::Connection> conn;
+  std::string why;
+  if (const ResultCode rc = ConnectTool(conninfo, &conn, &why); rc != code::kOk) {
+    problem(rc, why);
+    return first;
+  }
+  for (const TableLayout& layout : AllLayouts()) {
+    std::string text;
+    const ResultCode c = pg::CheckTableSchema(*conn, layout, &text);
+    if (c == code::kTableNotFound && !layout.required) {
+      report->notes.push_back(text + "; private additions cannot be stored");
+      continue;
+    }
+    if (c != code::kOk) {
+      problem(c, text.empty() ? ErrorReportText(c) : text);
+      continue;
+    }
+    const std::string table(layout.name);
+    bool present = false;
+    ResultCode rc = pg::HasBookkeeping(*conn, layout, &present);
+    if (rc == code::kOk && !present) {
+      if (!repair) {
+        problem(code::kBookkeepingFailed,
+                "table " + table +
+                    ": the engine's bookkeeping is missing; vantdb check --repair makes it");
+        continue;
+      }
+      rc = conn->Exec("BEGIN;" + pg::BookkeepingTablesSql() + pg::BookkeepingSql(layout) +
+                      "COMMIT;");
+      if (rc == code::kOk) {
+        report->notes.push_back("table " + table + ": made the engine's bookkeeping");
+      } else if (!conn->lost() && conn->in_transaction()) {
+        (void)conn->Exec("ROLLBACK");
+      }
+    }
+    if (rc != code::kOk) {
+      problem(rc, "table " + table + ": " + conn->message());
+      continue;
+    }
+    // The count the cursors give without a scan must be the table's.
+    pg::Params params;
+    params.AddText(table);
+    pg::Result counts;
+    rc = conn->Query("SELECT \"rows\", (SELECT count(*) FROM " + pg::Quoted(table) +
+                         ") FROM engine_changes WHERE tablename = $1",
+                     params, &counts);
+    if (rc != code::kOk || counts.rows() == 0) {
+      problem(rc != code::kOk ? rc : code::kBookkeepingFailed,
+              "table " + table + ": " + (rc != code::kOk ? conn->message() : "no change counter"));
+      continue;
+    }
+    const std::int64_t actual = counts.Int64(0, 1);
+    if (!counts.IsNull(0, 0) && counts.Int64(0, 0) == actual) continue;
+    const std::string said = counts.IsNull(0, 0) ? "none" : std::string(counts.Text(0, 0));
+    if (!repair) {
+      problem(code::kBookkeepingFailed, "table " + table + " holds " + std::to_string(actual) +
+                                            " records, its bookkeeping says " + said +
+                                            "; vantdb check --repair puts it right");
+      continue;
+    }
+    rc = conn->Query("UPDATE engine_changes SET \"rows\" = (SELECT count(*) FROM " +
+                         pg::Quoted(table) + "), counter = counter + 1 WHERE tablename = $1",
+                     params);
+    if (rc == code::kOk) {
+      report->notes.push_back("table " + table + ": the record count (" + said + ") is now " +
+                              std::to_string(actual));
+    } else {
+      problem(rc, "table " + table + ": " + conn->message());
+    }
+  }
+  pg::Result store;
+  const ResultCode rc = conn->Exec(
+      "SELECT to_regclass('engine_store_files') IS NOT NULL AND"
+      " to_regclass('engine_store_pages') IS NOT NULL",
+      &store);
+  if (rc != code::kOk) {
+    problem(rc, conn->message());
+  } else if (store.Int64(0, 0) != 1) {
+    problem(code::kTableNotFound,
+            "the store's tables engine_store_files and engine_store_pages"
+            " are missing: texts cannot be stored");
+  }
   return first;
 }
 

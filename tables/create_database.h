@@ -29,4 +29,18 @@ struct SchemaReport {
 // is switched back to the rollback journal; each is a note.
 ResultCode CheckDatabase(const std::string& directory, SchemaReport* report, bool repair = false);
 
+// The same for a database on a PostgreSQL server, named by a libpq connection string (passwords
+// come from libpq's own means; none shows in a detail or a report).
+//
+// CreateServerDatabase makes the six tables, the engine's bookkeeping and the store's tables in
+// that database, in one transaction. It refuses (kDatabaseExists) a database that holds any of
+// them already, and never touches it.
+ResultCode CreateServerDatabase(const std::string& conninfo, std::string* detail);
+// CheckServerDatabase checks that the server can be reached, every table of the layouts with its
+// columns, the bookkeeping (each table's triggers, and that its record count agrees with the
+// table) and the store's tables. With `repair` it makes missing bookkeeping and puts a record
+// count right; each is a note.
+ResultCode CheckServerDatabase(const std::string& conninfo, SchemaReport* report,
+                               bool repair = false);
+
 }  // namespace tables

@@ -101,6 +101,9 @@ ResultCode Connection::Connect(const std::string& conninfo, const std::string& a
     if (detail != nullptr) *detail = message;
     return ConnectFailure(message);
   }
+  // The server's notices ("... does not exist, skipping") are no business of the user's.
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   out->reset(new Connection(conn));
   return code::kOk;
 }
@@ -134,17 +137,16 @@ ResultCode Connection::Run(Statement& st, const Params& params, Result* out) {
     st.name = name;
   }
   params.Point();
-  PGresult* result =
-      PQexecPrepared(conn_, st.name.c_str(), params.count_, params.pointers_.data(),
-                     params.lengths_.data(), params.formats_.data(), 0);
+  PGresult* result = PQexecPrepared(conn_, st.name.c_str(), params.count_, params.pointers_.data(),
+                                    params.lengths_.data(), params.formats_.data(), 0);
   return Finish(result, out);
 }
 
 ResultCode Connection::Query(std::string_view sql, const Params& params, Result* out) {
   params.Point();
-  PGresult* result = PQexecParams(conn_, std::string(sql).c_str(), params.count_, nullptr,
-                                  params.pointers_.data(), params.lengths_.data(),
-                                  params.formats_.data(), 0);
+  PGresult* result =
+      PQexecParams(conn_, std::string(sql).c_str(), params.count_, nullptr, params.pointers_.data(),
+                   params.lengths_.data(), params.formats_.data(), 0);
   return Finish(result, out);
 }
 

@@ -105,7 +105,8 @@ ResultCode PgCursor::Prepare() {
                                              table + " WHERE " + cols + " >= " + params + order +
                                              " LIMIT 1";
   }
-  exact_.sql = "SELECT " + columns + " FROM " + table + " WHERE " + key_columns + " = " + key_params;
+  exact_.sql =
+      "SELECT " + columns + " FROM " + table + " WHERE " + key_columns + " = " + key_params;
   insert_.sql = "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
   update_.sql = "UPDATE " + table + " SET " + sets + " WHERE " + key_columns + " = " +
                 key_match(keys, fields + 1).second;
@@ -212,8 +213,8 @@ ResultCode PgCursor::SeekRow(int fields, Row* row, bool* found, bool* equal) {
   return code::kOk;
 }
 
-ResultCode PgCursor::ReadRows(const std::vector<KeyPart>* after, int limit,
-                              std::vector<Row>* rows, std::size_t* n) {
+ResultCode PgCursor::ReadRows(const std::vector<KeyPart>* after, int limit, std::vector<Row>* rows,
+                              std::size_t* n) {
   params_.Clear();
   pg::Statement& st = after == nullptr ? reads_->from_begin : reads_->after_key;
   if (after != nullptr) BindKey(&params_, *after, layout_->key_fields);

@@ -35,8 +35,8 @@ ResultCode PgDatabase::Open(Engine& engine, const std::string& dir, const std::s
   ResultCode rc = pg::Connection::Connect(conninfo, pg::EncodeStationName(engine.user_name()),
                                           &database->conn_, &why);
   if (rc != code::kOk) {
-    SetDetail(detail, "cannot connect to the database server (" + ShownConnection(conninfo) +
-                          "): " + why);
+    SetDetail(detail,
+              "cannot connect to the database server (" + ShownConnection(conninfo) + "): " + why);
     return rc;
   }
   rc = database->conn().Exec("SET lock_timeout = '" + std::to_string(kLockTimeoutMs) + "ms'");
@@ -181,8 +181,8 @@ ResultCode PgDatabase::Write(int table, const std::uint64_t* row,
       bool found = false;
       std::string name;
       if (result == code::kOk && granted.Int64(0, 0) != 1) {
-        result = FindHolder(kLockSpace + 1, static_cast<std::uint32_t>(table), 2, false, &found,
-                            &name);
+        result =
+            FindHolder(kLockSpace + 1, static_cast<std::uint32_t>(table), 2, false, &found, &name);
         if (result == code::kOk) result = code::kTableLocked;
       } else if (result == code::kOk && row != nullptr) {
         params.Clear();

@@ -78,8 +78,9 @@ class PgDatabase final : public Database {
 
   // One write: `body` runs in a transaction of its own, or inside RunInTransaction's under a
   // savepoint (so that a failed write undoes itself alone, as in a file). On a network engine
-  // the bracket of `table` (none when negative; and of `row`, when not null) is taken first. A body that meets
-  // another transaction's lock (kDatabaseBusy) is undone and run again until the busy limit.
+  // the bracket of `table` (none when negative; and of `row`, when not null) is taken first. A body
+  // that meets another transaction's lock (kDatabaseBusy) is undone and run again until the busy
+  // limit.
   ResultCode Write(int table, const std::uint64_t* row, const std::function<ResultCode()>& body);
   // The mode lock of the engine's kind; *holder names a station that is in the way.
   ResultCode TakeModeLock(std::string* holder);

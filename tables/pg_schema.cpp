@@ -120,7 +120,9 @@ std::string BookkeepingSql(const TableLayout& layout) {
 ResultCode CheckTableSchema(Connection& conn, const TableLayout& layout, std::string* problem) {
   const char* sql =
       "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,"
-      " coalesce(array_position(i.indkey::int2[], a.attnum), 0),"
+      // int2vector counts from 0
+      " coalesce(array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1)"
+      "   + 1, 0),"
       " coalesce((SELECT collname FROM pg_collation WHERE oid = a.attcollation), '')"
       " FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary"
       " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
@@ -154,7 +156,8 @@ ResultCode CheckTableSchema(Connection& conn, const TableLayout& layout, std::st
     const std::string where = "column " + std::to_string(i + 1) + " ";
     if (name != e.name) return mismatch(where + "is " + name + ", expected " + e.name);
     const std::string type(result.Text(row, 1));
-    if (type != e.type) return mismatch(where + e.name + " has type " + type + ", expected " + e.type);
+    if (type != e.type)
+      return mismatch(where + e.name + " has type " + type + ", expected " + e.type);
     if (result.Int64(row, 3) != e.key) {
       return mismatch(where + e.name + " has the wrong place in the primary key");
     }

@@ -20,7 +20,8 @@ constexpr char kPutPage[] =
     "INSERT INTO engine_store_pages (name, page, bytes) VALUES ($1, $2::bigint, $3::bytea)"
     " ON CONFLICT (name, page) DO UPDATE SET bytes = excluded.bytes";
 constexpr char kSetSize[] = "UPDATE engine_store_files SET size = $2::bigint WHERE name = $1";
-constexpr char kDropPages[] = "DELETE FROM engine_store_pages WHERE name = $1 AND page >= $2::bigint";
+constexpr char kDropPages[] =
+    "DELETE FROM engine_store_pages WHERE name = $1 AND page >= $2::bigint";
 constexpr char kCreate[] =
     "INSERT INTO engine_store_files (name, size) VALUES ($1, 0) ON CONFLICT DO NOTHING";
 
@@ -135,7 +136,8 @@ ResultCode PgStoredFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
       std::string page;
       rc = ReadPages(edge, edge, &page);
       if (rc != code::kOk) return rc;
-      std::copy(page.begin(), page.end(), pages.begin() + static_cast<std::ptrdiff_t>((edge - first) * kPage));
+      std::copy(page.begin(), page.end(),
+                pages.begin() + static_cast<std::ptrdiff_t>((edge - first) * kPage));
     }
     std::copy(bytes.begin(), bytes.end(),
               pages.begin() + static_cast<std::ptrdiff_t>(offset - first * kPage));
@@ -143,8 +145,8 @@ ResultCode PgStoredFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
     for (std::uint64_t page = first; page <= last && rc == code::kOk; ++page) {
       // The last page of the file is kept only as long as the file goes.
       const std::uint64_t page_end = std::min((page + 1) * kPage, new_size);
-      rc = PutPage(page, std::string_view(pages).substr((page - first) * kPage,
-                                                        page_end - page * kPage));
+      rc = PutPage(page,
+                   std::string_view(pages).substr((page - first) * kPage, page_end - page * kPage));
     }
     if (rc == code::kOk && new_size != size) rc = SetSize(new_size);
     return rc;

@@ -36,6 +36,9 @@ struct ParsedOptions {
   PQconninfoOption* options = nullptr;
 };
 
+constexpr char kPasswordAdvice[] =
+    " gives a password; keep it in ~/.pgpass, a service file (service=NAME) or PGPASSWORD";
+
 }  // namespace
 
 bool ReadableConnection(std::string_view conninfo, std::string* problem) {
@@ -53,6 +56,15 @@ bool ReadableConnection(std::string_view conninfo, std::string* problem) {
     }
   }
   return parsed.options != nullptr;
+}
+
+bool HoldsPassword(std::string_view conninfo) {
+  const ParsedOptions parsed(conninfo);
+  if (parsed.options == nullptr) return false;
+  for (const PQconninfoOption* o = parsed.options; o->keyword != nullptr; ++o) {
+    if (o->val != nullptr && std::string_view(o->keyword) == "password") return true;
+  }
+  return false;
 }
 
 std::string ShownConnection(std::string_view conninfo) {
@@ -79,17 +91,20 @@ ResultCode FindServerSetting(const std::string& directory, std::string* conninfo
     std::string problem;
     if (!ReadableConnection(variable, &problem)) {
       if (detail != nullptr) {
-        *detail = std::string(Database::kServerVariable) + " is no connection string (" +
-                  problem + ")";
+        *detail =
+            std::string(Database::kServerVariable) + " is no connection string (" + problem + ")";
       }
+      return code::kBadServerSetting;
+    }
+    if (HoldsPassword(variable)) {
+      if (detail != nullptr) *detail = std::string(Database::kServerVariable) + kPasswordAdvice;
       return code::kBadServerSetting;
     }
     *conninfo = Trimmed(variable);
     return code::kOk;
   }
-  const std::string path =
-      (directory.empty() ? std::string(".") : directory) + "/" +
-      std::string(Database::kServerSettingFile);
+  const std::string path = (directory.empty() ? std::string(".") : directory) + "/" +
+                           std::string(Database::kServerSettingFile);
   std::ifstream in(path, std::ios::binary);
   if (!in) return code::kOk;  // no file (or an unreadable one is reported by the open below)
   std::string line;
@@ -110,6 +125,7 @@ ResultCode FindServerSetting(const std::string& directory, std::string* conninfo
   if (lines > 1) return refuse("holds more than one line besides comments");
   std::string problem;
   if (!ReadableConnection(found, &problem)) return refuse("no connection string (" + problem + ")");
+  if (HoldsPassword(found)) return refuse(std::string("the connection string") + kPasswordAdvice);
   *conninfo = found;
   return code::kOk;
 }

@@ -13,7 +13,8 @@ namespace tables {
 // the one line of `directory`/morvalen.pg that is neither blank nor a comment ('#' first), with
 // the blanks around it taken off. *conninfo is empty when neither names one (the database is a
 // file). kBadServerSetting when the file cannot be read, holds no connection string or more
-// than one line of them, or the string is not one libpq can read; *detail says which.
+// than one line of them, the string is not one libpq can read, or it holds a password (which
+// belongs in ~/.pgpass, a service file or PGPASSWORD, never in our files); *detail says which.
 ResultCode FindServerSetting(const std::string& directory, std::string* conninfo,
                              std::string* detail);
 
@@ -21,6 +22,9 @@ ResultCode FindServerSetting(const std::string& directory, std::string* conninfo
 // `password` replaced by "***" (a URI's password too); "(unreadable connection string)" when
 // libpq cannot read it.
 std::string ShownConnection(std::string_view conninfo);
+
+// Whether `conninfo` gives a password of its own.
+bool HoldsPassword(std::string_view conninfo);
 
 // Whether libpq can read `conninfo`; *problem (when given) gets its complaint, which never holds
 // a password.

@@ -220,7 +220,7 @@ void SqliteCursor::FetchRow(const Statement& st, Row* row, const std::vector<int
 }
 
 void SqliteCursor::BindKey(Statement& st, int first_param, const std::vector<KeyPart>& key,
-                     int parts) const {
+                           int parts) const {
   for (int i = 0; i < parts; ++i) {
     const KeyPart& k = key[i];
     const int p = first_param + i;

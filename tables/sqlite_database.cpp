@@ -156,7 +156,8 @@ void SqliteDatabase::GiveWaitersAChance() {
   } while (locks_->OthersWaiting() && std::chrono::steady_clock::now() < until);
 }
 
-ResultCode SqliteDatabase::WhileOthersWrite(const std::function<ResultCode(bool* writing)>& request) {
+ResultCode SqliteDatabase::WhileOthersWrite(
+    const std::function<ResultCode(bool* writing)>& request) {
   const auto until = std::chrono::steady_clock::now() + engine_->busy_limit_;
   for (;;) {
     bool writing = false;
@@ -359,8 +360,8 @@ ResultCode SqliteDatabase::NewCursor(const TableLayout& layout, std::unique_ptr<
 
 ResultCode SqliteDatabase::TakeTableLock(int table) {
   std::string holder;
-  const ResultCode rc = WhileOthersWrite(
-      [&](bool* writing) { return locks_->LockTable(table, &holder, writing); });
+  const ResultCode rc =
+      WhileOthersWrite([&](bool* writing) { return locks_->LockTable(table, &holder, writing); });
   if (rc != code::kOk) lock_holder_ = holder;
   return rc;
 }

@@ -14,13 +14,13 @@ namespace {
 using namespace streams::literals;
 using testing::AddCard;
 using testing::CurrentCard;
-using testing::TempDir;
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public testing::OnEachEngine {
  protected:
   void SetUp() override {
-    testing::MustCreate(dir_.path());
-    ASSERT_EQ(station_.Open(testing::LocalSettings(), dir_.path()), code::kOk);
+    OnEachEngine::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(station_.Open(testing::LocalSettings(), db_->dir()), code::kOk);
     carts_ = station_.OpenCursor("carts");
     ASSERT_NE(carts_, nullptr);
   }
@@ -35,14 +35,11 @@ class CursorTest : public ::testing::Test {
     while (carts_->Next() == code::kOk) seen.push_back(CurrentCard(*carts_));
     return seen;
   }
-  std::string DbPath() const { return dir_.File("morvalen.db"); }
-
-  TempDir dir_;
   testing::Station station_;
   std::unique_ptr<Cursor> carts_;
 };
 
-TEST_F(CursorTest, SearchGivesTheCodesAndCursorPositionsOfTheKeyRules) {
+TEST_P(CursorTest, SearchGivesTheCodesAndCursorPositionsOfTheKeyRules) {
   AddCards({{1, -5}, {1, 3}, {1, 7}, {2, 1}, {2, 4}, {4, 2}});
   constexpr std::pair<int, int> kUnmoved{-1, -1};
   constexpr std::pair<int, int> kAfterLast{-2, -2};
@@ -98,7 +95,7 @@ TEST_F(CursorTest, SearchGivesTheCodesAndCursorPositionsOfTheKeyRules) {
   }
 }
 
-TEST_F(CursorTest, NextAfterASearchGoesOnInKeyOrder) {
+TEST_P(CursorTest, NextAfterASearchGoesOnInKeyOrder) {
   AddCards({{2, 4}, {1, 7}, {4, 2}, {1, 3}});
   carts_->record().Clear();
   ASSERT_EQ(carts_->record().PutInt16(1, 1), code::kOk);
@@ -108,7 +105,7 @@ TEST_F(CursorTest, NextAfterASearchGoesOnInKeyOrder) {
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 3}, {1, 7}, {2, 4}, {4, 2}}));
 }
 
-TEST_F(CursorTest, SearchRefusesOtherModesAndFieldCounts) {
+TEST_P(CursorTest, SearchRefusesOtherModesAndFieldCounts) {
   AddCards({{1, 1}});
   carts_->record().Clear();
   ASSERT_EQ(carts_->record().PutInt16(1, 1), code::kOk);
@@ -117,7 +114,7 @@ TEST_F(CursorTest, SearchRefusesOtherModesAndFieldCounts) {
   EXPECT_EQ(carts_->Search(0, 3), code::kBadKeyFieldCount);
 }
 
-TEST_F(CursorTest, NextAtTheEndGivesNonZeroAndStaysOnTheLastRecord) {
+TEST_P(CursorTest, NextAtTheEndGivesNonZeroAndStaysOnTheLastRecord) {
   AddCards({{1, 1}, {1, 2}});
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
   EXPECT_EQ(carts_->ReadCurrent(), code::kNoCurrentRecord);
@@ -128,7 +125,7 @@ TEST_F(CursorTest, NextAtTheEndGivesNonZeroAndStaysOnTheLastRecord) {
   EXPECT_EQ(CurrentCard(*carts_), (std::pair{1, 2}));
 }
 
-TEST_F(CursorTest, AnEmptyTableHasNoFirstRecord) {
+TEST_P(CursorTest, AnEmptyTableHasNoFirstRecord) {
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
   EXPECT_EQ(carts_->Next(), code::kEndOfTable);
   EXPECT_EQ(carts_->ReadCurrent(), code::kNoCurrentRecord);
@@ -137,7 +134,7 @@ TEST_F(CursorTest, AnEmptyTableHasNoFirstRecord) {
   EXPECT_EQ(count, 0);
 }
 
-TEST_F(CursorTest, ScanOfManyRowsSeesEveryRowOnceInOrder) {
+TEST_P(CursorTest, ScanOfManyRowsSeesEveryRowOnceInOrder) {
   std::vector<std::pair<int, int>> expected;
   std::string sql = "BEGIN;";
   for (int topic = 1; topic <= 30; ++topic) {
@@ -147,35 +144,33 @@ TEST_F(CursorTest, ScanOfManyRowsSeesEveryRowOnceInOrder) {
       expected.emplace_back(topic, article);
     }
   }
-  ASSERT_EQ(testing::Sql(DbPath(), sql + "COMMIT;"), SQLITE_OK);
+  ASSERT_EQ(db_->Sql(sql + "COMMIT;"), "");
   EXPECT_EQ(ScanAll(), expected);
   std::int32_t count = 0;
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 3000);
 }
 
-TEST_F(CursorTest, RecordCountFollowsWritesOfThisAndOtherProgramsWithoutAScan) {
+TEST_P(CursorTest, RecordCountFollowsWritesOfThisAndOtherProgramsWithoutAScan) {
   AddCards({{1, 1}, {1, 2}, {2, 1}});
   std::int32_t count = 0;
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 3);
-  ASSERT_EQ(testing::Sql(DbPath(),
-                         "INSERT INTO carts (Topic, ArticleNo) VALUES (5, 5);"
-                         "DELETE FROM carts WHERE Topic = 1;"
-                         "UPDATE carts SET Title = 'x' WHERE Topic = 2;"),
-            SQLITE_OK);
+  ASSERT_EQ(db_->Sql("INSERT INTO carts (Topic, ArticleNo) VALUES (5, 5);"
+                     "DELETE FROM carts WHERE Topic = 1;"
+                     "UPDATE carts SET Title = 'x' WHERE Topic = 2;"),
+            "");
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 2);
   // Bookkeeping that keeps no row count (made by an older build) falls back to counting.
-  ASSERT_EQ(testing::Sql(DbPath(),
-                         "UPDATE engine_changes SET Rows = NULL;"
-                         "INSERT INTO carts (Topic, ArticleNo) VALUES (6, 6);"),
-            SQLITE_OK);
+  ASSERT_EQ(db_->Sql("UPDATE engine_changes SET Rows = NULL;"
+                     "INSERT INTO carts (Topic, ArticleNo) VALUES (6, 6);"),
+            "");
   ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 3);
 }
 
-TEST_F(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
+TEST_P(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
   carts_->record().Clear();
   Record& r = carts_->record();
   ASSERT_EQ(r.PutInt16(1, 3), code::kOk);
@@ -185,11 +180,11 @@ TEST_F(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
   ASSERT_EQ(r.PutDate(8, Date{9, 3, 1994}), code::kOk);
   ASSERT_EQ(carts_->Append(), code::kOk);
 
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Title FROM carts"), "Карточка");
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Date FROM carts"), "1994-03-09");
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Info1 FROM carts"), "NULL");
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT MarkFirst FROM carts"), "NULL");
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT MarkSecond FROM carts"), "NULL");
+  EXPECT_EQ(db_->SqlValue("SELECT Title FROM carts"), "Карточка");
+  EXPECT_EQ(db_->SqlValue("SELECT Date FROM carts"), "1994-03-09");
+  EXPECT_EQ(db_->SqlValue("SELECT Info1 FROM carts"), "NULL");
+  EXPECT_EQ(db_->SqlValue("SELECT MarkFirst FROM carts"), "NULL");
+  EXPECT_EQ(db_->SqlValue("SELECT MarkSecond FROM carts"), "NULL");
 
   carts_->record().Clear();
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
@@ -210,16 +205,14 @@ TEST_F(CursorTest, ValuesAreStoredAsUtf8TextsIsoDatesAndNullBlanks) {
   EXPECT_EQ(date, (Date{9, 3, 1994}));
 }
 
-TEST_F(CursorTest, ValuesWrittenByOtherProgramsAreCutReplacedOrRefused) {
-  ASSERT_EQ(
-      testing::Sql(DbPath(),
-                   "INSERT INTO carts VALUES (1, 1, '" + std::string(70, 'x') +
-                       "', 'цена €5', NULL, 'ab', NULL, '1994-02-30');"
-                       "INSERT INTO carts VALUES (1, 2, 5, NULL, NULL, NULL, NULL, 'soon');"
-                       "INSERT INTO carts VALUES (1, 3, 'a', NULL, NULL, NULL, NULL, 19940309);"
-                       "INSERT INTO carts VALUES (99999, 4, 'big topic', NULL, NULL, NULL,"
-                       " NULL, NULL);"),
-      SQLITE_OK);
+TEST_P(CursorTest, ValuesWrittenByOtherProgramsAreCutReplacedOrRefused) {
+  ASSERT_EQ(db_->Sql("INSERT INTO carts VALUES (1, 1, '" + std::string(70, 'x') +
+                     "', 'цена €5', NULL, 'ab', NULL, '1994-02-30');"
+                     "INSERT INTO carts VALUES (1, 2, 5, NULL, NULL, NULL, NULL, 'soon');"
+                     "INSERT INTO carts VALUES (1, 3, 'a', NULL, NULL, NULL, NULL, 19940309);"
+                     "INSERT INTO carts VALUES (99999, 4, 'big topic', NULL, NULL, NULL,"
+                     " NULL, NULL);"),
+            "");
   Record& r = carts_->record();
   std::string text;
   bool blank = false;
@@ -252,26 +245,31 @@ TEST_F(CursorTest, ValuesWrittenByOtherProgramsAreCutReplacedOrRefused) {
   EXPECT_EQ(r.GetInt16(1, &topic, &blank), code::kValueOutOfRange);
 }
 
-TEST_F(CursorTest, StoredTextsThatAreNotCodePage866BecomeQuestionMarks) {
+TEST_P(CursorTest, StoredTextsThatAreNotCodePage866BecomeQuestionMarks) {
   struct Case {
     const char* what;
     std::string sql_value;
     std::string expected;
+    bool file_only;  // a server stores nothing but well-formed UTF-8
   };
-  const Case cases[] = {
-      {"four-byte character", "'a😀b'", "a?b"},
-      {"malformed byte", "CAST(X'61FF62' AS TEXT)", "a?b"},
-      {"cut lead byte", "CAST(X'61D0' AS TEXT)", "a?"},
-      {"surrogate", "CAST(X'61EDA080' AS TEXT)", "a?"},
-      {"box drawing", "'╔═╗'", std::string("\xC9\xCD\xBB")},
+  const Case all_cases[] = {
+      {"four-byte character", "'a😀b'", "a?b", false},
+      {"malformed byte", "CAST(X'61FF62' AS TEXT)", "a?b", true},
+      {"cut lead byte", "CAST(X'61D0' AS TEXT)", "a?", true},
+      {"surrogate", "CAST(X'61EDA080' AS TEXT)", "a?", true},
+      {"box drawing", "'╔═╗'", std::string("\xC9\xCD\xBB"), false},
       {"cut after a wide character", "'" + std::string(59, 'x') + "ЖЖ'",
-       std::string(59, 'x') + "\x86"},
+       std::string(59, 'x') + "\x86", false},
   };
+  std::vector<Case> cases;
+  for (const Case& c : all_cases) {
+    if (!c.file_only || !on_server()) cases.push_back(c);
+  }
   int article = 0;
   for (const Case& c : cases) {
-    ASSERT_EQ(testing::Sql(DbPath(), "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, " +
-                                         std::to_string(++article) + ", " + c.sql_value + ")"),
-              SQLITE_OK)
+    ASSERT_EQ(db_->Sql("INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, " +
+                       std::to_string(++article) + ", " + c.sql_value + ")"),
+              "")
         << c.what;
   }
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
@@ -285,7 +283,7 @@ TEST_F(CursorTest, StoredTextsThatAreNotCodePage866BecomeQuestionMarks) {
   }
 }
 
-TEST_F(CursorTest, ReadingTheSameRecordTwiceGivesItBothTimes) {
+TEST_P(CursorTest, ReadingTheSameRecordTwiceGivesItBothTimes) {
   AddCards({{1, 1}});
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
   ASSERT_EQ(carts_->Next(), code::kOk);
@@ -294,7 +292,7 @@ TEST_F(CursorTest, ReadingTheSameRecordTwiceGivesItBothTimes) {
   EXPECT_EQ(CurrentCard(*carts_), (std::pair{1, 1}));
 }
 
-TEST_F(CursorTest, AppendOfAnExistingKeyIsAKeyViolationAndBlankKeysAreRefused) {
+TEST_P(CursorTest, AppendOfAnExistingKeyIsAKeyViolationAndBlankKeysAreRefused) {
   AddCards({{1, 1}});
   EXPECT_EQ(AddCard(*carts_, 1, 1, "again"), code::kKeyViolation);
   carts_->record().Clear();
@@ -305,7 +303,7 @@ TEST_F(CursorTest, AppendOfAnExistingKeyIsAKeyViolationAndBlankKeysAreRefused) {
   EXPECT_EQ(count, 1);
 }
 
-TEST_F(CursorTest, UpdateThatChangesTheKeyMovesTheCursorWithTheRecord) {
+TEST_P(CursorTest, UpdateThatChangesTheKeyMovesTheCursorWithTheRecord) {
   AddCards({{1, 3}, {1, 7}, {2, 1}});
   carts_->record().Clear();
   ASSERT_EQ(carts_->record().PutInt16(1, 1), code::kOk);
@@ -321,7 +319,7 @@ TEST_F(CursorTest, UpdateThatChangesTheKeyMovesTheCursorWithTheRecord) {
   EXPECT_EQ(ScanAll(), (std::vector<std::pair<int, int>>{{1, -7}, {1, 3}, {2, 1}}));
 }
 
-TEST_F(CursorTest, DeleteLeavesTheCursorBeforeTheFollowingRecord) {
+TEST_P(CursorTest, DeleteLeavesTheCursorBeforeTheFollowingRecord) {
   AddCards({{1, 3}, {1, 7}, {2, 1}});
   carts_->record().Clear();
   ASSERT_EQ(carts_->record().PutInt16(1, 1), code::kOk);
@@ -334,7 +332,7 @@ TEST_F(CursorTest, DeleteLeavesTheCursorBeforeTheFollowingRecord) {
   EXPECT_EQ(CurrentCard(*carts_), (std::pair{2, 1}));
 }
 
-TEST_F(CursorTest, CursorKeepsItsPositionAcrossWritesByAnotherCursor) {
+TEST_P(CursorTest, CursorKeepsItsPositionAcrossWritesByAnotherCursor) {
   AddCards({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}});
   std::unique_ptr<Cursor> other = station_.OpenCursor("carts");
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
@@ -356,17 +354,16 @@ TEST_F(CursorTest, CursorKeepsItsPositionAcrossWritesByAnotherCursor) {
   EXPECT_EQ(CurrentCard(*carts_), (std::pair{1, 4}));
 }
 
-TEST_F(CursorTest, RefreshShowsWhatAnotherProgramChanged) {
+TEST_P(CursorTest, RefreshShowsWhatAnotherProgramChanged) {
   AddCards({{1, 1}, {1, 2}, {1, 3}});
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
   ASSERT_EQ(carts_->Next(), code::kOk);
   bool changed = true;
   ASSERT_EQ(carts_->HasChanged(&changed), code::kOk);
   EXPECT_FALSE(changed);
-  ASSERT_EQ(testing::Sql(DbPath(),
-                         "DELETE FROM carts WHERE ArticleNo = 2;"
-                         "UPDATE carts SET Title = 'new' WHERE ArticleNo = 1;"),
-            SQLITE_OK);
+  ASSERT_EQ(db_->Sql("DELETE FROM carts WHERE ArticleNo = 2;"
+                     "UPDATE carts SET Title = 'new' WHERE ArticleNo = 1;"),
+            "");
   ASSERT_EQ(carts_->HasChanged(&changed), code::kOk);
   EXPECT_TRUE(changed);
   ASSERT_EQ(carts_->Refresh(), code::kOk);
@@ -381,14 +378,14 @@ TEST_F(CursorTest, RefreshShowsWhatAnotherProgramChanged) {
   EXPECT_EQ(CurrentCard(*carts_), (std::pair{1, 3}));
 }
 
-TEST_F(CursorTest, OwnWritesDoNotCountAsChangesSinceTheLastRefresh) {
+TEST_P(CursorTest, OwnWritesDoNotCountAsChangesSinceTheLastRefresh) {
   AddCards({{1, 1}});
   bool changed = true;
   ASSERT_EQ(carts_->HasChanged(&changed), code::kOk);
   EXPECT_FALSE(changed);
 }
 
-TEST_F(CursorTest, TextKeysSortAscendingAndSearchClosest) {
+TEST_P(CursorTest, TextKeysSortAscendingAndSearchClosest) {
   std::unique_ptr<Cursor> names = station_.OpenCursor("filename");
   ASSERT_NE(names, nullptr);
   for (auto [name, number] : std::vector<std::pair<std::string_view, int>>{
@@ -425,7 +422,7 @@ TEST_F(CursorTest, TextKeysSortAscendingAndSearchClosest) {
   }
 }
 
-TEST_F(CursorTest, ClosingTheDatabaseClosesItsCursors) {
+TEST_P(CursorTest, ClosingTheDatabaseClosesItsCursors) {
   AddCards({{1, 1}});
   station_.database.reset();
   EXPECT_EQ(carts_->GoToBegin(), code::kCursorClosed);
@@ -433,6 +430,8 @@ TEST_F(CursorTest, ClosingTheDatabaseClosesItsCursors) {
   EXPECT_EQ(carts_->Append(), code::kCursorClosed);
   carts_.reset();
 }
+
+VANTARO_ON_EACH_ENGINE(CursorTest);
 
 }  // namespace
 }  // namespace tables

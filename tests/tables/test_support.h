@@ -14,6 +14,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tests/common/pg_test_database.h"
 #include "tests/tables/station_settings.h"
 
 namespace tables::testing {
@@ -50,7 +51,8 @@ struct Station {
   }
   std::unique_ptr<tables::Cursor> OpenCursor(const char* table) {
     std::unique_ptr<tables::Cursor> c;
-    EXPECT_EQ(database->OpenCursor(table, &c), code::kOk) << table;
+    std::string detail;
+    EXPECT_EQ(database->OpenCursor(table, &c, &detail), code::kOk) << table << ": " << detail;
     return c;
   }
 };
@@ -84,7 +86,10 @@ inline std::pair<int, int> CurrentCard(Cursor& carts) {
 
 }  // namespace tables::testing
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <fstream>
 
 namespace tables::testing {
 
@@ -136,4 +141,116 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
   fclose(f);
 }
 
+// The two engines the tests run on: a database file, and a database on the tests' PostgreSQL
+// server (tests/common/pg_test_database.h) that the directory's morvalen.pg names.
+enum class EngineKind { kFile, kServer };
+
+inline void PrintTo(EngineKind kind, std::ostream* out) {
+  *out << (kind == EngineKind::kFile ? "file" : "server");
+}
+
+inline std::string EngineKindName(const ::testing::TestParamInfo<EngineKind>& info) {
+  return info.param == EngineKind::kFile ? "File" : "Server";
+}
+
+// A database directory for one test on either engine, removed (and the server's database
+// dropped) at the end.
+class TestDatabase {
+ public:
+  explicit TestDatabase(EngineKind kind) : kind_(kind) {
+    if (kind == EngineKind::kServer) pg_ = std::make_unique<test_support::PgTestDatabase>();
+  }
+
+  EngineKind kind() const { return kind_; }
+  bool on_server() const { return kind_ == EngineKind::kServer; }
+  // Whether the engine can be tried here (no test server configured: skip), and whether it was.
+  bool configured() const { return pg_ == nullptr || pg_->configured(); }
+  bool available() const { return pg_ == nullptr || pg_->available(); }
+  std::string why() const { return pg_ != nullptr ? pg_->why() : std::string(); }
+
+  // The directory stations open.
+  const std::string& dir() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  // The connection string of the server's database (empty for a file).
+  std::string conninfo() const { return pg_ != nullptr ? pg_->conninfo() : std::string(); }
+
+  // Makes the tables and the bookkeeping; on a server the directory's morvalen.pg names it.
+  ResultCode Create(std::string* detail) {
+    if (pg_ == nullptr) return CreateDatabase(dir(), detail);
+    const ResultCode rc = CreateServerDatabase(pg_->conninfo(), detail);
+    if (rc == code::kOk) PointAtServer();
+    return rc;
+  }
+  // Only morvalen.pg, for a test that makes the tables itself.
+  void PointAtServer() const {
+    std::ofstream(File("morvalen.pg")) << "# the tests' server\n" << pg_->conninfo() << "\n";
+  }
+
+  // Runs SQL the way another program would (several statements may follow each other); the
+  // error, or "" on success.
+  std::string Sql(const std::string& sql) const {
+    if (pg_ == nullptr) {
+      const int rc = testing::Sql(File("morvalen.db"), sql);
+      return rc == SQLITE_OK ? std::string() : "SQLite error " + std::to_string(rc);
+    }
+    PGconn* conn = PQconnectdb(pg_->conninfo().c_str());
+    std::string error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+      error = PQerrorMessage(conn);
+    } else {
+      PGresult* r = PQexec(conn, sql.c_str());
+      if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+        error = PQresultErrorMessage(r);
+      }
+      PQclear(r);
+    }
+    PQfinish(conn);
+    return error;
+  }
+  // The first column of the first row of a query, as text ("NULL" for a null, "" for no row).
+  std::string SqlValue(const std::string& sql) const {
+    if (pg_ == nullptr) return testing::SqlValue(File("morvalen.db"), sql);
+    PGconn* conn = PQconnectdb(pg_->conninfo().c_str());
+    std::string out;
+    if (PQstatus(conn) == CONNECTION_OK) {
+      PGresult* r = PQexec(conn, sql.c_str());
+      if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+        out = PQgetisnull(r, 0, 0) ? "NULL" : PQgetvalue(r, 0, 0);
+      }
+      PQclear(r);
+    }
+    PQfinish(conn);
+    return out;
+  }
+
+ private:
+  EngineKind kind_;
+  TempDir dir_;
+  std::unique_ptr<test_support::PgTestDatabase> pg_;
+};
+
+// A fixture whose tests run once on each engine; db_ is made (tables and all) before the test.
+// A derived SetUp calls this one first and returns when IsSkipped().
+class OnEachEngine : public ::testing::TestWithParam<EngineKind> {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->configured()) GTEST_SKIP() << db_->why();
+    ASSERT_TRUE(db_->available()) << db_->why();
+    std::string detail;
+    ASSERT_EQ(db_->Create(&detail), code::kOk) << detail;
+  }
+  bool on_server() const { return db_->on_server(); }
+
+  std::unique_ptr<TestDatabase> db_;
+};
+
 }  // namespace tables::testing
+
+// Runs the tests of a fixture derived from OnEachEngine on both engines:
+// "Fixture.Test/File" and "Fixture.Test/Server".
+#define VANTARO_ON_EACH_ENGINE(fixture)                                               \
+  INSTANTIATE_TEST_SUITE_P(, fixture,                                                 \
+                           ::testing::Values(::tables::testing::EngineKind::kFile,    \
+                                             ::tables::testing::EngineKind::kServer), \
+                           ::tables::testing::EngineKindName)
