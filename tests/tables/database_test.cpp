@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "process_support.h"
+#include "tables/pg_schema.h"
 #include "test_support.h"
 
 namespace tables {
@@ -12,6 +13,8 @@ namespace {
 using testing::ChildProcess;
 using testing::Station;
 using testing::TempDir;
+
+class DatabaseTest : public testing::OnEachEngine {};
 
 TEST(Database, MissingDirectoryOrFileIsReportedAndNothingIsCreated) {
   TempDir dir;
@@ -100,19 +103,28 @@ TEST(Database, DamageAnywhereInTheFileGivesErrorCodesNotCrashes) {
   }
 }
 
-TEST(Database, MissingTableIsNotFoundAndAlteredTableDoesNotMatch) {
-  TempDir dir;
-  const std::string db_path = dir.File("morvalen.db");
+// A database whose tables the test makes itself.
+class UnmadeDatabaseTest : public testing::OnEachEngine {
+ protected:
+  UnmadeDatabaseTest() { make_tables_ = false; }
+};
+
+TEST_P(UnmadeDatabaseTest, MissingTableIsNotFoundAndAlteredTableDoesNotMatch) {
+  const std::string db_path = db_->File("morvalen.db");
   ASSERT_EQ(
-      testing::Sql(db_path,
-                   "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER,"
-                   " Size INTEGER, Title TEXT);"
-                   "CREATE TABLE infto (TargetNo INTEGER NOT NULL, ArticleNo INTEGER NOT NULL,"
-                   " Title TEXT, PRIMARY KEY (ArticleNo, TargetNo)) WITHOUT ROWID;"),
-      SQLITE_OK);
+      db_->Sql(on_server()
+                   ? "CREATE TABLE texts (articleno bigint NOT NULL PRIMARY KEY,"
+                     " \"offset\" bigint, size bigint, title text);"
+                     "CREATE TABLE infto (targetno bigint NOT NULL, articleno bigint NOT NULL,"
+                     " title text, PRIMARY KEY (articleno, targetno));"
+                   : "CREATE TABLE texts (ArticleNo INTEGER NOT NULL PRIMARY KEY, Offset INTEGER,"
+                     " Size INTEGER, Title TEXT);"
+                     "CREATE TABLE infto (TargetNo INTEGER NOT NULL, ArticleNo INTEGER NOT NULL,"
+                     " Title TEXT, PRIMARY KEY (ArticleNo, TargetNo)) WITHOUT ROWID;"),
+      "");
   const std::string before = testing::ReadFileBytes(db_path);
   Station s;
-  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  ASSERT_EQ(s.Open(testing::LocalSettings(), db_->dir()), code::kOk);
   struct Case {
     const char* table;
     ResultCode expected;
@@ -131,7 +143,12 @@ TEST(Database, MissingTableIsNotFoundAndAlteredTableDoesNotMatch) {
     EXPECT_NE(detail.find(c.detail_mentions), std::string::npos) << detail;
   }
   s.database.reset();
-  EXPECT_EQ(testing::ReadFileBytes(db_path), before) << "nothing written to a refused database";
+  if (on_server()) {
+    EXPECT_EQ(db_->SqlValue("SELECT to_regclass('engine_changes') IS NULL"), "t")
+        << "nothing written to a refused database";
+  } else {
+    EXPECT_EQ(testing::ReadFileBytes(db_path), before) << "nothing written to a refused database";
+  }
 }
 
 TEST(Database, ReadOnlyDirectoryOrFileIsRefused) {
@@ -147,14 +164,12 @@ TEST(Database, ReadOnlyDirectoryOrFileIsRefused) {
   EXPECT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
 }
 
-TEST(Database, LocalEngineRefusesASecondStartFromAnotherProcess) {
-  TempDir dir;
-  testing::MustCreate(dir.path());
+TEST_P(DatabaseTest, LocalEngineRefusesASecondStartFromAnotherProcess) {
   Station first;
-  ASSERT_EQ(first.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  ASSERT_EQ(first.Open(testing::LocalSettings(), db_->dir()), code::kOk);
   ChildProcess child([&](ChildProcess&) {
     Station second;
-    return second.Open(testing::LocalSettings(), dir.path()) == code::kDatabaseInUse ? 0 : 1;
+    return second.Open(testing::LocalSettings(), db_->dir()) == code::kDatabaseInUse ? 0 : 1;
   });
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(ErrorReportText(code::kDatabaseInUse), "Database is in use by another user");
@@ -162,25 +177,23 @@ TEST(Database, LocalEngineRefusesASecondStartFromAnotherProcess) {
   first.database.reset();
   ChildProcess after([&](ChildProcess&) {
     Station second;
-    return second.Open(testing::LocalSettings(), dir.path()) == code::kOk ? 0 : 1;
+    return second.Open(testing::LocalSettings(), db_->dir()) == code::kOk ? 0 : 1;
   });
   EXPECT_EQ(after.Wait(), 0);
 }
 
-TEST(Database, LocalAndNetworkEnginesExcludeEachOther) {
-  TempDir dir;
-  testing::MustCreate(dir.path());
+TEST_P(DatabaseTest, LocalAndNetworkEnginesExcludeEachOther) {
   {
     Station local;
-    ASSERT_EQ(local.Open(testing::LocalSettings(), dir.path()), code::kOk);
+    ASSERT_EQ(local.Open(testing::LocalSettings(), db_->dir()), code::kOk);
     Station net;
-    EXPECT_EQ(net.Open(testing::NetworkSettings(dir.path(), "n"), dir.path()),
+    EXPECT_EQ(net.Open(testing::NetworkSettings(db_->dir(), "n"), db_->dir()),
               code::kDatabaseInUseByLocalEngine);
   }
   Station net;
-  ASSERT_EQ(net.Open(testing::NetworkSettings(dir.path(), "nina"), dir.path()), code::kOk);
+  ASSERT_EQ(net.Open(testing::NetworkSettings(db_->dir(), "nina"), db_->dir()), code::kOk);
   Station local;
-  EXPECT_EQ(local.Open(testing::LocalSettings(), dir.path()), code::kDatabaseInUse);
+  EXPECT_EQ(local.Open(testing::LocalSettings(), db_->dir()), code::kDatabaseInUse);
   EXPECT_EQ(local.database, nullptr);
 }
 
@@ -192,13 +205,11 @@ TEST(Database, NetworkEngineRefusesAWriteAheadLogDatabase) {
   EXPECT_EQ(net.Open(testing::NetworkSettings(dir.path(), "n"), dir.path()), code::kWriteAheadLog);
 }
 
-TEST(Database, EngineLimitsOnOpenTablesAreKept) {
-  TempDir dir;
-  testing::MustCreate(dir.path());
+TEST_P(DatabaseTest, EngineLimitsOnOpenTablesAreKept) {
   common::EngineSettings settings;
   settings.max_tables = 2;
   Station s;
-  ASSERT_EQ(s.Open(settings, dir.path()), code::kOk);
+  ASSERT_EQ(s.Open(settings, db_->dir()), code::kOk);
   std::unique_ptr<Cursor> a, b, c;
   ASSERT_EQ(s.database->OpenCursor("carts", &a), code::kOk);
   ASSERT_EQ(s.database->OpenCursor("texts", &b), code::kOk);
@@ -219,34 +230,31 @@ TEST(Database, OpeningDoesNotWriteWhenTheBookkeepingExists) {
   EXPECT_EQ(testing::ReadFileBytes(dir.File("morvalen.db")), before);
 }
 
-TEST(Database, BookkeepingIsAddedToADatabaseMadeWithoutIt) {
-  TempDir dir;
+TEST_P(UnmadeDatabaseTest, BookkeepingIsAddedToADatabaseMadeWithoutIt) {
   std::string sql;
-  for (const TableLayout& layout : AllLayouts()) sql += std::string(layout.create_sql) + ";";
-  ASSERT_EQ(testing::Sql(dir.File("morvalen.db"), sql), SQLITE_OK);
+  for (const TableLayout& layout : AllLayouts()) {
+    sql += (on_server() ? pg::CreateTableSql(layout) : std::string(layout.create_sql)) + ";";
+  }
+  ASSERT_EQ(db_->Sql(sql), "");
   Station s;
-  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  ASSERT_EQ(s.Open(testing::LocalSettings(), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
   ASSERT_NE(carts, nullptr);
   EXPECT_EQ(
-      testing::SqlValue(dir.File("morvalen.db"),
-                        "SELECT count(*) FROM sqlite_master WHERE name LIKE 'engine_carts_%'"),
-      "3");
-  ASSERT_EQ(
-      testing::Sql(dir.File("morvalen.db"), "INSERT INTO carts (Topic, ArticleNo) VALUES (1, 1)"),
-      SQLITE_OK);
+      db_->SqlValue(on_server()
+                        ? "SELECT count(*) FROM pg_trigger WHERE tgname LIKE 'engine\\_carts\\_%'"
+                        : "SELECT count(*) FROM sqlite_master WHERE name LIKE 'engine_carts_%'"),
+      on_server() ? "4" : "3");
+  ASSERT_EQ(db_->Sql("INSERT INTO carts (Topic, ArticleNo) VALUES (1, 1)"), "");
   bool changed = false;
   ASSERT_EQ(carts->HasChanged(&changed), code::kOk);
   EXPECT_TRUE(changed);
 }
 
-TEST(Database, RunInTransactionKeepsEveryWriteOrNone) {
-  TempDir dir;
-  testing::MustCreate(dir.path());
+TEST_P(DatabaseTest, RunInTransactionKeepsEveryWriteOrNone) {
   Station s;
-  ASSERT_EQ(s.Open(testing::LocalSettings(), dir.path()), code::kOk);
+  ASSERT_EQ(s.Open(testing::LocalSettings(), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
-  const std::string db = dir.File("morvalen.db");
 
   // All kept: another program sees both cards.
   EXPECT_EQ(s.database->RunInTransaction([&] {
@@ -255,7 +263,7 @@ TEST(Database, RunInTransactionKeepsEveryWriteOrNone) {
     return rc;
   }),
             code::kOk);
-  EXPECT_EQ(testing::SqlValue(db, "SELECT count(*) FROM carts"), "2");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "2");
 
   // A failed write undoes the writes before it, and so does a failure the work reports itself.
   EXPECT_EQ(s.database->RunInTransaction([&] {
@@ -269,7 +277,7 @@ TEST(Database, RunInTransactionKeepsEveryWriteOrNone) {
     return rc == code::kOk ? code::kInterrupted : rc;
   }),
             code::kInterrupted);
-  EXPECT_EQ(testing::SqlValue(db, "SELECT group_concat(ArticleNo) FROM carts"), "1,2");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts WHERE ArticleNo IN (1, 2)"), "2");
   std::int32_t count = 0;
   EXPECT_EQ(carts->RecordCount(&count), code::kOk);
   EXPECT_EQ(count, 2);
@@ -279,22 +287,20 @@ TEST(Database, RunInTransactionKeepsEveryWriteOrNone) {
                 [&] { return s.database->RunInTransaction([] { return code::kOk; }); }),
             code::kMisuse);
   EXPECT_EQ(testing::AddCard(*carts, 2, 1, "alone"), code::kOk);
-  EXPECT_EQ(testing::SqlValue(db, "SELECT count(*) FROM carts"), "3");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "3");
 }
 
-TEST(Database, ALocalEngineHandsTheDatabaseToAChildAndTakesItBack) {
-  TempDir dir;
-  testing::MustCreate(dir.path());
+TEST_P(DatabaseTest, ALocalEngineHandsTheDatabaseToAChildAndTakesItBack) {
   common::EngineSettings parent_settings = testing::LocalSettings();
   parent_settings.user_name = "parent";
   common::EngineSettings child_settings = testing::LocalSettings();
   child_settings.user_name = "child";
   Station parent;
-  ASSERT_EQ(parent.Open(parent_settings, dir.path()), code::kOk);
+  ASSERT_EQ(parent.Open(parent_settings, db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = parent.OpenCursor("carts");
   {
     Station child;
-    EXPECT_EQ(child.Open(child_settings, dir.path()), code::kDatabaseInUse);
+    EXPECT_EQ(child.Open(child_settings, db_->dir()), code::kDatabaseInUse);
   }
 
   // Handed over, the child opens the database and writes; taken back, the parent reads what it
@@ -303,7 +309,7 @@ TEST(Database, ALocalEngineHandsTheDatabaseToAChildAndTakesItBack) {
   EXPECT_TRUE(parent.database->handed_over());
   {
     Station child;
-    ASSERT_EQ(child.Open(child_settings, dir.path()), code::kOk);
+    ASSERT_EQ(child.Open(child_settings, db_->dir()), code::kOk);
     std::unique_ptr<Cursor> child_carts = child.OpenCursor("carts");
     ASSERT_EQ(testing::AddCard(*child_carts, 1, 7, "from the child"), code::kOk);
   }
@@ -314,13 +320,13 @@ TEST(Database, ALocalEngineHandsTheDatabaseToAChildAndTakesItBack) {
   EXPECT_EQ(carts->Search(0, 1), code::kOk);
   {
     Station child;
-    EXPECT_EQ(child.Open(child_settings, dir.path()), code::kDatabaseInUse);
+    EXPECT_EQ(child.Open(child_settings, db_->dir()), code::kDatabaseInUse);
   }
 
   // A program that keeps the database stops the parent from taking it back, and is named.
   ASSERT_EQ(parent.database->HandOver(), code::kOk);
   Station keeper;
-  ASSERT_EQ(keeper.Open(child_settings, dir.path()), code::kOk);
+  ASSERT_EQ(keeper.Open(child_settings, db_->dir()), code::kOk);
   std::string detail;
   EXPECT_EQ(parent.database->TakeBack(&detail), code::kDatabaseInUse);
   EXPECT_NE(detail.find("child"), std::string::npos) << detail;
@@ -331,22 +337,23 @@ TEST(Database, ALocalEngineHandsTheDatabaseToAChildAndTakesItBack) {
   EXPECT_EQ(parent.database->TakeBack(), code::kOk);
 }
 
-TEST(Database, ANetworkEngineKeepsItsLocksWhenHandingOver) {
-  TempDir dir;
-  testing::MustCreate(dir.path());
+TEST_P(DatabaseTest, ANetworkEngineKeepsItsLocksWhenHandingOver) {
   Station parent;
-  ASSERT_EQ(parent.Open(testing::NetworkSettings(dir.path(), "parent"), dir.path()), code::kOk);
+  ASSERT_EQ(parent.Open(testing::NetworkSettings(db_->dir(), "parent"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = parent.OpenCursor("carts");
   ASSERT_EQ(carts->LockTable(1), code::kOk);
   ASSERT_EQ(parent.database->HandOver(), code::kOk);
   EXPECT_FALSE(parent.database->handed_over());
   Station child;
-  ASSERT_EQ(child.Open(testing::NetworkSettings(dir.path(), "child"), dir.path()), code::kOk);
+  ASSERT_EQ(child.Open(testing::NetworkSettings(db_->dir(), "child"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> child_carts = child.OpenCursor("carts");
   EXPECT_EQ(child_carts->LockTable(1), code::kTableLocked);
   EXPECT_EQ(child.database->lock_holder(), "parent");
   EXPECT_EQ(parent.database->TakeBack(), code::kOk);
 }
+
+VANTARO_ON_EACH_ENGINE(DatabaseTest);
+VANTARO_ON_EACH_ENGINE(UnmadeDatabaseTest);
 
 }  // namespace
 }  // namespace tables

@@ -56,25 +56,26 @@ TEST(NetLocks, OnALocalEngineEveryOperationSucceedsSilentlyAndLeavesTheCursorAlo
   EXPECT_TRUE(boxes.errors.empty());
 }
 
-class NetLocksNetworkTest : public ::testing::Test {
+class NetLocksNetworkTest : public testing::OnEachEngine {
  protected:
   void SetUp() override {
-    testing::MustCreate(dir_.path());
-    ASSERT_EQ(anna_.Open(testing::NetworkSettings(dir_.path(), "anna"), dir_.path()), code::kOk);
-    ASSERT_EQ(boris_.Open(testing::NetworkSettings(dir_.path(), "boris"), dir_.path()), code::kOk);
+    OnEachEngine::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string& dir = db_->dir();
+    ASSERT_EQ(anna_.Open(testing::NetworkSettings(dir, "anna"), dir), code::kOk);
+    ASSERT_EQ(boris_.Open(testing::NetworkSettings(dir, "boris"), dir), code::kOk);
     boris_.engine->set_net_reporter(boxes_.Reporter());
     a_ = anna_.OpenCursor("carts");
     b_ = boris_.OpenCursor("carts");
     ASSERT_EQ(AddCard(*a_, 1, 1, "one"), code::kOk);
     ASSERT_EQ(AddCard(*a_, 1, 2, "two"), code::kOk);
   }
-  TempDir dir_;
   Station anna_, boris_;
   Boxes boxes_;
   std::unique_ptr<Cursor> a_, b_;
 };
 
-TEST_F(NetLocksNetworkTest, LockRowOnARowAnotherStationLockedWarnsAndTakesNoLock) {
+TEST_P(NetLocksNetworkTest, LockRowOnARowAnotherStationLockedWarnsAndTakesNoLock) {
   StandOn(*a_, 1);
   std::uint16_t anna_handle = 0;
   ASSERT_TRUE(LockRow(*a_, &anna_handle));
@@ -88,7 +89,7 @@ TEST_F(NetLocksNetworkTest, LockRowOnARowAnotherStationLockedWarnsAndTakesNoLock
   // Boris holds nothing: once Anna lets go, a third station gets the row.
   ASSERT_TRUE(UnlockRow(*a_, anna_handle));
   Station clara;
-  ASSERT_EQ(clara.Open(testing::NetworkSettings(dir_.path(), "clara"), dir_.path()), code::kOk);
+  ASSERT_EQ(clara.Open(testing::NetworkSettings(db_->dir(), "clara"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> c = clara.OpenCursor("carts");
   StandOn(*c, 1);
   EXPECT_TRUE(LockRow(*c, &handle));
@@ -99,7 +100,7 @@ TEST_F(NetLocksNetworkTest, LockRowOnARowAnotherStationLockedWarnsAndTakesNoLock
   EXPECT_TRUE(UnlockRow(*b_, handle)) << "the outcome of unlocking is ignored";
 }
 
-TEST_F(NetLocksNetworkTest, RefusedTableLockWarnsAndFailedUnlockShowsTheEngineError) {
+TEST_P(NetLocksNetworkTest, RefusedTableLockWarnsAndFailedUnlockShowsTheEngineError) {
   ASSERT_TRUE(LockTable(*a_, 2));
   EXPECT_FALSE(LockTable(*b_, 1));
   EXPECT_EQ(boxes_.warnings, std::vector<std::string>{"\x03Locked by other user"});
@@ -110,7 +111,7 @@ TEST_F(NetLocksNetworkTest, RefusedTableLockWarnsAndFailedUnlockShowsTheEngineEr
   EXPECT_TRUE(UnlockTable(*b_, 1));
 }
 
-TEST_F(NetLocksNetworkTest, RefreshIfChangedRefreshesOnlyAfterAChange) {
+TEST_P(NetLocksNetworkTest, RefreshIfChangedRefreshesOnlyAfterAChange) {
   bool changed = true;
   ASSERT_EQ(b_->HasChanged(&changed), code::kOk);
   ASSERT_TRUE(changed);  // Anna added two cards after Boris opened
@@ -122,7 +123,7 @@ TEST_F(NetLocksNetworkTest, RefreshIfChangedRefreshesOnlyAfterAChange) {
   EXPECT_FALSE(changed);
 }
 
-TEST_F(NetLocksNetworkTest, ShowNetErrorShowsTheShorterTablesTextForPositiveCodes) {
+TEST_P(NetLocksNetworkTest, ShowNetErrorShowsTheShorterTablesTextForPositiveCodes) {
   struct Case {
     ResultCode code;
     const char* second_line;  // nullptr: nothing shown
@@ -147,6 +148,8 @@ TEST_F(NetLocksNetworkTest, ShowNetErrorShowsTheShorterTablesTextForPositiveCode
     }
   }
 }
+
+VANTARO_ON_EACH_ENGINE(NetLocksNetworkTest);
 
 }  // namespace
 }  // namespace tables

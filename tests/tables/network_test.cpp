@@ -2,6 +2,9 @@
 // file, which conflict exactly like two processes; the tests with real processes make sure.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "process_support.h"
 #include "test_support.h"
 
@@ -12,14 +15,14 @@ using testing::AddCard;
 using testing::ChildProcess;
 using testing::CurrentCard;
 using testing::Station;
-using testing::TempDir;
 
-class NetworkTest : public ::testing::Test {
+class NetworkTest : public testing::OnEachEngine {
  protected:
   void SetUp() override {
-    testing::MustCreate(dir_.path());
-    ASSERT_EQ(anna_.Open(testing::NetworkSettings(dir_.path(), "anna"), dir_.path()), code::kOk);
-    ASSERT_EQ(boris_.Open(testing::NetworkSettings(dir_.path(), "boris"), dir_.path()), code::kOk);
+    OnEachEngine::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(anna_.Open(testing::NetworkSettings(dir(), "anna"), dir()), code::kOk);
+    ASSERT_EQ(boris_.Open(testing::NetworkSettings(dir(), "boris"), dir()), code::kOk);
     a_ = anna_.OpenCursor("carts");
     b_ = boris_.OpenCursor("carts");
     for (int article = 1; article <= 3; ++article) {
@@ -34,14 +37,15 @@ class NetworkTest : public ::testing::Test {
     ASSERT_EQ(c.ReadCurrent(), code::kOk);
   }
 
-  TempDir dir_;
+  const std::string& dir() const { return db_->dir(); }
+
   Station anna_;
   Station boris_;
   std::unique_ptr<Cursor> a_;
   std::unique_ptr<Cursor> b_;
 };
 
-TEST_F(NetworkTest, TableLockLetsOthersReadButNotWriteOrLock) {
+TEST_P(NetworkTest, TableLockLetsOthersReadButNotWriteOrLock) {
   for (int kind : {1, 2}) {
     SCOPED_TRACE(kind);
     ASSERT_EQ(a_->LockTable(kind), code::kOk);
@@ -58,7 +62,7 @@ TEST_F(NetworkTest, TableLockLetsOthersReadButNotWriteOrLock) {
   }
 }
 
-TEST_F(NetworkTest, BothKindsMayBeHeldAndEachIsReleasedOnItsOwn) {
+TEST_P(NetworkTest, BothKindsMayBeHeldAndEachIsReleasedOnItsOwn) {
   ASSERT_EQ(a_->LockTable(1), code::kOk);
   ASSERT_EQ(a_->LockTable(2), code::kOk);
   ASSERT_EQ(a_->UnlockTable(1), code::kOk);
@@ -70,13 +74,13 @@ TEST_F(NetworkTest, BothKindsMayBeHeldAndEachIsReleasedOnItsOwn) {
   EXPECT_EQ(a_->UnlockTable(0), code::kBadLockKind);
 }
 
-TEST_F(NetworkTest, TableLocksOfDifferentTablesAreIndependent) {
+TEST_P(NetworkTest, TableLocksOfDifferentTablesAreIndependent) {
   std::unique_ptr<Cursor> texts = boris_.OpenCursor("texts");
   ASSERT_EQ(a_->LockTable(1), code::kOk);
   EXPECT_EQ(texts->LockTable(1), code::kOk);
 }
 
-TEST_F(NetworkTest, RowLockKeepsOthersFromLockingOrChangingThatRowOnly) {
+TEST_P(NetworkTest, RowLockKeepsOthersFromLockingOrChangingThatRowOnly) {
   StandOn(*a_, 2);
   std::uint16_t handle = 0;
   ASSERT_EQ(a_->LockRecord(&handle), code::kOk);
@@ -106,11 +110,11 @@ TEST_F(NetworkTest, RowLockKeepsOthersFromLockingOrChangingThatRowOnly) {
   EXPECT_EQ(b_->LockRecord(&other), code::kOk);
 }
 
-TEST_F(NetworkTest, RowLockHandlesAreDistinctAndLimitedByTheSettings) {
-  common::EngineSettings settings = testing::NetworkSettings(dir_.path(), "clara");
+TEST_P(NetworkTest, RowLockHandlesAreDistinctAndLimitedByTheSettings) {
+  common::EngineSettings settings = testing::NetworkSettings(dir(), "clara");
   settings.max_locks = 2;
   Station clara;
-  ASSERT_EQ(clara.Open(settings, dir_.path()), code::kOk);
+  ASSERT_EQ(clara.Open(settings, dir()), code::kOk);
   std::unique_ptr<Cursor> c = clara.OpenCursor("carts");
   std::uint16_t handles[3] = {};
   for (int article = 1; article <= 2; ++article) {
@@ -124,7 +128,7 @@ TEST_F(NetworkTest, RowLockHandlesAreDistinctAndLimitedByTheSettings) {
   EXPECT_EQ(c->LockRecord(&handles[2]), code::kOk);
 }
 
-TEST_F(NetworkTest, LockingARecordAnotherStationDeletedFails) {
+TEST_P(NetworkTest, LockingARecordAnotherStationDeletedFails) {
   StandOn(*a_, 2);
   StandOn(*b_, 2);
   ASSERT_EQ(b_->DeleteCurrent(), code::kOk);
@@ -133,7 +137,7 @@ TEST_F(NetworkTest, LockingARecordAnotherStationDeletedFails) {
   EXPECT_EQ(a_->UpdateCurrent(), code::kNoCurrentRecord);
 }
 
-TEST_F(NetworkTest, ChangesByOtherStationsShowUntilRefresh) {
+TEST_P(NetworkTest, ChangesByOtherStationsShowUntilRefresh) {
   bool changed = true;
   ASSERT_EQ(b_->Refresh(), code::kOk);
   ASSERT_EQ(b_->HasChanged(&changed), code::kOk);
@@ -148,7 +152,7 @@ TEST_F(NetworkTest, ChangesByOtherStationsShowUntilRefresh) {
   EXPECT_FALSE(changed);
 }
 
-TEST_F(NetworkTest, ReadsUnderAGrantedLockSeeTheOtherStationsLatestWrites) {
+TEST_P(NetworkTest, ReadsUnderAGrantedLockSeeTheOtherStationsLatestWrites) {
   ASSERT_EQ(b_->GoToBegin(), code::kOk);
   ASSERT_EQ(b_->Next(), code::kOk);  // on (1, 1), the rest read ahead
   StandOn(*a_, 2);
@@ -170,7 +174,7 @@ TEST_F(NetworkTest, ReadsUnderAGrantedLockSeeTheOtherStationsLatestWrites) {
   EXPECT_EQ(title, "changed");
 }
 
-TEST_F(NetworkTest, CursorOfAnotherStationKeepsItsPositionAcrossItsWrites) {
+TEST_P(NetworkTest, CursorOfAnotherStationKeepsItsPositionAcrossItsWrites) {
   ASSERT_EQ(b_->GoToBegin(), code::kOk);
   ASSERT_EQ(b_->Next(), code::kOk);
   StandOn(*a_, 2);
@@ -181,10 +185,10 @@ TEST_F(NetworkTest, CursorOfAnotherStationKeepsItsPositionAcrossItsWrites) {
   EXPECT_EQ(CurrentCard(*b_), (std::pair{1, 3}));
 }
 
-TEST_F(NetworkTest, LocksOfAStationKilledWithSigkillDieWithIt) {
+TEST_P(NetworkTest, LocksOfAStationKilledWithSigkillDieWithIt) {
   ChildProcess child([&](ChildProcess& self) {
     Station clara;
-    if (clara.Open(testing::NetworkSettings(dir_.path(), "clara"), dir_.path()) != code::kOk) {
+    if (clara.Open(testing::NetworkSettings(dir(), "clara"), dir()) != code::kOk) {
       return 1;
     }
     std::unique_ptr<Cursor> c = clara.OpenCursor("carts");
@@ -209,22 +213,28 @@ TEST_F(NetworkTest, LocksOfAStationKilledWithSigkillDieWithIt) {
 
   child.Kill();
   EXPECT_EQ(child.Wait(), 128 + SIGKILL);
-  EXPECT_EQ(texts->LockTable(1), code::kOk);
+  // A file's locks go with the process; a server drops its session's as soon as it sees the
+  // connection closed, which must be within a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  ResultCode rc;
+  while ((rc = texts->LockTable(1)) != code::kOk && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(rc, code::kOk);
   ASSERT_EQ(b_->IsRecordLockedByOther(&locked), code::kOk);
   EXPECT_FALSE(locked);
   std::uint16_t handle = 0;
   EXPECT_EQ(b_->LockRecord(&handle), code::kOk);
 }
 
-TEST_F(NetworkTest, StationsInSeveralProcessesWriteTheSameTableWithoutLosingRows) {
+TEST_P(NetworkTest, StationsInSeveralProcessesWriteTheSameTableWithoutLosingRows) {
   constexpr int kChildren = 3;
   constexpr int kRows = 40;
   std::vector<std::unique_ptr<ChildProcess>> children;
   for (int n = 0; n < kChildren; ++n) {
     children.push_back(std::make_unique<ChildProcess>([&, n](ChildProcess&) {
       Station s;
-      if (s.Open(testing::NetworkSettings(dir_.path(), "w" + std::to_string(n)), dir_.path()) !=
-          code::kOk) {
+      if (s.Open(testing::NetworkSettings(dir(), "w" + std::to_string(n)), dir()) != code::kOk) {
         return 1;
       }
       std::unique_ptr<Cursor> c = s.OpenCursor("carts");
@@ -240,11 +250,11 @@ TEST_F(NetworkTest, StationsInSeveralProcessesWriteTheSameTableWithoutLosingRows
   EXPECT_EQ(count, 3 + kChildren * kRows);
 }
 
-TEST_F(NetworkTest, ALockRefusedInAnotherProcessNamesTheHolder) {
+TEST_P(NetworkTest, ALockRefusedInAnotherProcessNamesTheHolder) {
   ASSERT_EQ(a_->LockTable(1), code::kOk);
   ChildProcess child([&](ChildProcess& self) {
     Station s;
-    if (s.Open(testing::NetworkSettings(dir_.path(), "dora"), dir_.path()) != code::kOk) return 1;
+    if (s.Open(testing::NetworkSettings(dir(), "dora"), dir()) != code::kOk) return 1;
     std::unique_ptr<Cursor> c = s.OpenCursor("carts");
     const ResultCode rc = c->LockTable(1);
     self.Report(std::to_string(rc) + " " + c->lock_holder());
@@ -253,6 +263,8 @@ TEST_F(NetworkTest, ALockRefusedInAnotherProcessNamesTheHolder) {
   EXPECT_EQ(child.Receive(), std::to_string(code::kTableLocked) + " anna");
   EXPECT_EQ(child.Wait(), 0);
 }
+
+VANTARO_ON_EACH_ENGINE(NetworkTest);
 
 }  // namespace
 }  // namespace tables

@@ -9,6 +9,7 @@
 #include "tables/cursor.h"
 #include "tables/text_matcher.h"
 #include "tables/title_index.h"
+#include "tables/word_index.h"
 #include "test_support.h"
 
 namespace tables {
@@ -29,15 +30,15 @@ FoldMap UpperCase() {
 }
 
 // A database of one local station with a cursor on "carts".
-class ScanTest : public ::testing::Test {
+class ScanTest : public testing::OnEachEngine {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(testing::MustCreate(dir_.path()));
-    ASSERT_EQ(station_.Open(testing::LocalSettings(), dir_.path()), code::kOk);
+    OnEachEngine::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(station_.Open(testing::LocalSettings(), db_->dir()), code::kOk);
     ASSERT_NE(carts_ = station_.OpenCursor("carts"), nullptr);
   }
-  void Sql(const std::string& sql) { ASSERT_EQ(testing::Sql(DbPath(), sql), SQLITE_OK) << sql; }
-  std::string DbPath() const { return dir_.File("morvalen.db"); }
+  void Sql(const std::string& sql) { ASSERT_EQ(db_->Sql(sql), "") << sql; }
 
   // Everything a get gives of the buffer's eight fields, as text, for comparing two reads.
   std::vector<std::string> Gets() {
@@ -64,12 +65,21 @@ class ScanTest : public ::testing::Test {
     return out;
   }
 
-  testing::TempDir dir_;
   testing::Station station_;
   std::unique_ptr<Cursor> carts_;
 };
 
-// Rows another program stored, with every kind of odd value the fields can hold.
+// Rows another program stored, with every kind of odd value the fields can hold: in a file,
+// where a column takes any type, and on a server, where a text column holds well-formed text.
+constexpr char kOddRowsOnServer[] =
+    "INSERT INTO carts VALUES (1, 1, 'Иван Петров', 'цена €5', '', 'ab', NULL, '1994-02-28');"
+    "INSERT INTO carts VALUES (1, 2, 5, NULL, 'AB', 'z', 'y', '1994-02-30');"
+    "INSERT INTO carts VALUES (1, 3, 'a😀b', NULL, NULL, NULL, NULL, 19940309);"
+    "INSERT INTO carts VALUES (2, -4, 'a\uFFFDb', 'x', 'y', NULL, NULL, 'soon');"
+    "INSERT INTO carts VALUES (99999, 5, 'big topic', NULL, NULL, NULL, NULL, NULL);"
+    "INSERT INTO carts VALUES (3, 6, "
+    "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxЖЖ',"
+    " NULL, NULL, NULL, NULL, '2001-05-17');";
 constexpr char kOddRows[] =
     "INSERT INTO carts VALUES (1, 1, 'Иван Петров', 'цена €5', '', 'ab', NULL, '1994-02-28');"
     "INSERT INTO carts VALUES (1, 2, 5, NULL, X'4142', 'z', 'y', '1994-02-30');"
@@ -80,8 +90,8 @@ constexpr char kOddRows[] =
     "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxЖЖ',"
     " NULL, NULL, NULL, NULL, '2001-05-17');";
 
-TEST_F(ScanTest, FieldsGotLaterGiveWhatAReadOfEveryFieldGives) {
-  Sql(kOddRows);
+TEST_P(ScanTest, FieldsGotLaterGiveWhatAReadOfEveryFieldGives) {
+  Sql(on_server() ? kOddRowsOnServer : kOddRows);
   std::vector<std::vector<std::string>> whole;
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
   while (carts_->Next() == code::kOk) {
@@ -106,8 +116,8 @@ TEST_F(ScanTest, FieldsGotLaterGiveWhatAReadOfEveryFieldGives) {
   EXPECT_EQ(again, whole);
 }
 
-TEST_F(ScanTest, ReadingSomeFieldsBringsThemAndTheKeyAndNeverStoresTheRest) {
-  Sql(kOddRows);
+TEST_P(ScanTest, ReadingSomeFieldsBringsThemAndTheKeyAndNeverStoresTheRest) {
+  Sql(on_server() ? kOddRowsOnServer : kOddRows);
   ASSERT_EQ(carts_->ReadOnlyFields({3}), code::kOk);
   ASSERT_EQ(carts_->GoToBegin(), code::kOk);
   ASSERT_EQ(carts_->Next(), code::kOk);
@@ -121,7 +131,7 @@ TEST_F(ScanTest, ReadingSomeFieldsBringsThemAndTheKeyAndNeverStoresTheRest) {
   EXPECT_EQ(carts_->UpdateCurrent(), code::kFieldNotRead);
   ASSERT_EQ(carts_->record().PutText(3, "Иван"_cp), code::kOk);
   EXPECT_EQ(carts_->UpdateCurrent(), code::kFieldNotRead);
-  EXPECT_EQ(testing::SqlValue(DbPath(), "SELECT Info1 FROM carts WHERE ArticleNo = 1"), "цена €5");
+  EXPECT_EQ(db_->SqlValue("SELECT Info1 FROM carts WHERE ArticleNo = 1"), "цена €5");
   // A second read of the record brings every field.
   ASSERT_EQ(carts_->ReadCurrent(), code::kOk);
   EXPECT_EQ(Gets()[3], std::string("цена ?5"_cp));
@@ -135,7 +145,7 @@ TEST_F(ScanTest, ReadingSomeFieldsBringsThemAndTheKeyAndNeverStoresTheRest) {
   EXPECT_EQ(Gets()[7], "1994-2-28");
 }
 
-TEST_F(ScanTest, APassSeesEveryRowOnceInKeyOrderAlsoWithWritesBetweenRows) {
+TEST_P(ScanTest, APassSeesEveryRowOnceInKeyOrderAlsoWithWritesBetweenRows) {
   std::vector<std::pair<int, int>> expected;
   std::string sql = "BEGIN;";
   for (int topic = -2; topic <= 27; ++topic) {
@@ -175,7 +185,7 @@ TEST_F(ScanTest, APassSeesEveryRowOnceInKeyOrderAlsoWithWritesBetweenRows) {
   EXPECT_EQ(CurrentCard(*carts_).first, 100);
 }
 
-TEST_F(ScanTest, APassGivesOnlyTheRowsTheMatcherCannotRuleOutAndCountsTheOthers) {
+TEST_P(ScanTest, APassGivesOnlyTheRowsTheMatcherCannotRuleOutAndCountsTheOthers) {
   std::string sql = "BEGIN;";
   int hits = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -206,10 +216,25 @@ TEST_F(ScanTest, APassGivesOnlyTheRowsTheMatcherCannotRuleOutAndCountsTheOthers)
   EXPECT_EQ(carts_->ScanRows({3}, [] { return true; }, {1, &matcher}), code::kBadFieldNumber);
 }
 
+TEST_P(ScanTest, OnlyADatabaseFileKeepsSearchIndexesAndOnAServerNoneIsOpened) {
+  Database& database = *station_.database;
+  EXPECT_EQ(database.keeps_search_indexes(), !on_server());
+  std::unique_ptr<TitleIndex> titles;
+  EXPECT_EQ(TitleIndex::Open(database, UpperCase(), &titles), code::kIndexMissing);
+  EXPECT_EQ(TitleIndex::Create(database, UpperCase()),
+            on_server() ? code::kIndexNotAvailable : code::kOk);
+  EXPECT_EQ(TitleIndex::Exists(database), !on_server());
+  std::unique_ptr<WordIndex> words;
+  EXPECT_EQ(WordIndex::Open(database, "words", &words), code::kIndexMissing);
+  EXPECT_EQ(WordIndex::Create(database, "words"),
+            on_server() ? code::kIndexNotAvailable : code::kOk);
+}
+
 class TitleIndexTest : public ScanTest {
  protected:
   void SetUp() override {
     ScanTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(TitleIndex::Create(*station_.database, UpperCase()), code::kOk);
     ASSERT_EQ(TitleIndex::Open(*station_.database, UpperCase(), &index_), code::kOk);
   }
@@ -223,7 +248,7 @@ class TitleIndexTest : public ScanTest {
   std::unique_ptr<TitleIndex> index_;
 };
 
-TEST_F(TitleIndexTest, WritesOfAnyClientAreLoggedAndTakenInBeforeTheIndexAnswers) {
+TEST_P(TitleIndexTest, WritesOfAnyClientAreLoggedAndTakenInBeforeTheIndexAnswers) {
   ASSERT_EQ(AddCard(*carts_, 1, 1, "Alpha one"), code::kOk);
   Sql("INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, 2, 'alpha two'), (1, 3, 'beta'),"
       " (2, -4, 'withdrawn alpha'), ('x', 5, 'alpha of a text key'), (-3, 6, 'alpha below'),"
@@ -252,7 +277,7 @@ TEST_F(TitleIndexTest, WritesOfAnyClientAreLoggedAndTakenInBeforeTheIndexAnswers
   EXPECT_EQ(report.documents, 3);
 }
 
-TEST_F(TitleIndexTest, AFourCharacterTextNamesEveryCardHoldingItAndMayNameMore) {
+TEST_P(TitleIndexTest, AFourCharacterTextNamesEveryCardHoldingItAndMayNameMore) {
   Sql("INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, 1, 'abcd'), (1, 2, 'bcd abc'),"
       " (1, 3, 'xabcdx'), (1, 4, 'ab cd');");
   const std::vector<CardKey> keys = Candidates("ABCD");
@@ -263,7 +288,7 @@ TEST_F(TitleIndexTest, AFourCharacterTextNamesEveryCardHoldingItAndMayNameMore) 
   EXPECT_EQ(index_->Candidates("AB", &none), code::kMisuse);
 }
 
-TEST_F(TitleIndexTest, AnIndexOutOfStepWithTheTableIsReportedByItsCheck) {
+TEST_P(TitleIndexTest, AnIndexOutOfStepWithTheTableIsReportedByItsCheck) {
   Sql("INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, 1, 'alpha'), (1, 2, 'beta');");
   ASSERT_EQ(index_->Update(), code::kOk);
   // Writes behind the triggers' back, as a client that dropped them would make.
@@ -286,7 +311,7 @@ TEST_F(TitleIndexTest, AnIndexOutOfStepWithTheTableIsReportedByItsCheck) {
   EXPECT_EQ(clean.documents, 3);
 }
 
-TEST_F(TitleIndexTest, AnIndexFoldedOtherwiseOrMissingIsNotOpened) {
+TEST_P(TitleIndexTest, AnIndexFoldedOtherwiseOrMissingIsNotOpened) {
   FoldMap other = UpperCase();
   other['p'] = 0x90;
   std::unique_ptr<TitleIndex> index;
@@ -296,6 +321,11 @@ TEST_F(TitleIndexTest, AnIndexFoldedOtherwiseOrMissingIsNotOpened) {
   EXPECT_EQ(TitleIndex::Open(*station_.database, UpperCase(), &index), code::kIndexMissing);
   EXPECT_FALSE(TitleIndex::Exists(*station_.database));
 }
+
+VANTARO_ON_EACH_ENGINE(ScanTest);
+// The title index lives in a database file only.
+INSTANTIATE_TEST_SUITE_P(, TitleIndexTest, ::testing::Values(testing::EngineKind::kFile),
+                         testing::EngineKindName);
 
 }  // namespace
 }  // namespace tables

@@ -237,12 +237,17 @@ class OnEachEngine : public ::testing::TestWithParam<EngineKind> {
     db_ = std::make_unique<TestDatabase>(GetParam());
     if (!db_->configured()) GTEST_SKIP() << db_->why();
     ASSERT_TRUE(db_->available()) << db_->why();
+    if (!make_tables_) {
+      if (on_server()) db_->PointAtServer();
+      return;
+    }
     std::string detail;
     ASSERT_EQ(db_->Create(&detail), code::kOk) << detail;
   }
   bool on_server() const { return db_->on_server(); }
 
   std::unique_ptr<TestDatabase> db_;
+  bool make_tables_ = true;  // false: the test makes what it needs (a server's is empty)
 };
 
 }  // namespace tables::testing
