@@ -16,21 +16,18 @@ namespace {
 using testing::AddCard;
 using testing::ChildProcess;
 using testing::Station;
-using testing::TempDir;
 
-class BusyTest : public ::testing::Test {
+class BusyTest : public testing::OnEachEngine {
  protected:
-  void SetUp() override { testing::MustCreate(dir_.path()); }
-
   common::EngineSettings Settings(const std::string& user) const {
-    return testing::NetworkSettings(dir_.path(), user);
+    return testing::NetworkSettings(db_->dir(), user);
   }
 
   // Another station that appends cards to topic 99 in a loop until it is killed.
   std::unique_ptr<ChildProcess> WriterInALoop() {
     auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
       Station writer;
-      if (writer.Open(Settings("writer"), dir_.path()) != code::kOk) return 1;
+      if (writer.Open(Settings("writer"), db_->dir()) != code::kOk) return 1;
       std::unique_ptr<Cursor> carts = writer.OpenCursor("carts");
       if (carts == nullptr) return 2;
       for (int article = 1;; ++article) {
@@ -46,7 +43,7 @@ class BusyTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> TransactionHeldOpen() {
     auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
       Station holder;
-      if (holder.Open(Settings("holder"), dir_.path()) != code::kOk) return 1;
+      if (holder.Open(Settings("holder"), db_->dir()) != code::kOk) return 1;
       std::unique_ptr<Cursor> carts = holder.OpenCursor("carts");
       if (carts == nullptr) return 2;
       const ResultCode rc = holder.database->RunInTransaction([&] {
@@ -65,7 +62,7 @@ class BusyTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> ReaderHeldOpen() {
     auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
       sqlite3* db = nullptr;
-      if (sqlite3_open(dir_.File("morvalen.db").c_str(), &db) != SQLITE_OK) return 1;
+      if (sqlite3_open(db_->File("morvalen.db").c_str(), &db) != SQLITE_OK) return 1;
       if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM carts", nullptr, nullptr, nullptr) !=
           SQLITE_OK) {
         return 2;
@@ -79,18 +76,19 @@ class BusyTest : public ::testing::Test {
     EXPECT_EQ(child->Receive(), "reading");
     return child;
   }
-
-  TempDir dir_;
 };
 
-TEST_F(BusyTest, NewStationsOpenReadAndWriteWhileAnotherStationWritesInALoop) {
+// What only a database file meets: other SQLite clients that hold its locks.
+class FileBusyTest : public BusyTest {};
+
+TEST_P(BusyTest, NewStationsOpenReadAndWriteWhileAnotherStationWritesInALoop) {
   std::unique_ptr<ChildProcess> writer = WriterInALoop();
   for (int n = 0; n < 10; ++n) {
     SCOPED_TRACE(n);
     Station s;
     std::string detail;
     ASSERT_EQ(Engine::Open(Settings("new" + std::to_string(n)), &s.engine), code::kOk);
-    ASSERT_EQ(Database::Open(*s.engine, dir_.path(), &s.database, &detail), code::kOk) << detail;
+    ASSERT_EQ(Database::Open(*s.engine, db_->dir(), &s.database, &detail), code::kOk) << detail;
     std::unique_ptr<Cursor> carts;
     ASSERT_EQ(s.database->OpenCursor("carts", &carts, &detail), code::kOk) << detail;
     carts->record().Clear();
@@ -100,14 +98,12 @@ TEST_F(BusyTest, NewStationsOpenReadAndWriteWhileAnotherStationWritesInALoop) {
   }
   writer->Kill();
   writer->Wait();
-  EXPECT_EQ(
-      testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts WHERE Topic = 1"),
-      "10");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts WHERE Topic = 1"), "10");
 }
 
-TEST_F(BusyTest, AWriteWaitsForAnotherStationsTransactionAndTheWatcherSeesTheWait) {
+TEST_P(BusyTest, AWriteWaitsForAnotherStationsTransactionAndTheWatcherSeesTheWait) {
   Station anna;
-  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
   std::unique_ptr<ChildProcess> holder = TransactionHeldOpen();
 
@@ -126,16 +122,16 @@ TEST_F(BusyTest, AWriteWaitsForAnotherStationsTransactionAndTheWatcherSeesTheWai
   EXPECT_GE(waiting, 1);
   EXPECT_EQ(ended, 1);
   EXPECT_GE(since, asked);
-  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts"), "2");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "2");
 
   // A write that meets no other station tells the watcher nothing.
   EXPECT_EQ(AddCard(*carts, 8, 2, "at once"), code::kOk);
   EXPECT_EQ(ended, 1);
 }
 
-TEST_F(BusyTest, AWaitLongerThanTheBusyLimitFailsWithBusyAndTheNextWriteGetsThrough) {
+TEST_P(BusyTest, AWaitLongerThanTheBusyLimitFailsWithBusyAndTheNextWriteGetsThrough) {
   Station anna;
-  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
   anna.engine->set_busy_limit(std::chrono::milliseconds(200));
   std::unique_ptr<ChildProcess> holder = TransactionHeldOpen();
@@ -149,11 +145,11 @@ TEST_F(BusyTest, AWaitLongerThanTheBusyLimitFailsWithBusyAndTheNextWriteGetsThro
   EXPECT_EQ(AddCard(*carts, 8, 1, "later"), code::kOk);
 }
 
-TEST_F(BusyTest, OpeningWaitsWhileAnotherClientHoldsTheWholeFile) {
+TEST_P(FileBusyTest, OpeningWaitsWhileAnotherClientHoldsTheWholeFile) {
   // Another SQLite client with an exclusive transaction: not even the schema can be read.
   ChildProcess other([this](ChildProcess& self) {
     sqlite3* db = nullptr;
-    if (sqlite3_open(dir_.File("morvalen.db").c_str(), &db) != SQLITE_OK) return 1;
+    if (sqlite3_open(db_->File("morvalen.db").c_str(), &db) != SQLITE_OK) return 1;
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
     self.Report("exclusive");
     self.Receive();
@@ -168,23 +164,23 @@ TEST_F(BusyTest, OpeningWaitsWhileAnotherClientHoldsTheWholeFile) {
   s.engine->set_busy_watcher(
       {[&](std::chrono::steady_clock::time_point) { other.Release(); }, [&] { ++ended; }});
   std::string detail;
-  ASSERT_EQ(Database::Open(*s.engine, dir_.path(), &s.database, &detail), code::kOk) << detail;
+  ASSERT_EQ(Database::Open(*s.engine, db_->dir(), &s.database, &detail), code::kOk) << detail;
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(other.Wait(), 0);
   std::unique_ptr<Cursor> carts = s.OpenCursor("carts");
   EXPECT_EQ(AddCard(*carts, 8, 1, "after"), code::kOk);
 }
 
-TEST_F(BusyTest, ATableLockWaitsForAnotherStationsWriteToEndButNotForItsLock) {
+TEST_P(FileBusyTest, ATableLockWaitsForAnotherStationsWriteToEndButNotForItsLock) {
   Station anna;
-  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
   // Another program reads, so the writer's commit waits for it inside its write. (Each in a
   // process of its own: a forked process must not inherit an SQLite lock.)
   std::unique_ptr<ChildProcess> reader = ReaderHeldOpen();
   ChildProcess writer([this](ChildProcess& self) {
     Station boris;
-    if (boris.Open(Settings("boris"), dir_.path()) != code::kOk) return 1;
+    if (boris.Open(Settings("boris"), db_->dir()) != code::kOk) return 1;
     std::unique_ptr<Cursor> c = boris.OpenCursor("carts");
     boris.engine->set_busy_watcher(
         {[&](std::chrono::steady_clock::time_point) { self.Report("waiting"); }, nullptr});
@@ -199,19 +195,19 @@ TEST_F(BusyTest, ATableLockWaitsForAnotherStationsWriteToEndButNotForItsLock) {
   end_read.join();
   EXPECT_EQ(writer.Wait(), 0);
   EXPECT_EQ(reader->Wait(), 0);
-  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT Title FROM carts"), "written");
+  EXPECT_EQ(db_->SqlValue("SELECT Title FROM carts"), "written");
 
   // A lock held is refused at once, as ever.
   Station boris;
-  ASSERT_EQ(boris.Open(Settings("boris"), dir_.path()), code::kOk);
+  ASSERT_EQ(boris.Open(Settings("boris"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> b = boris.OpenCursor("carts");
   EXPECT_EQ(b->LockTable(1), code::kTableLocked);
   EXPECT_EQ(b->lock_holder(), "anna");
 }
 
-TEST_F(BusyTest, ACommitThatCannotBeMadeFailsTheWriteAndStoresNothing) {
+TEST_P(FileBusyTest, ACommitThatCannotBeMadeFailsTheWriteAndStoresNothing) {
   Station anna;
-  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
+  ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
   anna.engine->set_busy_limit(std::chrono::milliseconds(200));
   std::unique_ptr<ChildProcess> reader = ReaderHeldOpen();
@@ -219,20 +215,20 @@ TEST_F(BusyTest, ACommitThatCannotBeMadeFailsTheWriteAndStoresNothing) {
   EXPECT_EQ(AddCard(*carts, 3, 1, "not committed"), code::kDatabaseBusy);
   reader->Release();
   EXPECT_EQ(reader->Wait(), 0);
-  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts"), "0");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "0");
   EXPECT_EQ(AddCard(*carts, 3, 1, "committed"), code::kOk);
 }
 
-TEST_F(BusyTest, AWriteAfterAnotherClientSwitchedToAWriteAheadLogIsRefusedWithTheFix) {
+TEST_P(FileBusyTest, AWriteAfterAnotherClientSwitchedToAWriteAheadLogIsRefusedWithTheFix) {
   Station anna;
   Station boris;
-  ASSERT_EQ(anna.Open(Settings("anna"), dir_.path()), code::kOk);
-  ASSERT_EQ(boris.Open(Settings("boris"), dir_.path()), code::kOk);
+  ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
+  ASSERT_EQ(boris.Open(Settings("boris"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> a = anna.OpenCursor("carts");
   std::unique_ptr<Cursor> b = boris.OpenCursor("carts");
   ASSERT_EQ(AddCard(*a, 1, 1, "before"), code::kOk);
 
-  ASSERT_EQ(testing::Sql(dir_.File("morvalen.db"), "PRAGMA journal_mode = WAL"), SQLITE_OK);
+  ASSERT_EQ(testing::Sql(db_->File("morvalen.db"), "PRAGMA journal_mode = WAL"), SQLITE_OK);
   EXPECT_EQ(AddCard(*a, 1, 2, "after"), code::kWriteAheadLog);
   EXPECT_EQ(AddCard(*b, 1, 3, "after"), code::kWriteAheadLog);
   EXPECT_NE(ErrorReportText(code::kWriteAheadLog).find("vantdb check --repair"), std::string::npos);
@@ -241,8 +237,12 @@ TEST_F(BusyTest, AWriteAfterAnotherClientSwitchedToAWriteAheadLogIsRefusedWithTh
   ASSERT_EQ(b->record().PutInt16(1, 1), code::kOk);
   EXPECT_EQ(b->Search(0, 1), code::kOk);
   EXPECT_EQ(b->Next(), code::kEndOfTable);
-  EXPECT_EQ(testing::SqlValue(dir_.File("morvalen.db"), "SELECT count(*) FROM carts"), "1");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "1");
 }
+
+VANTARO_ON_EACH_ENGINE(BusyTest);
+INSTANTIATE_TEST_SUITE_P(, FileBusyTest, ::testing::Values(testing::EngineKind::kFile),
+                         testing::EngineKindName);
 
 }  // namespace
 }  // namespace tables
