@@ -317,9 +317,9 @@ TEST_F(StoredFileTest, ReadsGiveWhatWritesAndCutsLeftAcrossPages) {
     std::size_t n;  // 0: a cut to `offset`
   };
   const Write writes[] = {
-      {0, 100},     {100, 9000},   {8000, 500},  {30000, 10},  // a gap reads as zeros
-      {5, 20000},   {16384, 8192}, {29990, 0},   {40000, 1},   // cut inside a page, then grow
-      {8191, 2},    {0, 0},        {10, 10},
+      {0, 100},   {100, 9000},   {8000, 500}, {30000, 10},  // a gap reads as zeros
+      {5, 20000}, {16384, 8192}, {29990, 0},  {40000, 1},   // cut inside a page, then grow
+      {8191, 2},  {0, 0},        {10, 10},
   };
   int seed = 0;
   for (const Write& w : writes) {

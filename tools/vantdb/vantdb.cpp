@@ -8,7 +8,9 @@
 
 #include "platform/os/command_line.h"
 #include "tables/create_database.h"
+#include "tables/database.h"
 #include "tables/layouts.h"
+#include "tables/server_setting.h"
 #include "tools/vantdb/card_exchange.h"
 #include "tools/vantdb/demo_command.h"
 #include "tools/vantdb/index_commands.h"
@@ -24,14 +26,21 @@ constexpr char kUsage[] =
     "Commands (DIR defaults to the current directory):\n"
     "  create [DIR]   create an empty database DIR/morvalen.db with the tables carts, texts,\n"
     "                 infto, filename, numfile and privtexts and the search indexes; an\n"
-    "                 existing database is never touched\n"
+    "                 existing database is never touched. When DIR holds morvalen.pg (or\n"
+    "                 VANTARO_DATABASE is set) the tables are made on that server\n"
+    "  create --database CONN [DIR]\n"
+    "                 make the tables and the store of texts in the PostgreSQL database that\n"
+    "                 the libpq connection string CONN names (one holding none of them); with\n"
+    "                 DIR, also write DIR/morvalen.pg, so that stations there use it\n"
     "  check [DIR] [--repair]\n"
     "                 check that DIR/morvalen.db is a sound database whose tables have their\n"
     "                 expected columns; reports every missing or altered table and damage\n"
     "                 found by SQLite's integrity check; a write interrupted by a crash is\n"
     "                 noted and the database checked as its rollback leaves it. --repair\n"
     "                 rolls such a write back and switches a write-ahead log back to the\n"
-    "                 rollback journal\n"
+    "                 rollback journal. With --database CONN (or morvalen.pg in DIR) the\n"
+    "                 database on that server: its tables, their bookkeeping and the store;\n"
+    "                 --repair makes missing bookkeeping and corrects record counts\n"
     "  demo DIR [--sources SRC]\n"
     "                 make a ready demo database in DIR (created when missing) from the\n"
     "                 demo's sources installed in share/vantaro beside the program's bin\n"
@@ -82,6 +91,9 @@ constexpr char kUsage[] =
     "  --title TITLE, --name NAME\n"
     "                 the article's title and its name (texts put only)\n"
     "  --sources SRC  where the demo's sources are (demo only)\n"
+    "  --database CONN\n"
+    "                 a database on a PostgreSQL server (create and check); passwords come\n"
+    "                 from ~/.pgpass, a service file or PGPASSWORD, never from CONN\n"
     "  --repair       roll back an interrupted write and leave a write-ahead log (check);\n"
     "                 copy every readable text into a fresh store (texts check)\n"
     "  --help         show this text\n"
@@ -96,8 +108,8 @@ constexpr char kUsage[] =
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
 constexpr os::OptionSpec kOptions[] = {
-    {"title", 0, true},    {"name", 0, true},     {"cut", 0, false},   {"sources", 0, true},
-    {"replace", 0, false}, {"codepage", 0, true}, {"repair", 0, false}};
+    {"title", 0, true},    {"name", 0, true},     {"cut", 0, false},    {"sources", 0, true},
+    {"replace", 0, false}, {"codepage", 0, true}, {"repair", 0, false}, {"database", 0, true}};
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -111,7 +123,78 @@ std::string DatabasePath(const std::string& dir) {
   return dir + "/" + std::string(tables::kDatabaseFileName);
 }
 
+// The server database of `dir` (VANTARO_DATABASE or its morvalen.pg), or empty; false (with the
+// message) when that setting is wrong.
+bool ServerOf(const std::string& dir, std::string* conninfo, std::ostream& err) {
+  std::string detail;
+  const tables::ResultCode rc = tables::FindServerSetting(dir, conninfo, &detail);
+  if (rc == tables::code::kOk) return true;
+  err << "vantdb: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
+  return false;
+}
+
+// Makes the tables on a server; with `dir`, points it at them through its morvalen.pg.
+int CreateOnServer(const std::string& conninfo, const std::string* dir, std::ostream& out,
+                   std::ostream& err) {
+  const std::string shown = tables::ShownConnection(conninfo);
+  std::string setting;
+  if (dir != nullptr) {
+    setting = *dir + "/" + std::string(tables::Database::kServerSettingFile);
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(*dir, ignored)) {
+      err << "vantdb: directory " << *dir << " does not exist\n";
+      return 1;
+    }
+    if (std::filesystem::exists(setting, ignored) ||
+        std::filesystem::exists(DatabasePath(*dir), ignored)) {
+      err << "vantdb: " << *dir << " holds a database already; it was not touched\n";
+      return 1;
+    }
+    if (tables::HoldsPassword(conninfo)) {
+      err << "vantdb: the connection string gives a password, which " << setting
+          << " must not keep; keep it in ~/.pgpass, a service file or PGPASSWORD\n";
+      return 1;
+    }
+  }
+  std::string detail;
+  const tables::ResultCode rc = tables::CreateServerDatabase(conninfo, &detail);
+  if (rc != tables::code::kOk) {
+    err << "vantdb: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
+    return 1;
+  }
+  out << "created the tables on the server " << shown << "\n";
+  if (dir == nullptr) return 0;
+  std::ofstream file(setting, std::ios::binary);
+  file << "# vantaro's database on a PostgreSQL server (a libpq connection string)\n"
+       << conninfo << "\n";
+  file.close();
+  if (!file) {
+    err << "vantdb: cannot write " << setting << "\n";
+    return 1;
+  }
+  out << "wrote " << setting << "\n";
+  return 0;
+}
+
+int CheckOnServer(const std::string& conninfo, bool repair, std::ostream& out, std::ostream& err) {
+  tables::SchemaReport report;
+  const tables::ResultCode rc = tables::CheckServerDatabase(conninfo, &report, repair);
+  const std::string where = "the database " + tables::ShownConnection(conninfo);
+  for (const std::string& note : report.notes) out << "note: " << note << "\n";
+  for (const std::string& problem : report.problems) err << "vantdb: " << problem << "\n";
+  if (rc != tables::code::kOk) {
+    err << "vantdb: " << where << ": " << report.problems.size()
+        << (report.problems.size() == 1 ? " problem" : " problems") << "\n";
+    return 1;
+  }
+  out << where << ": ok\n";
+  return 0;
+}
+
 int Create(const std::string& dir, std::ostream& out, std::ostream& err) {
+  std::string conninfo;
+  if (!ServerOf(dir, &conninfo, err)) return 1;
+  if (!conninfo.empty()) return CreateOnServer(conninfo, nullptr, out, err);
   std::string detail;
   const tables::ResultCode rc = tables::CreateDatabase(dir, &detail);
   if (rc != tables::code::kOk) {
@@ -129,6 +212,9 @@ int Create(const std::string& dir, std::ostream& out, std::ostream& err) {
 }
 
 int Check(const std::string& dir, bool repair, std::ostream& out, std::ostream& err) {
+  std::string conninfo;
+  if (!ServerOf(dir, &conninfo, err)) return 1;
+  if (!conninfo.empty()) return CheckOnServer(conninfo, repair, out, err);
   tables::SchemaReport report;
   const tables::ResultCode rc = tables::CheckDatabase(dir, &report, repair);
   for (const std::string& note : report.notes) out << "note: " << note << "\n";
@@ -183,15 +269,18 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   const bool check =
       command == "check" || (command == "texts" && args.size() > 1 && args[1] == "check");
   if (const std::optional<std::string> option =
-          put       ? line.FirstOptionOutside({"title", "name"})
-          : import  ? line.FirstOptionOutside({"cut"})
-          : demo    ? line.FirstOptionOutside({"sources"})
-          : paradox ? line.FirstOptionOutside({"replace", "cut", "codepage"})
-          : check   ? line.FirstOptionOutside({"repair"})
-                    : line.FirstOptionOutside({})) {
-    const char* owner = *option == "--cut"       ? "cards import and import-paradox"
-                        : *option == "--sources" ? "demo"
-                        : *option == "--repair"  ? "check and texts check"
+          put                   ? line.FirstOptionOutside({"title", "name"})
+          : import              ? line.FirstOptionOutside({"cut"})
+          : demo                ? line.FirstOptionOutside({"sources"})
+          : paradox             ? line.FirstOptionOutside({"replace", "cut", "codepage"})
+          : command == "check"  ? line.FirstOptionOutside({"repair", "database"})
+          : check               ? line.FirstOptionOutside({"repair"})
+          : command == "create" ? line.FirstOptionOutside({"database"})
+                                : line.FirstOptionOutside({})) {
+    const char* owner = *option == "--cut"        ? "cards import and import-paradox"
+                        : *option == "--sources"  ? "demo"
+                        : *option == "--repair"   ? "check and texts check"
+                        : *option == "--database" ? "create and check"
                         : *option == "--replace" || *option == "--codepage" ? "import-paradox"
                                                                             : "texts put";
     return Usage(err, "option " + *option + " belongs to " + owner + " only");
@@ -229,6 +318,14 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return Usage(err, "unknown command '" + command + "'");
   }
   if (args.size() > 2) return Usage(err, command + " takes at most one directory");
+  if (const std::string* conninfo = line.Value("database")) {
+    std::string problem;
+    if (!tables::ReadableConnection(*conninfo, &problem)) {
+      return Usage(err, "--database takes a libpq connection string (" + problem + ")");
+    }
+    if (command == "check") return CheckOnServer(*conninfo, line.Has("repair"), out, err);
+    return CreateOnServer(*conninfo, args.size() > 1 ? &args[1] : nullptr, out, err);
+  }
   return command == "create" ? Create(Directory(args), out, err)
                              : Check(Directory(args), line.Has("repair"), out, err);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/common/pg_test_database.h"
 #include "tests/tools/vantdb/tool_support.h"
 
 namespace vantdb {
@@ -64,6 +65,50 @@ TEST(Vantdb, CheckNotesAMissingPrivateTableWithoutFailing) {
   EXPECT_NE(checked.out.find("note: table privtexts is missing"), std::string::npos);
 }
 
+// The SQL of another client on a server database; "" or the error.
+std::string ServerSql(const std::string& conninfo, const char* sql) {
+  PGconn* conn = PQconnectdb(conninfo.c_str());
+  std::string error = PQstatus(conn) == CONNECTION_OK ? "" : PQerrorMessage(conn);
+  if (error.empty()) {
+    PGresult* r = PQexec(conn, sql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
+    PQclear(r);
+  }
+  PQfinish(conn);
+  return error;
+}
+
+TEST(Vantdb, CreateAndCheckADatabaseOnAServerAndPointADirectoryAtIt) {
+  test_support::PgTestDatabase pg;
+  VANTARO_REQUIRE_PG(pg);
+  TempDir dir;
+  Outcome created = RunTool({"create", "--database", pg.conninfo(), dir.path()});
+  ASSERT_EQ(created.code, 0) << created.err;
+  EXPECT_NE(created.out.find("created the tables on the server"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/morvalen.pg"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Db()));
+  // The directory now names the server, for check as for the stations.
+  Outcome checked = RunTool({"check", dir.path()});
+  EXPECT_EQ(checked.code, 0) << checked.err;
+  EXPECT_NE(checked.out.find(": ok"), std::string::npos);
+  EXPECT_EQ(RunTool({"check", "--database", pg.conninfo()}).code, 0);
+
+  Outcome again = RunTool({"create", "--database", pg.conninfo()});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("already holds"), std::string::npos) << again.err;
+  ASSERT_EQ(ServerSql(pg.conninfo(), "DROP TABLE infto"), "");
+  Outcome damaged = RunTool({"check", "--database", pg.conninfo()});
+  EXPECT_EQ(damaged.code, 1);
+  EXPECT_NE(damaged.err.find("infto is missing"), std::string::npos) << damaged.err;
+
+  // A password stays out of our files and messages.
+  TempDir other;
+  Outcome secret = RunTool({"create", "--database", "host=/nowhere password=hush", other.path()});
+  EXPECT_EQ(secret.code, 1);
+  EXPECT_FALSE(std::filesystem::exists(other.path() + "/morvalen.pg"));
+  EXPECT_EQ((secret.out + secret.err).find("hush"), std::string::npos) << secret.err;
+}
+
 TEST(Vantdb, BadUsageIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -76,6 +121,8 @@ TEST(Vantdb, BadUsageIsOneLineAndExitCodeTwo) {
       {{"create", "--title", "x"}, "option --title belongs to texts put only"},
       {{"texts", "get", "1", "--repair"}, "option --repair belongs to check and texts check only"},
       {{"check", "--colour"}, "unknown option --colour"},
+      {{"texts", "get", "1", "--database", "x"},
+       "option --database belongs to create and check only"},
   };
   for (const Case& c : cases) {
     Outcome o = RunTool(c.args);
