@@ -65,6 +65,14 @@ ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>*
   return NewCursor(*layout, out, detail);
 }
 
+bool Database::holds_locks() const {
+  if (!row_locks_.empty()) return true;
+  for (int kinds : table_lock_kinds_) {
+    if (kinds != 0) return true;
+  }
+  return false;
+}
+
 bool Database::KeepWaiting() {
   const auto now = std::chrono::steady_clock::now();
   if (!busy_waiting_) {

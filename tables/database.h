@@ -144,6 +144,9 @@ class Database {
   virtual void DropRowLock(std::uint64_t row) = 0;
   virtual ResultCode RowLockedByOther(std::uint64_t row, bool* locked) = 0;
 
+  // Whether this station holds any table or row lock.
+  bool holds_locks() const;
+
   // Busy waits. An engine that finds the database taken by another station's write calls
   // KeepWaiting before it tries again: it starts the wait on the first call (BusyWaitBegins),
   // tells the watcher, and says whether the busy limit still allows another try. EndBusyWait

@@ -128,13 +128,33 @@ ResultCode Connection::Finish(PGresult* result, Result* out) {
   return FromServerState(state_);
 }
 
+ResultCode Connection::Ready() {
+  if (!lost() || reconnecting_) return code::kOk;
+  if (!may_reconnect_ || !may_reconnect_()) {
+    message_ = "the connection to the database server was lost";
+    return code::kServerConnectionLost;
+  }
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    message_ = OneLine(PQerrorMessage(conn_));
+    return code::kServerConnectionLost;
+  }
+  ++generation_;
+  reconnecting_ = true;
+  const ResultCode rc = after_reconnect_ ? after_reconnect_() : code::kOk;
+  reconnecting_ = false;
+  return rc;
+}
+
 ResultCode Connection::Run(Statement& st, const Params& params, Result* out) {
-  if (st.name.empty()) {
+  if (ResultCode rc = Ready(); rc != code::kOk) return rc;
+  if (st.name.empty() || st.generation != generation_) {
     const std::string name = "vantaro_" + std::to_string(++prepared_);
     PGresult* prepared = PQprepare(conn_, name.c_str(), st.sql.c_str(), 0, nullptr);
     const ResultCode rc = Finish(prepared, nullptr);
     if (rc != code::kOk) return rc;
     st.name = name;
+    st.generation = generation_;
   }
   params.Point();
   PGresult* result = PQexecPrepared(conn_, st.name.c_str(), params.count_, params.pointers_.data(),
@@ -143,6 +163,7 @@ ResultCode Connection::Run(Statement& st, const Params& params, Result* out) {
 }
 
 ResultCode Connection::Query(std::string_view sql, const Params& params, Result* out) {
+  if (ResultCode rc = Ready(); rc != code::kOk) return rc;
   params.Point();
   PGresult* result =
       PQexecParams(conn_, std::string(sql).c_str(), params.count_, nullptr, params.pointers_.data(),
@@ -151,6 +172,7 @@ ResultCode Connection::Query(std::string_view sql, const Params& params, Result*
 }
 
 ResultCode Connection::Exec(std::string_view sql, Result* out) {
+  if (ResultCode rc = Ready(); rc != code::kOk) return rc;
   return Finish(PQexec(conn_, std::string(sql).c_str()), out);
 }
 

@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,7 +86,8 @@ class Params {
 // A statement prepared on first use under a name of its own.
 struct Statement {
   std::string sql;
-  std::string name;  // set once prepared on the connection
+  std::string name;     // set once prepared on the connection
+  int generation = -1;  // of the connection it was prepared on (Connection::Ready)
 };
 
 class Connection {
@@ -109,6 +111,14 @@ class Connection {
   // separated by ';'.
   ResultCode Exec(std::string_view sql, Result* out = nullptr);
 
+  // A lost connection is made anew before the next statement when `may` says so (nothing of the
+  // old session is needed any more: no transaction, no lock); `after` then sets the new session
+  // up, and its failure is the statement's. Without them a lost connection stays lost.
+  void set_reconnect(std::function<bool()> may, std::function<ResultCode()> after) {
+    may_reconnect_ = std::move(may);
+    after_reconnect_ = std::move(after);
+  }
+
   // The server's message of the last failure, one line.
   const std::string& message() const { return message_; }
   // The SQLSTATE of the last failure ("" when the server did not answer).
@@ -124,9 +134,15 @@ class Connection {
  private:
   explicit Connection(PGconn* conn) : conn_(conn) {}
   ResultCode Finish(PGresult* result, Result* out);
+  // Before a statement: kOk, or the code of a connection that is lost and stays so.
+  ResultCode Ready();
 
   PGconn* conn_;
-  int prepared_ = 0;  // statements prepared so far, for their names
+  int prepared_ = 0;    // statements prepared so far, for their names
+  int generation_ = 0;  // sessions so far: statements prepared on an older one are prepared again
+  bool reconnecting_ = false;
+  std::function<bool()> may_reconnect_;
+  std::function<ResultCode()> after_reconnect_;
   std::string message_;
   std::string state_;
 };

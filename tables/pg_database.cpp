@@ -21,7 +21,11 @@ std::uint32_t Low(std::uint64_t key) { return static_cast<std::uint32_t>(key & 0
 PgDatabase::~PgDatabase() {
   EndBusyWait();
   CloseCursors();
-  conn_.reset();  // the server drops every lock of the session with it
+  // The server drops a session's locks once it sees the connection closed, a moment after it
+  // closes; let go of them first, so that whoever opens the database next (the program that
+  // handed it over, waiting for this one to end) finds them free.
+  if (conn_ != nullptr && !conn_->lost()) (void)conn_->Exec("SELECT pg_advisory_unlock_all()");
+  conn_.reset();
 }
 
 ResultCode PgDatabase::Open(Engine& engine, const std::string& dir, const std::string& conninfo,
@@ -39,9 +43,8 @@ ResultCode PgDatabase::Open(Engine& engine, const std::string& dir, const std::s
               "cannot connect to the database server (" + ShownConnection(conninfo) + "): " + why);
     return rc;
   }
-  rc = database->conn().Exec("SET lock_timeout = '" + std::to_string(kLockTimeoutMs) + "ms'");
   std::string holder;
-  if (rc == code::kOk) rc = database->TakeModeLock(&holder);
+  rc = database->StartSession(&holder);
   if (rc != code::kOk) {
     database->lock_holder_ = holder;
     if (rc == code::kDatabaseInUse || rc == code::kDatabaseInUseByLocalEngine) {
@@ -52,8 +55,30 @@ ResultCode PgDatabase::Open(Engine& engine, const std::string& dir, const std::s
     }
     return rc;
   }
+  // A connection lost while the station holds nothing of its session is made anew: the server
+  // restarted, or the network was down for a while. One that held locks or a transaction stays
+  // lost, so that nobody goes on as if they were still there.
+  PgDatabase* self = database.get();
+  database->conn().set_reconnect(
+      [self] {
+        return !self->in_transaction_ && !self->transaction_open_ && !self->handed_over_ &&
+               !self->holds_locks();
+      },
+      [self] {
+        std::string holder;
+        const ResultCode started = self->StartSession(&holder);
+        if (started != code::kOk) self->lock_holder_ = holder;
+        ++self->write_epoch_;  // whatever was read before may have changed meanwhile
+        return started;
+      });
   *out = std::move(database);
   return code::kOk;
+}
+
+ResultCode PgDatabase::StartSession(std::string* holder) {
+  const ResultCode rc =
+      conn().Exec("SET lock_timeout = '" + std::to_string(kLockTimeoutMs) + "ms'");
+  return rc != code::kOk ? rc : TakeModeLock(holder);
 }
 
 pg::Statement& PgDatabase::Cached(const char* sql) {
@@ -172,6 +197,7 @@ ResultCode PgDatabase::Write(int table, const std::uint64_t* row,
     const bool own = own_transaction();
     ResultCode result = conn().Exec(own ? "BEGIN" : "SAVEPOINT engine_write");
     if (result != code::kOk) return result;
+    if (own) transaction_open_ = true;
     if (engine_->is_network() && table >= 0) {
       pg::Params params;
       params.AddInt(kLockSpace + 1);
@@ -206,6 +232,7 @@ ResultCode PgDatabase::Write(int table, const std::uint64_t* row,
         (void)conn().Exec("RELEASE SAVEPOINT engine_write");
       }
     }
+    if (own) transaction_open_ = false;
     ++write_epoch_;
     // Another transaction held a row this write needs (or chose it as a deadlock's victim): it
     // was undone whole, so it can run again.
@@ -220,6 +247,7 @@ ResultCode PgDatabase::RunInTransaction(const std::function<ResultCode()>& work)
   ResultCode result = conn().Exec("BEGIN");
   if (result != code::kOk) return result;
   in_transaction_ = true;
+  transaction_open_ = true;  // until the commit: a session made anew must not commit nothing
   result = work();
   in_transaction_ = false;
   if (result == code::kOk) {
@@ -234,6 +262,7 @@ ResultCode PgDatabase::RunInTransaction(const std::function<ResultCode()>& work)
   if (result != code::kOk && !conn().lost() && conn().in_transaction()) {
     (void)conn().Exec("ROLLBACK");
   }
+  transaction_open_ = false;
   // Cursors read ahead of what may just have been rolled back.
   ++write_epoch_;
   return result;
@@ -244,9 +273,11 @@ ResultCode PgDatabase::RunReading(const std::function<ResultCode()>& work) {
   const EndsBusyWait end_wait{this};
   ResultCode rc = conn().Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   if (rc != code::kOk) return rc;
+  transaction_open_ = true;
   const ResultCode result = work();
   rc = conn().Exec("COMMIT");
   if (rc != code::kOk && !conn().lost() && conn().in_transaction()) (void)conn().Exec("ROLLBACK");
+  transaction_open_ = false;
   return result;
 }
 

@@ -99,9 +99,15 @@ class PgDatabase final : public Database {
   // Whether the transaction of a write is this one's own (not RunInTransaction's).
   bool own_transaction() const { return !in_transaction_; }
 
+  // Sets a session up: the lock timeout and the mode lock.
+  ResultCode StartSession(std::string* holder);
+
   std::string conninfo_;
   std::unique_ptr<pg::Connection> conn_;
   bool handed_over_ = false;
+  // A transaction of this station is open (a write's own, or RunReading's): a lost connection is
+  // not made anew under it.
+  bool transaction_open_ = false;
   pg::Statement counter_{"SELECT counter FROM engine_changes WHERE tablename = $1", ""};
   pg::Statement take_table_{"SELECT pg_try_advisory_lock($1::int, $2::int)", ""};
   pg::Statement drop_table_{"SELECT pg_advisory_unlock($1::int, $2::int)", ""};

@@ -148,21 +148,43 @@ TEST_F(ServerTest, AServerThatCannotBeReachedOrHasNoSuchDatabaseIsNamedWithoutIt
   EXPECT_EQ(ErrorReportText(code::kServerUnreachable), "Cannot connect to the database server");
 }
 
-TEST_F(ServerTest, ALostConnectionGivesItsOwnCode) {
+TEST_F(ServerTest, ALostConnectionGivesItsOwnCodeAndIsMadeAnewOnlyWhenNothingOfItWasHeld) {
   Station anna;
   ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
   std::unique_ptr<Cursor> carts = anna.OpenCursor("carts");
   ASSERT_EQ(AddCard(*carts, 1, 1, "before"), code::kOk);
-  ASSERT_EQ(db_->Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                     " WHERE application_name = 'anna'"),
-            "");
-  EXPECT_EQ(AddCard(*carts, 1, 2, "after"), code::kServerConnectionLost);
-  EXPECT_EQ(carts->GoToBegin(), code::kOk);
-  EXPECT_EQ(carts->Next(), code::kServerConnectionLost);
-  std::int32_t count = 0;
-  EXPECT_EQ(carts->RecordCount(&count), code::kServerConnectionLost);
+  auto cut = [&] {
+    ASSERT_EQ(db_->Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                       " WHERE application_name = 'anna'"),
+              "");
+  };
+  cut();
+  EXPECT_EQ(AddCard(*carts, 1, 2, "lost"), code::kServerConnectionLost);
   EXPECT_EQ(ErrorReportText(code::kServerConnectionLost),
             "Connection to the database server was lost");
+  // Nothing was held: the next operation connects again, under the station's name.
+  EXPECT_EQ(AddCard(*carts, 1, 3, "again"), code::kOk);
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "2");
+
+  // A lock went with the session: the station is not left to believe it still holds it.
+  ASSERT_EQ(carts->LockTable(1), code::kOk);
+  cut();
+  std::int32_t count = 0;
+  EXPECT_EQ(carts->RecordCount(&count), code::kServerConnectionLost);
+  EXPECT_EQ(carts->RecordCount(&count), code::kServerConnectionLost);
+  ASSERT_EQ(carts->UnlockTable(1), code::kOk);
+  EXPECT_EQ(carts->RecordCount(&count), code::kOk);
+  EXPECT_EQ(count, 2);
+
+  // So does a transaction: its writes are gone and it says so.
+  EXPECT_EQ(anna.database->RunInTransaction([&] {
+    const ResultCode first = AddCard(*carts, 2, 1, "in the transaction");
+    cut();
+    EXPECT_EQ(AddCard(*carts, 2, 2, "after the cut"), code::kServerConnectionLost);
+    return first;
+  }),
+            code::kServerConnectionLost);
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts WHERE topic = 2"), "0");
 }
 
 TEST_F(ServerTest, TheHolderIsNamedByTheServerInTheStationsOwnLetters) {
