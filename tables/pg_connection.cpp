@@ -124,8 +124,11 @@ ResultCode Connection::Finish(PGresult* result, Result* out) {
   if (message_.empty()) message_ = OneLine(PQerrorMessage(conn_));
   if (result != nullptr) PQclear(result);
   if (out != nullptr) out->Clear();
-  if (lost()) return code::kServerConnectionLost;
-  return FromServerState(state_);
+  // No SQLSTATE: libpq's own failure, which is a lost connection only when it says so.
+  if (state_.empty()) return lost() ? code::kServerConnectionLost : code::kServerError;
+  const ResultCode rc = FromServerState(state_);
+  if (rc == code::kServerConnectionLost) ended_ = true;
+  return lost() ? code::kServerConnectionLost : rc;
 }
 
 ResultCode Connection::Ready() {
@@ -135,6 +138,7 @@ ResultCode Connection::Ready() {
     return code::kServerConnectionLost;
   }
   PQreset(conn_);
+  ended_ = false;
   if (PQstatus(conn_) != CONNECTION_OK) {
     message_ = OneLine(PQerrorMessage(conn_));
     return code::kServerConnectionLost;
@@ -146,16 +150,82 @@ ResultCode Connection::Ready() {
   return rc;
 }
 
+ResultCode Connection::PrepareIfNew(Statement& st) {
+  if (!st.name.empty() && st.generation == generation_) return code::kOk;
+  const std::string name = "vantaro_" + std::to_string(++prepared_);
+  PGresult* prepared = PQprepare(conn_, name.c_str(), st.sql.c_str(), 0, nullptr);
+  const ResultCode rc = Finish(prepared, nullptr);
+  if (rc != code::kOk) return rc;
+  st.name = name;
+  st.generation = generation_;
+  return code::kOk;
+}
+
+ResultCode Connection::RunTogether(std::initializer_list<Step> steps) {
+  if (ResultCode rc = Ready(); rc != code::kOk) return rc;
+  for (const Step& step : steps) {
+    if (step.statement == nullptr) continue;
+    if (ResultCode rc = PrepareIfNew(*step.statement); rc != code::kOk) return rc;
+  }
+  auto failure = [this] {
+    message_ = OneLine(PQerrorMessage(conn_));
+    state_.clear();
+    return lost() ? code::kServerConnectionLost : code::kServerError;
+  };
+  if (PQenterPipelineMode(conn_) != 1) return failure();
+  bool sent = true;
+  for (const Step& step : steps) {
+    int ok = 0;
+    if (step.statement != nullptr) {
+      step.params->Point();
+      ok = PQsendQueryPrepared(conn_, step.statement->name.c_str(), step.params->count_,
+                               step.params->pointers_.data(), step.params->lengths_.data(),
+                               step.params->formats_.data(), 0);
+    } else {
+      ok = PQsendQueryParams(conn_, step.sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    if (ok != 1) {
+      sent = false;
+      break;
+    }
+  }
+  ResultCode first = code::kOk;
+  if (sent && PQpipelineSync(conn_) == 1) {
+    // Each statement's result is followed by a null; then comes the sync. A statement after a
+    // failure reports itself aborted.
+    const Step* step = steps.begin();
+    int nulls = 0;
+    for (;;) {
+      PGresult* result = PQgetResult(conn_);
+      if (result == nullptr) {
+        if (lost() || ++nulls > 1) break;
+        continue;
+      }
+      nulls = 0;
+      const ExecStatusType status = PQresultStatus(result);
+      if (status == PGRES_PIPELINE_SYNC) {
+        PQclear(result);
+        break;
+      }
+      Result* out = step != steps.end() && first == code::kOk ? step->out : nullptr;
+      if (step != steps.end()) ++step;
+      if (status == PGRES_PIPELINE_ABORTED) {
+        PQclear(result);
+        continue;
+      }
+      const ResultCode rc = Finish(result, out);
+      if (first == code::kOk) first = rc;
+    }
+  } else {
+    first = failure();
+  }
+  if (PQexitPipelineMode(conn_) != 1 && first == code::kOk) first = failure();
+  return first;
+}
+
 ResultCode Connection::Run(Statement& st, const Params& params, Result* out) {
   if (ResultCode rc = Ready(); rc != code::kOk) return rc;
-  if (st.name.empty() || st.generation != generation_) {
-    const std::string name = "vantaro_" + std::to_string(++prepared_);
-    PGresult* prepared = PQprepare(conn_, name.c_str(), st.sql.c_str(), 0, nullptr);
-    const ResultCode rc = Finish(prepared, nullptr);
-    if (rc != code::kOk) return rc;
-    st.name = name;
-    st.generation = generation_;
-  }
+  if (ResultCode rc = PrepareIfNew(st); rc != code::kOk) return rc;
   params.Point();
   PGresult* result = PQexecPrepared(conn_, st.name.c_str(), params.count_, params.pointers_.data(),
                                     params.lengths_.data(), params.formats_.data(), 0);

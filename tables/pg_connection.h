@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,18 @@ class Connection {
   // Runs `st` (prepared first when new) with `params`; *out gets the rows. The engine's code of
   // the outcome; message() says more on failure.
   ResultCode Run(Statement& st, const Params& params, Result* out = nullptr);
+  // Statements sent together in one round trip (libpq's pipeline): `statement` with `params`,
+  // or `sql`, a statement of fixed text without parameters (SAVEPOINT). Outside a transaction
+  // block they are one transaction, kept or undone whole.
+  struct Step {
+    Statement* statement = nullptr;
+    const Params* params = nullptr;
+    const char* sql = nullptr;
+    Result* out = nullptr;
+  };
+  // Runs `steps` in order; the first failure's code (the steps after it are not run).
+  ResultCode RunTogether(std::initializer_list<Step> steps);
+
   // Runs a statement once, without keeping it prepared.
   ResultCode Query(std::string_view sql, const Params& params, Result* out = nullptr);
   // Runs statements of fixed text without parameters (BEGIN, COMMIT, a schema); several may be
@@ -119,12 +132,16 @@ class Connection {
     after_reconnect_ = std::move(after);
   }
 
+  // Before a statement (each run calls it): kOk, or the code of a connection that is lost and
+  // stays so.
+  ResultCode Ready();
+
   // The server's message of the last failure, one line.
   const std::string& message() const { return message_; }
   // The SQLSTATE of the last failure ("" when the server did not answer).
   const std::string& state() const { return state_; }
   // Whether the connection is gone (the server ended it, the network failed).
-  bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+  bool lost() const { return ended_ || PQstatus(conn_) == CONNECTION_BAD; }
   // Whether a transaction is open (or failed and not yet ended).
   bool in_transaction() const;
   // The server's process serving this connection.
@@ -134,13 +151,14 @@ class Connection {
  private:
   explicit Connection(PGconn* conn) : conn_(conn) {}
   ResultCode Finish(PGresult* result, Result* out);
-  // Before a statement: kOk, or the code of a connection that is lost and stays so.
-  ResultCode Ready();
+  ResultCode PrepareIfNew(Statement& st);
 
   PGconn* conn_;
   int prepared_ = 0;    // statements prepared so far, for their names
   int generation_ = 0;  // sessions so far: statements prepared on an older one are prepared again
   bool reconnecting_ = false;
+  // The server said it ends the session (it may not have closed the socket yet).
+  bool ended_ = false;
   std::function<bool()> may_reconnect_;
   std::function<ResultCode()> after_reconnect_;
   std::string message_;

@@ -107,10 +107,28 @@ ResultCode PgCursor::Prepare() {
   }
   exact_.sql =
       "SELECT " + columns + " FROM " + table + " WHERE " + key_columns + " = " + key_params;
-  insert_.sql = "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
+  // On a network engine each write takes its bracket itself (pg_database.h): the shared lock of
+  // the table's key and, for a row that exists, of the row's, for its transaction. A refused
+  // bracket makes the statement change nothing.
+  const bool bracket = db().engine().is_network();
+  auto table_bracket = [](int first) {
+    return "pg_try_advisory_xact_lock_shared($" + std::to_string(first) + "::int, $" +
+           std::to_string(first + 1) + "::int)";
+  };
+  auto row_bracket = [](int param) {
+    return "pg_try_advisory_xact_lock_shared($" + std::to_string(param) + "::bigint)";
+  };
+  insert_.sql = "INSERT INTO " + table + " (" + columns + ") " +
+                (bracket ? "SELECT " + values + " WHERE " + table_bracket(fields + 1)
+                         : "VALUES (" + values + ")");
   update_.sql = "UPDATE " + table + " SET " + sets + " WHERE " + key_columns + " = " +
                 key_match(keys, fields + 1).second;
   delete_.sql = "DELETE FROM " + table + " WHERE " + key_columns + " = " + key_params;
+  if (bracket) {
+    update_.sql +=
+        " AND " + table_bracket(fields + keys + 1) + " AND " + row_bracket(fields + keys + 3);
+    delete_.sql += " AND " + table_bracket(keys + 1) + " AND " + row_bracket(keys + 3);
+  }
   count_.sql = "SELECT count(*) FROM " + table;
   rows_.sql = "SELECT \"rows\" FROM engine_changes WHERE tablename = $1";
   seen_epoch_ = db().write_epoch_;
@@ -265,32 +283,35 @@ ResultCode PgCursor::ChooseFields(std::uint32_t mask) {
 ResultCode PgCursor::WriteRow(WriteKind kind, int* changes) {
   const int fields = static_cast<int>(layout_->fields.size());
   pg::Statement* st = &delete_;
-  params_.Clear();
+  write_params_.Clear();
   if (kind == WriteKind::kDelete) {
-    BindKey(&params_, current_.key, layout_->key_fields);
+    BindKey(&write_params_, current_.key, layout_->key_fields);
   } else {
     st = kind == WriteKind::kUpdate ? &update_ : &insert_;
     const std::vector<FieldValue>& v = values();
-    for (int i = 0; i < fields; ++i) BindValue(&params_, i, v[static_cast<std::size_t>(i)]);
-    if (kind == WriteKind::kUpdate) BindKey(&params_, current_.key, layout_->key_fields);
+    for (int i = 0; i < fields; ++i) BindValue(&write_params_, i, v[static_cast<std::size_t>(i)]);
+    if (kind == WriteKind::kUpdate) BindKey(&write_params_, current_.key, layout_->key_fields);
   }
   const std::uint64_t hash = kind == WriteKind::kInsert ? 0 : RowHash(current_.key);
+  if (db().engine().is_network()) {
+    write_params_.AddInt(PgDatabase::kLockSpace + 1);
+    write_params_.AddInt(layout_->index);
+    if (kind != WriteKind::kInsert) write_params_.AddInt(static_cast<std::int64_t>(hash));
+  }
+  const std::vector<KeyPart> key = current_.key;
+  auto exists = [&](bool* found) {
+    Row row;
+    return ReadRow(key, &row, found);
+  };
   int affected = 0;
   std::int64_t after = 0;
   const ResultCode rc =
-      db().Write(layout_->index, kind == WriteKind::kInsert ? nullptr : &hash, [&] {
-        ResultCode step = db().conn().Run(*st, params_, &result_);
-        affected = step == code::kOk ? result_.Affected() : 0;
-        result_.Clear();
-        // Our change of the counter holds its row until the commit, so nobody else's can fall
-        // between the statement and this read.
-        if (step == code::kOk && affected > 0) {
-          step = db().ReadChangeCounter(layout_->index, &after);
-        }
-        return step;
-      });
+      db().WriteStatement(layout_->index, kind == WriteKind::kInsert ? nullptr : &hash, *st,
+                          write_params_, exists, &affected, &after);
   if (rc != code::kOk) return rc;
   *changes = affected;
+  // Our change of the counter held its row until the commit, so nobody else's fell between the
+  // statement and the read: the counter before it was `after - affected`.
   if (affected > 0 && after - affected == seen_counter_) seen_counter_ = after;
   return code::kOk;
 }

@@ -66,6 +66,7 @@ class PgCursor final : public Cursor {
   pg::Statement count_;
   pg::Statement rows_;  // the bookkeeping's row count
   pg::Params params_;
+  pg::Params write_params_;  // apart: a write may read the row while its parameters stand
   pg::Result result_;
 };
 

@@ -241,6 +241,67 @@ ResultCode PgDatabase::Write(int table, const std::uint64_t* row,
   }
 }
 
+ResultCode PgDatabase::WriteStatement(int table, const std::uint64_t* row, pg::Statement& st,
+                                      const pg::Params& params,
+                                      const std::function<ResultCode(bool*)>& row_exists,
+                                      int* affected, std::int64_t* counter) {
+  pg::Params counter_params;
+  counter_params.AddText(AllLayouts()[static_cast<std::size_t>(table)].name);
+  for (;;) {
+    const bool own = own_transaction();
+    pg::Result changed;
+    pg::Result count;
+    ResultCode rc;
+    if (own) {
+      // One implicit transaction: the bracket lasts until its commit. A session lost before it
+      // is made anew first, as for any statement.
+      rc = conn().Ready();
+      if (rc != code::kOk) return rc;
+      transaction_open_ = true;
+      rc = conn().RunTogether(
+          {{&st, &params, nullptr, &changed}, {&counter_, &counter_params, nullptr, &count}});
+      transaction_open_ = false;
+    } else {
+      rc = conn().RunTogether({{nullptr, nullptr, "SAVEPOINT engine_write", nullptr},
+                               {&st, &params, nullptr, &changed},
+                               {&counter_, &counter_params, nullptr, &count},
+                               {nullptr, nullptr, "RELEASE SAVEPOINT engine_write", nullptr}});
+      if (rc != code::kOk && !conn().lost()) {
+        (void)conn().Exec("ROLLBACK TO SAVEPOINT engine_write; RELEASE SAVEPOINT engine_write");
+      }
+    }
+    ++write_epoch_;
+    if (rc == code::kDatabaseBusy && KeepWaiting()) continue;
+    if (rc != code::kOk) return rc;
+    *affected = changed.Affected();
+    *counter = count.rows() > 0 ? count.Int64(0, 0) : 0;
+    if (*affected > 0 || !engine_->is_network()) return code::kOk;
+    // Nothing changed: a lock of another station's, or no such row (any more).
+    bool found = false;
+    std::string name;
+    rc = FindHolder(kLockSpace + 1, static_cast<std::uint32_t>(table), 2, false, &found, &name);
+    if (rc == code::kOk && found) {
+      lock_holder_ = name;
+      return code::kTableLocked;
+    }
+    if (rc == code::kOk && row != nullptr) {
+      rc = FindHolder(High(*row), Low(*row), 1, false, &found, &name);
+      if (rc == code::kOk && found) {
+        lock_holder_ = name;
+        return code::kRecordLocked;
+      }
+    }
+    if (rc != code::kOk) return rc;
+    if (row != nullptr) {
+      bool exists = false;
+      rc = row_exists(&exists);
+      if (rc != code::kOk || !exists) return rc;
+    }
+    // The holder let go between the statement and the look: run it again.
+    if (!KeepWaiting()) return row != nullptr ? code::kRecordLocked : code::kTableLocked;
+  }
+}
+
 ResultCode PgDatabase::RunInTransaction(const std::function<ResultCode()>& work) {
   if (in_transaction_) return code::kMisuse;
   const EndsBusyWait end_wait{this};

@@ -82,6 +82,16 @@ class PgDatabase final : public Database {
   // that meets another transaction's lock (kDatabaseBusy) is undone and run again until the busy
   // limit.
   ResultCode Write(int table, const std::uint64_t* row, const std::function<ResultCode()>& body);
+  // One statement of a cursor, sent with the read of its table's change counter in one round
+  // trip. On a network engine `st` takes the bracket itself (its last parameters are the table's
+  // lock key and, for an update or a delete, the row's hash) and changes nothing when refused, so
+  // a statement that changed no row is told apart here: refused (45, 102, the holder named),
+  // `row_exists` false (the row is gone: *affected 0), or else run again. Waits for other
+  // transactions as Write does.
+  ResultCode WriteStatement(int table, const std::uint64_t* row, pg::Statement& st,
+                            const pg::Params& params,
+                            const std::function<ResultCode(bool*)>& row_exists, int* affected,
+                            std::int64_t* counter);
   // The mode lock of the engine's kind; *holder names a station that is in the way.
   ResultCode TakeModeLock(std::string* holder);
   // A station other than this one that holds the advisory lock (classid, objid, objsubid)

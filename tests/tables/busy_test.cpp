@@ -118,6 +118,7 @@ TEST_P(BusyTest, AWriteWaitsForAnotherStationsTransactionAndTheWatcherSeesTheWai
                                  },
                                  [&] { ++ended; }});
   EXPECT_EQ(AddCard(*carts, 8, 1, "waited"), code::kOk);
+  if (waiting == 0) holder->Release();  // a write that did not wait must not leave it hanging
   EXPECT_EQ(holder->Wait(), 0);
   EXPECT_GE(waiting, 1);
   EXPECT_EQ(ended, 1);

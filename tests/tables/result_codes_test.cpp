@@ -136,3 +136,39 @@ TEST(ResultCodes, SqliteCodesTranslateToTheEnginesOwn) {
 
 }  // namespace
 }  // namespace tables
+
+namespace tables {
+namespace {
+
+TEST(ResultCodes, ServerStatesTranslateToTheEnginesOwn) {
+  struct Case {
+    const char* state;
+    ResultCode expected;
+  };
+  const Case cases[] = {
+      {"00000", code::kOk},
+      {"23505", code::kKeyViolation},
+      {"23502", code::kConstraintFailed},
+      {"40P01", code::kDatabaseBusy},
+      {"55P03", code::kDatabaseBusy},
+      {"57P01", code::kServerConnectionLost},
+      {"08006", code::kServerConnectionLost},
+      {"28P01", code::kServerLoginRefused},
+      {"3D000", code::kServerDatabaseNotFound},
+      {"42P01", code::kTableNotFound},
+      {"53100", code::kDiskFull},
+      {"22021", 125},
+      {"P0001", code::kServerError},
+      {"", code::kServerConnectionLost},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FromServerState(c.state), c.expected) << c.state;
+  for (ResultCode c :
+       {code::kServerUnreachable, code::kServerConnectionLost, code::kServerLoginRefused,
+        code::kBadServerSetting, code::kServerDatabaseNotFound, code::kServerError,
+        code::kIndexNotAvailable}) {
+    EXPECT_NE(ErrorReportText(c), "Undefined errorcode") << c;
+  }
+}
+
+}  // namespace
+}  // namespace tables

@@ -155,7 +155,7 @@ TEST_F(ServerTest, ALostConnectionGivesItsOwnCodeAndIsMadeAnewOnlyWhenNothingOfI
   ASSERT_EQ(AddCard(*carts, 1, 1, "before"), code::kOk);
   auto cut = [&] {
     ASSERT_EQ(db_->Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                       " WHERE application_name = 'anna'"),
+                       " WHERE application_name = 'anna' AND datname = current_database()"),
               "");
   };
   cut();
@@ -199,7 +199,8 @@ TEST_F(ServerTest, TheHolderIsNamedByTheServerInTheStationsOwnLetters) {
   EXPECT_EQ(b->lock_holder(), "Анна Петровна"_cp);
   // Other programs see it in the server's own list of sessions too.
   EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
-                          "'%80%AD%AD%A0 %8F%A5%E2%E0%AE%A2%AD%A0'"),
+                          "'%80%AD%AD%A0 %8F%A5%E2%E0%AE%A2%AD%A0' AND datname = "
+                          "current_database()"),
             "1");
 }
 
