@@ -268,7 +268,7 @@ ResultCode CreateServerDatabase(const std::string& conninfo, std::string* detail
     *detail = where + " already holds " + std::string(found.Text(0, 0)) + "; it was not touched";
     return code::kDatabaseExists;
   }
-  std::string sql = "BEGIN;\n" + pg::BookkeepingTablesSql();
+  std::string sql = "BEGIN;\n" + pg::BookkeepingTablesSql() + pg::StoreTablesSql();
   for (const TableLayout& layout : AllLayouts()) {
     sql += pg::CreateTableSql(layout) + ";\n" + pg::BookkeepingSql(layout);
   }
@@ -365,9 +365,14 @@ ResultCode CheckServerDatabase(const std::string& conninfo, SchemaReport* report
   if (rc != code::kOk) {
     problem(rc, conn->message());
   } else if (store.Int64(0, 0) != 1) {
-    problem(code::kTableNotFound,
-            "the store's tables engine_store_files and engine_store_pages"
-            " are missing: texts cannot be stored");
+    if (repair && conn->Exec(pg::StoreTablesSql()) == code::kOk) {
+      report->notes.push_back("made the store's tables engine_store_files and engine_store_pages");
+    } else {
+      problem(code::kTableNotFound,
+              std::string("the store's tables engine_store_files and engine_store_pages are "
+                          "missing: texts cannot be stored") +
+                  (repair ? " (" + conn->message() + ")" : "; vantdb check --repair makes them"));
+    }
   }
   return first;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "platform/streams/cp866.h"
 #include "tables/record.h"
@@ -94,6 +95,14 @@ void Utf8ToCp866Cut(std::string_view utf8, std::size_t width, std::string* out) 
 void Utf8ToCp866CutMapped(std::string_view utf8, std::size_t width, const std::uint8_t* map,
                           std::string* out) {
   Convert<true>(utf8, width, map, out);
+}
+
+std::string FormatDate(std::int64_t packed) {
+  char text[16];
+  const auto n =
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(packed / 10000),
+                    static_cast<int>(packed / 100 % 100), static_cast<int>(packed % 100));
+  return std::string(text, static_cast<std::size_t>(n));
 }
 
 bool ParseDate(std::string_view s, std::int64_t* packed) {

@@ -16,6 +16,9 @@ void Utf8ToCp866Cut(std::string_view utf8, std::size_t width, std::string* out);
 void Utf8ToCp866CutMapped(std::string_view utf8, std::size_t width, const std::uint8_t* map,
                           std::string* out);
 
+// year * 10000 + month * 100 + day as the database keeps a date: 'YYYY-MM-DD'.
+std::string FormatDate(std::int64_t packed);
+
 // 'YYYY-MM-DD' to year * 10000 + month * 100 + day; false when malformed or not a date.
 bool ParseDate(std::string_view text, std::int64_t* packed);
 

@@ -1,10 +1,10 @@
 #include "tables/pg_cursor.h"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 #include "platform/streams/cp866.h"
+#include "tables/field_conversion.h"
 #include "tables/pg_database.h"
 #include "tables/pg_schema.h"
 
@@ -194,14 +194,9 @@ void PgCursor::BindValue(pg::Params* params, int field, const FieldValue& value)
     case FieldType::kInt32:
       params->AddInt(value.number);
       break;
-    case FieldType::kDate: {
-      char text[16];
-      const auto n = std::snprintf(
-          text, sizeof text, "%04d-%02d-%02d", static_cast<int>(value.number / 10000),
-          static_cast<int>(value.number / 100 % 100), static_cast<int>(value.number % 100));
-      params->AddText(std::string_view(text, static_cast<std::size_t>(n)));
+    case FieldType::kDate:
+      params->AddText(FormatDate(value.number));
       break;
-    }
     case FieldType::kText:
       params->AddText(streams::Cp866ToUtf8(value.text));
       break;

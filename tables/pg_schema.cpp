@@ -87,6 +87,11 @@ BEGIN
   RETURN NULL;
 END
 $body$;
+)sql";
+}
+
+std::string StoreTablesSql() {
+  return R"sql(
 CREATE TABLE IF NOT EXISTS engine_store_files (name text COLLATE "C" NOT NULL PRIMARY KEY,
   size bigint NOT NULL);
 CREATE TABLE IF NOT EXISTS engine_store_pages (name text COLLATE "C" NOT NULL,

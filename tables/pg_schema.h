@@ -34,8 +34,10 @@ std::string Quoted(std::string_view name);
 
 // The CREATE TABLE of a table.
 std::string CreateTableSql(const TableLayout& layout);
-// engine_changes, the trigger function and the store's tables (IF NOT EXISTS).
+// engine_changes and the trigger function (when missing).
 std::string BookkeepingTablesSql();
+// The store's tables (when missing).
+std::string StoreTablesSql();
 // The row of engine_changes and the triggers of one table (when missing).
 std::string BookkeepingSql(const TableLayout& layout);
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/streams/cp866.h"
+#include "tables/field_conversion.h"
 #include "tables/sqlite_database.h"
 #include "tables/text_matcher.h"
 
@@ -255,14 +256,9 @@ void SqliteCursor::BindValue(Statement& st, int param, int field, const FieldVal
     case FieldType::kInt32:
       st.BindInt64(param, value.number);
       break;
-    case FieldType::kDate: {
-      char text[16];
-      const auto n = std::snprintf(
-          text, sizeof text, "%04d-%02d-%02d", static_cast<int>(value.number / 10000),
-          static_cast<int>(value.number / 100 % 100), static_cast<int>(value.number % 100));
-      st.BindText(param, std::string_view(text, static_cast<std::size_t>(n)));
+    case FieldType::kDate:
+      st.BindText(param, FormatDate(value.number));
       break;
-    }
     case FieldType::kText:
       st.BindText(param, streams::Cp866ToUtf8(value.text));
       break;

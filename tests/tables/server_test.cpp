@@ -204,6 +204,16 @@ TEST_F(ServerTest, TheHolderIsNamedByTheServerInTheStationsOwnLetters) {
             "1");
 }
 
+// Reads card (1, 1) into the buffer and gives it a title of anna's.
+void ReadCardAndRetitle(Cursor& carts) {
+  carts.record().Clear();
+  ASSERT_EQ(carts.record().PutInt16(1, 1), code::kOk);
+  ASSERT_EQ(carts.record().PutInt32(2, 1), code::kOk);
+  ASSERT_EQ(carts.Search(0, 2), code::kOk);
+  ASSERT_EQ(carts.ReadCurrent(), code::kOk);
+  ASSERT_EQ(carts.record().PutText(3, "anna's"), code::kOk);
+}
+
 TEST_F(ServerTest, AWriteWaitsForAnotherClientsTransactionUpToTheBusyLimit) {
   Station anna;
   ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
@@ -223,12 +233,7 @@ TEST_F(ServerTest, AWriteWaitsForAnotherClientsTransactionUpToTheBusyLimit) {
   ASSERT_TRUE(run("UPDATE carts SET title = 'other' WHERE articleno = 1"));
 
   anna.engine->set_busy_limit(std::chrono::milliseconds(300));
-  carts->record().Clear();
-  ASSERT_EQ(carts->record().PutInt16(1, 1), code::kOk);
-  ASSERT_EQ(carts->record().PutInt32(2, 1), code::kOk);
-  ASSERT_EQ(carts->Search(0, 2), code::kOk);
-  ASSERT_EQ(carts->ReadCurrent(), code::kOk);
-  ASSERT_EQ(carts->record().PutText(3, "anna's"), code::kOk);
+  ASSERT_NO_FATAL_FAILURE(ReadCardAndRetitle(*carts));
   EXPECT_EQ(carts->UpdateCurrent(), code::kDatabaseBusy);
   // Inside a transaction the write that waited too long undoes itself alone: the work goes on.
   std::unique_ptr<Cursor> texts = anna.OpenCursor("texts");
@@ -252,12 +257,7 @@ TEST_F(ServerTest, AWriteWaitsForAnotherClientsTransactionUpToTheBusyLimit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     run("COMMIT");
   });
-  carts->record().Clear();
-  ASSERT_EQ(carts->record().PutInt16(1, 1), code::kOk);
-  ASSERT_EQ(carts->record().PutInt32(2, 1), code::kOk);
-  ASSERT_EQ(carts->Search(0, 2), code::kOk);
-  ASSERT_EQ(carts->ReadCurrent(), code::kOk);
-  ASSERT_EQ(carts->record().PutText(3, "anna's"), code::kOk);
+  ASSERT_NO_FATAL_FAILURE(ReadCardAndRetitle(*carts));
   EXPECT_EQ(carts->UpdateCurrent(), code::kOk);
   commit.join();
   PQfinish(other);
@@ -407,14 +407,14 @@ TEST_F(ServerTest, CreatingRefusesADatabaseThatHoldsTablesAndTheCheckFindsWhatIs
                      "ALTER TABLE carts DISABLE TRIGGER engine_carts_insert;"
                      "INSERT INTO carts (topic, articleno) VALUES (1, 1);"
                      "ALTER TABLE carts ENABLE TRIGGER engine_carts_insert;"
-                     "DROP TRIGGER engine_texts_update ON texts;"),
+                     "DROP TRIGGER engine_texts_update ON texts; DROP TABLE engine_store_pages;"),
             "");
   SchemaReport report;
   EXPECT_NE(CheckServerDatabase(db_->conninfo(), &report), code::kOk);
   std::string all;
   for (const std::string& p : report.problems) all += p + "\n";
   for (const char* expected : {"numfile is missing", "infto", "carts holds 1 records",
-                               "texts: the engine's bookkeeping is missing"}) {
+                               "texts: the engine's bookkeeping is missing", "store's tables"}) {
     EXPECT_NE(all.find(expected), std::string::npos) << expected << " in:\n" << all;
   }
   SchemaReport repaired;
@@ -423,6 +423,7 @@ TEST_F(ServerTest, CreatingRefusesADatabaseThatHoldsTablesAndTheCheckFindsWhatIs
   for (const std::string& n : repaired.notes) notes += n + "\n";
   EXPECT_NE(notes.find("carts: the record count"), std::string::npos) << notes;
   EXPECT_NE(notes.find("texts: made the engine's bookkeeping"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("made the store's tables"), std::string::npos) << notes;
   EXPECT_EQ(db_->SqlValue("SELECT \"rows\" FROM engine_changes WHERE tablename = 'carts'"), "1");
 }
 
