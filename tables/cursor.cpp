@@ -202,12 +202,17 @@ ResultCode Cursor::ReadCurrent() {
 }
 
 // Insert or update from the buffer; afterwards the cursor stands on the stored record.
-ResultCode Cursor::Store(bool update) {
-  if (record_.HasUnreadField()) return Done(code::kFieldNotRead);
+ResultCode Cursor::CheckStorable() {
+  if (record_.HasUnreadField()) return code::kFieldNotRead;
   record_.Settle();
   for (int i = 0; i < layout_->key_fields; ++i) {
-    if (record_.values_[i].state != FieldValue::State::kSet) return Done(code::kBlankKeyField);
+    if (record_.values_[i].state != FieldValue::State::kSet) return code::kBlankKeyField;
   }
+  return code::kOk;
+}
+
+ResultCode Cursor::Store(bool update) {
+  if (ResultCode rc = CheckStorable(); rc != code::kOk) return Done(rc);
   int changes = 0;
   const ResultCode rc = WriteRow(update ? WriteKind::kUpdate : WriteKind::kInsert, &changes);
   if (rc != code::kOk) return Done(rc);
@@ -231,6 +236,42 @@ ResultCode Cursor::Append() {
 ResultCode Cursor::Insert() {
   if (Closed()) return code::kCursorClosed;
   return Store(false);
+}
+
+ResultCode Cursor::AppendAll(const std::function<bool()>& next, std::int64_t* appended) {
+  if (Closed()) return code::kCursorClosed;
+  if (appended != nullptr) *appended = 0;
+  std::vector<Row> rows;
+  rows.reserve(kAppendBatch);
+  bool more = true;
+  while (more) {
+    rows.clear();
+    while (rows.size() < static_cast<std::size_t>(kAppendBatch) && (more = next())) {
+      if (ResultCode rc = CheckStorable(); rc != code::kOk) return Done(rc);
+      Row row;
+      row.values = record_.values_;
+      KeyFromRecord(&row.key);
+      rows.push_back(std::move(row));
+    }
+    if (rows.empty()) break;
+    if (ResultCode rc = WriteRows(rows); rc != code::kOk) return Done(rc);
+    if (appended != nullptr) *appended += static_cast<std::int64_t>(rows.size());
+    StandOn(std::move(rows.back()));
+  }
+  return Done(code::kOk);
+}
+
+ResultCode Cursor::WriteRows(std::vector<Row>& rows) {
+  auto each = [&] {
+    for (Row& row : rows) {
+      record_.values_ = row.values;
+      int changes = 0;
+      if (ResultCode rc = WriteRow(WriteKind::kInsert, &changes); rc != code::kOk) return rc;
+    }
+    return code::kOk;
+  };
+  // A batch is one write: all of it or none, in one transaction.
+  return database_->in_transaction_ ? each() : database_->RunInTransaction(each);
 }
 
 ResultCode Cursor::UpdateCurrent() {

@@ -82,6 +82,15 @@ class Cursor {
   // the cursor then stands on the new record. kKeyViolation when the key exists.
   [[nodiscard]] ResultCode Append();
   [[nodiscard]] ResultCode Insert();
+  // Appends many records: each call of `next` puts one into the buffer and returns true, or
+  // returns false when there are no more. Each record is stored as Append stores it, and the
+  // result is Append's for the first one refused. They go in by batches of kAppendBatch, each
+  // one write (a transaction; on a server one COPY): a refused record leaves nothing of its
+  // batch, and inside RunInTransaction nothing of any. *appended (when given) counts the records
+  // stored; the cursor then stands on the last of them.
+  static constexpr int kAppendBatch = 5000;
+  [[nodiscard]] ResultCode AppendAll(const std::function<bool()>& next,
+                                     std::int64_t* appended = nullptr);
   // Replaces the current record by the buffer (the key may change; the cursor follows the
   // record). kRecordDeleted when it is gone, and the cursor then stands after its key.
   [[nodiscard]] ResultCode UpdateCurrent();
@@ -187,6 +196,10 @@ class Cursor {
   // stations' locks; *changes gets the rows changed. Keeps seen_counter_ when nobody else changed
   // the table since this cursor last looked.
   virtual ResultCode WriteRow(WriteKind kind, int* changes) = 0;
+  // Stores the rows of `rows` (each a whole record with its key set) as inserts, all or none, in
+  // a transaction of its own or RunInTransaction's; kKeyViolation when a key exists or repeats.
+  // The default writes them one by one in one transaction; an engine may do better.
+  virtual ResultCode WriteRows(std::vector<Row>& rows);
   // The number of records, without a scan when the bookkeeping keeps it.
   virtual ResultCode CountRows(std::int64_t* count) = 0;
   // The engine's statements go (the database closes).
@@ -235,6 +248,8 @@ class Cursor {
   void Close();  // by the database
   ResultCode Refill();
   ResultCode Store(bool update);
+  // The buffer as a record to store: kFieldNotRead or kBlankKeyField when it is none.
+  ResultCode CheckStorable();
   std::uint32_t MaskOf(std::initializer_list<int> fields, ResultCode* rc) const;
   std::uint32_t AllFields() const;
 };

@@ -1,5 +1,6 @@
 #include "tables/pg_connection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -244,6 +245,29 @@ ResultCode Connection::Query(std::string_view sql, const Params& params, Result*
 ResultCode Connection::Exec(std::string_view sql, Result* out) {
   if (ResultCode rc = Ready(); rc != code::kOk) return rc;
   return Finish(PQexec(conn_, std::string(sql).c_str()), out);
+}
+
+ResultCode Connection::CopyIn(std::string_view sql, std::string_view data, std::int64_t* rows) {
+  if (ResultCode rc = Ready(); rc != code::kOk) return rc;
+  PGresult* started = PQexec(conn_, std::string(sql).c_str());
+  if (started == nullptr || PQresultStatus(started) != PGRES_COPY_IN)
+    return Finish(started, nullptr);
+  PQclear(started);
+  // In pieces of a megabyte, so that libpq never holds a second copy of the whole input.
+  constexpr std::size_t kPiece = 1 << 20;
+  bool sent = true;
+  for (std::size_t at = 0; at < data.size() && sent; at += kPiece) {
+    const std::size_t n = std::min(kPiece, data.size() - at);
+    sent = PQputCopyData(conn_, data.data() + at, static_cast<int>(n)) == 1;
+  }
+  sent = PQputCopyEnd(conn_, sent ? nullptr : "the input could not be sent") == 1 && sent;
+  // The result of the COPY, then nothing more.
+  Result done;
+  const ResultCode rc = Finish(PQgetResult(conn_), &done);
+  while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+  if (rc == code::kOk && rows != nullptr) *rows = done.Affected();
+  if (rc == code::kOk && !sent) return lost() ? code::kServerConnectionLost : code::kServerError;
+  return rc;
 }
 
 bool Connection::in_transaction() const {

@@ -123,6 +123,9 @@ class Connection {
   // Runs statements of fixed text without parameters (BEGIN, COMMIT, a schema); several may be
   // separated by ';'.
   ResultCode Exec(std::string_view sql, Result* out = nullptr);
+  // Runs `sql`, a COPY ... FROM STDIN of fixed text, with `data` (COPY's text format) as its
+  // input; *rows (when given) gets the rows it stored.
+  ResultCode CopyIn(std::string_view sql, std::string_view data, std::int64_t* rows = nullptr);
 
   // A lost connection is made anew before the next statement when `may` says so (nothing of the
   // old session is needed any more: no transaction, no lock); `after` then sets the new session

@@ -118,6 +118,7 @@ ResultCode PgCursor::Prepare() {
   auto row_bracket = [](int param) {
     return "pg_try_advisory_xact_lock_shared($" + std::to_string(param) + "::bigint)";
   };
+  copy_sql_ = "COPY " + table + " (" + columns + ") FROM STDIN";
   insert_.sql = "INSERT INTO " + table + " (" + columns + ") " +
                 (bracket ? "SELECT " + values + " WHERE " + table_bracket(fields + 1)
                          : "VALUES (" + values + ")");
@@ -308,6 +309,72 @@ ResultCode PgCursor::WriteRow(WriteKind kind, int* changes) {
   // Our change of the counter held its row until the commit, so nobody else's fell between the
   // statement and the read: the counter before it was `after - affected`.
   if (affected > 0 && after - affected == seen_counter_) seen_counter_ = after;
+  return code::kOk;
+}
+
+namespace {
+
+// A text value in COPY's text format: the bytes that would end the value or the row, and the
+// escape itself, escaped.
+void AppendCopyText(std::string_view text, std::string* out) {
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      default:
+        out->push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+ResultCode PgCursor::WriteRows(std::vector<Row>& rows) {
+  const std::size_t fields = layout_->fields.size();
+  copy_data_.clear();
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < fields; ++i) {
+      if (i > 0) copy_data_.push_back('\t');
+      const FieldValue& value = row.values[i];
+      if (value.state != FieldValue::State::kSet) {
+        copy_data_ += "\\N";
+        continue;
+      }
+      switch (layout_->fields[i].type) {
+        case FieldType::kInt16:
+        case FieldType::kInt32:
+          copy_data_ += std::to_string(value.number);
+          break;
+        case FieldType::kDate:
+          copy_data_ += FormatDate(value.number);
+          break;
+        case FieldType::kText:
+          AppendCopyText(streams::Cp866ToUtf8(value.text), &copy_data_);
+          break;
+      }
+    }
+    copy_data_.push_back('\n');
+  }
+  std::int64_t stored = 0;
+  std::int64_t after = 0;
+  ResultCode rc = db().Write(layout_->index, nullptr, [&] {
+    ResultCode copied = db().conn().CopyIn(copy_sql_, copy_data_, &stored);
+    if (copied == code::kOk) copied = db().ReadChangeCounter(layout_->index, &after);
+    return copied;
+  });
+  if (rc != code::kOk) return rc;
+  // As for one row (WriteRow): nobody else's change fell between the COPY and the read.
+  if (stored > 0 && after - stored == seen_counter_) seen_counter_ = after;
   return code::kOk;
 }
 

@@ -40,6 +40,8 @@ class PgCursor final : public Cursor {
   ResultCode ReadRow(const std::vector<KeyPart>& key, Row* row, bool* found) override;
   ResultCode ChooseFields(std::uint32_t mask) override;
   ResultCode WriteRow(WriteKind kind, int* changes) override;
+  // One COPY of the rows, with the table's bracket on a network engine.
+  ResultCode WriteRows(std::vector<Row>& rows) override;
   ResultCode CountRows(std::int64_t* count) override;
   void CloseStatements() override {}
 
@@ -61,6 +63,8 @@ class PgCursor final : public Cursor {
   std::vector<pg::Statement> seek_;  // by number of key fields compared, 1-based
   pg::Statement exact_;
   pg::Statement insert_;
+  std::string copy_sql_;  // COPY of every column FROM STDIN
+  std::string copy_data_;
   pg::Statement update_;
   pg::Statement delete_;
   pg::Statement count_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/streams/cp866.h"
@@ -383,6 +385,83 @@ TEST_P(CursorTest, OwnWritesDoNotCountAsChangesSinceTheLastRefresh) {
   bool changed = true;
   ASSERT_EQ(carts_->HasChanged(&changed), code::kOk);
   EXPECT_FALSE(changed);
+}
+
+// A title with bytes that a bulk format has to carry: a tab, a line feed, a backslash, Cyrillic.
+constexpr std::string_view kOddTitle = "Т\tа\\б\nв "_cp;
+
+// Cards (topic 7, article n) for AppendAll, n = first .. last, titled kOddTitle and n; every
+// third one blank.
+std::function<bool()> CardsToAppend(Cursor& carts, int first, int last) {
+  return [&carts, first, last, n = first]() mutable {
+    if (n > last) return false;
+    Record& r = carts.record();
+    r.Clear();
+    EXPECT_EQ(r.PutInt16(1, 7), code::kOk);
+    EXPECT_EQ(r.PutInt32(2, n), code::kOk);
+    if (n % 3 != 0) {
+      EXPECT_EQ(r.PutText(3, std::string(kOddTitle) + std::to_string(n)), code::kOk);
+      EXPECT_EQ(r.PutDate(8, Date{static_cast<std::uint8_t>(1 + n % 28), 3, 2024}), code::kOk);
+    }
+    ++n;
+    return true;
+  };
+}
+
+TEST_P(CursorTest, AppendAllStoresEveryRecordAsAppendWould) {
+  const int last = Cursor::kAppendBatch + 7;  // more than one batch
+  std::int64_t appended = 0;
+  ASSERT_EQ(carts_->AppendAll(CardsToAppend(*carts_, 1, last), &appended), code::kOk);
+  EXPECT_EQ(appended, last);
+  EXPECT_EQ(CurrentCard(*carts_), std::make_pair(7, last));
+  std::int32_t count = 0;
+  ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
+  EXPECT_EQ(count, last);
+  bool changed = true;
+  ASSERT_EQ(carts_->HasChanged(&changed), code::kOk);
+  EXPECT_FALSE(changed);
+
+  for (int n : {1, 3, last}) {
+    carts_->record().Clear();
+    ASSERT_EQ(carts_->record().PutInt16(1, 7), code::kOk);
+    ASSERT_EQ(carts_->record().PutInt32(2, n), code::kOk);
+    ASSERT_EQ(carts_->Search(0, 2), code::kOk) << n;
+    ASSERT_EQ(carts_->ReadCurrent(), code::kOk);
+    std::string title;
+    bool blank = false;
+    ASSERT_EQ(carts_->record().GetText(3, &title, &blank), code::kOk);
+    Date date{};
+    bool date_blank = false;
+    ASSERT_EQ(carts_->record().GetDate(8, &date, &date_blank), code::kOk);
+    if (n % 3 == 0) {
+      EXPECT_TRUE(blank && date_blank) << n;
+    } else {
+      EXPECT_EQ(title, std::string(kOddTitle) + std::to_string(n));
+      EXPECT_FALSE(date_blank);
+      EXPECT_EQ(date.day, 1 + n % 28);
+    }
+  }
+}
+
+TEST_P(CursorTest, AppendAllInATransactionKeepsNoneWhenOneKeyIsTaken) {
+  ASSERT_EQ(AddCard(*carts_, 7, Cursor::kAppendBatch + 3, "taken"), code::kOk);
+  std::int64_t appended = 0;
+  const ResultCode rc = station_.database->RunInTransaction([&] {
+    return carts_->AppendAll(CardsToAppend(*carts_, 1, Cursor::kAppendBatch + 5), &appended);
+  });
+  EXPECT_EQ(rc, code::kKeyViolation);
+  std::int32_t count = 0;
+  ASSERT_EQ(carts_->RecordCount(&count), code::kOk);
+  EXPECT_EQ(count, 1);
+  // A record that is none to store is refused before anything is written.
+  bool given = false;
+  EXPECT_EQ(carts_->AppendAll([&] {
+    if (given) return false;
+    given = true;
+    carts_->record().Clear();
+    return true;
+  }),
+            code::kBlankKeyField);
 }
 
 TEST_P(CursorTest, TextKeysSortAscendingAndSearchClosest) {

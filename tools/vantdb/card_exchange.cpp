@@ -336,17 +336,34 @@ int ImportCards(std::istream& in, const std::string& file_name, const std::strin
   if (!carts.Open(dir, err)) return 1;
   tables::Cursor& cursor = *carts.cursor;
   const Numbered* failed = nullptr;
-  const tables::ResultCode rc = carts.database->RunInTransaction([&] {
-    for (const Numbered& entry : cards) {
-      tables::ResultCode put = PutCard(cursor.record(), entry.card);
-      if (put == tables::code::kOk) put = cursor.Append();
+  tables::ResultCode rc = carts.database->RunInTransaction([&] {
+    std::size_t next = 0;
+    tables::ResultCode put = tables::code::kOk;
+    const tables::ResultCode appended = cursor.AppendAll([&] {
+      if (next == cards.size()) return false;
+      put = PutCard(cursor.record(), cards[next].card);
       if (put != tables::code::kOk) {
+        failed = &cards[next];
+        return false;
+      }
+      ++next;
+      return true;
+    });
+    return put != tables::code::kOk ? put : appended;
+  });
+  // The cards go in by the batch: the first card stored already is found afterwards.
+  if (rc == tables::code::kKeyViolation && failed == nullptr) {
+    for (const Numbered& entry : cards) {
+      tables::ResultCode found = PutCard(cursor.record(), entry.card);
+      if (found == tables::code::kOk) {
+        found = cursor.Search(static_cast<int>(tables::SearchMode::kFirstMatch), 2);
+      }
+      if (found == tables::code::kOk) {
         failed = &entry;
-        return put;
+        break;
       }
     }
-    return tables::code::kOk;
-  });
+  }
   if (rc != tables::code::kOk) {
     err << "vantdb: ";
     if (failed != nullptr) {
