@@ -12,6 +12,7 @@
 #include "model/lines_collection.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/string_collection.h"
+#include "tests/model/memory_stored_file.h"
 #include "tests/model/store_database.h"
 
 namespace model {
@@ -73,9 +74,10 @@ class TextStoreTest : public testing::StoreDatabaseTest {
 
   // A store on the fixture's index and file.
   std::unique_ptr<TextStore> Store() {
-    EXPECT_TRUE(StoreFile::CreateIfMissing(file_).ok());
     std::unique_ptr<StoreFile> file;
-    EXPECT_TRUE(StoreFile::Open(file_, StoreFile::Mode::kReadWrite, &file).ok());
+    EXPECT_TRUE(StoreFile::Open(*texts_, file_, StoreFile::Mode::kReadWrite,
+                                StoreFile::Missing::kCreate, &file)
+                    .ok());
     return std::make_unique<TextStore>(*texts_, std::move(file), reporter_);
   }
 
@@ -473,6 +475,60 @@ TEST_F(TextStoreTest, WithoutItsIndexTableAPrivateAdditionIsOneBlankLineAndCanno
   EXPECT_FALSE(SaveText(*Collection({"note"}), 1, nullptr, private_file, "t", reporter_).ok());
   EXPECT_EQ(boxes_.notices, std::vector<std::string>(2, std::string(messages::kNoIndex)));
   EXPECT_FALSE(std::filesystem::exists(private_file));
+}
+
+// A store file that the database keeps: "privtexts" indexes one in memory while "texts" indexes
+// the directory's file, and the same saves must leave the same bytes and rows in both.
+TEST_F(TextStoreTest, AStoreFileTheDatabaseKeepsGetsTheSameBytesAndRowsAsAFile) {
+  std::unique_ptr<tables::Cursor> privtexts = station_.OpenCursor("privtexts");
+  auto memory = std::make_shared<testing::MemoryBytes>();
+  const auto in_memory = [&] {
+    return std::make_unique<TextStore>(
+        *privtexts,
+        StoreFile::Over(std::make_unique<testing::MemoryStoredFile>("private.res", memory),
+                        StoreFile::Mode::kReadWrite),
+        reporter_);
+  };
+  const std::pair<ArticleNo, Lines> saves[] = {
+      {1, {"first"}}, {2, {"second", "text"}}, {1, {std::string(100, 'g')}}, {3, {"x"}}};
+  for (const auto& [article, lines] : saves) {
+    Save(lines, article);
+    ASSERT_TRUE(in_memory()->Save(*Collection(lines), article, "title").ok());
+  }
+  EXPECT_EQ(memory->bytes, ReadFileBytes(file_));
+  EXPECT_EQ(SqlValue("SELECT group_concat(ArticleNo || ':' || Offset || ',' || Size || ',' || Room)"
+                     " FROM privtexts"),
+            SqlValue("SELECT group_concat(ArticleNo || ':' || Offset || ',' || Size || ',' || Room)"
+                     " FROM texts"));
+  EXPECT_GE(memory->syncs, 4) << "each record is made durable before its row moves";
+  TextStore::Loaded loaded = in_memory()->Load(1);
+  ASSERT_EQ(loaded.outcome, TextStore::LoadOutcome::kLoaded);
+  EXPECT_EQ(LinesOf(*loaded.object), Lines{std::string(100, 'g')});
+  EXPECT_TRUE(boxes_.empty());
+
+  // A write the database refuses leaves the row and the bytes as they were.
+  const std::string before = memory->bytes;
+  const std::string rows = SqlValue("SELECT group_concat(Offset || ',' || Size) FROM privtexts");
+  memory->writes_left = 0;
+  EXPECT_FALSE(in_memory()->Save(*Collection({std::string(200, 'n')}), 2, "title").ok());
+  EXPECT_FALSE(in_memory()->Save(*Collection({"new"}), 4, "title").ok());
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>(2, std::string(messages::kNotSaved)));
+  EXPECT_EQ(memory->bytes, before);
+  EXPECT_EQ(SqlValue("SELECT group_concat(Offset || ',' || Size) FROM privtexts"), rows);
+
+  // Opened for reading, it takes no write, and a row past its end is a damaged text.
+  memory->writes_left = -1;
+  boxes_.clear();
+  TextStore reading(*privtexts,
+                    StoreFile::Over(std::make_unique<testing::MemoryStoredFile>("p", memory),
+                                    StoreFile::Mode::kRead),
+                    reporter_);
+  EXPECT_FALSE(reading.Save(*Collection({"no"}), 5, "title").ok());
+  EXPECT_EQ(memory->bytes, before);
+  Sql("UPDATE privtexts SET Offset = " + std::to_string(before.size() - 4) +
+      " WHERE ArticleNo = 3");
+  EXPECT_EQ(reading.Load(3).outcome, TextStore::LoadOutcome::kDamaged);
+  EXPECT_EQ(boxes_.notices.back(), DamagedTextMessage(3));
 }
 
 class TextStoreNetworkTest : public TextStoreTest {

@@ -411,7 +411,9 @@ void FindProblems(TextsDatabase& db, const std::vector<TextsRow>& rows,
                   std::set<std::int32_t>* damaged, std::ostream& err) {
   std::unique_ptr<model::StoreFile> file;
   std::uint64_t file_size = 0;
-  if (model::StoreFile::Open(db.store_file(), model::StoreFile::Mode::kRead, &file).ok()) {
+  if (model::StoreFile::Open(db.texts(), db.store_file(), model::StoreFile::Mode::kRead,
+                             model::StoreFile::Missing::kFail, &file)
+          .ok()) {
     if (!file->Size(&file_size).ok()) file_size = 0;
   }
   const std::string& file_name = db.store_file();
