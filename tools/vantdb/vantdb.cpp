@@ -12,6 +12,7 @@
 #include "tables/layouts.h"
 #include "tables/server_setting.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/copy_command.h"
 #include "tools/vantdb/demo_command.h"
 #include "tools/vantdb/index_commands.h"
 #include "tools/vantdb/paradox_import.h"
@@ -46,6 +47,12 @@ constexpr char kUsage[] =
     "                 demo's sources installed in share/vantaro beside the program's bin\n"
     "                 directory, or in SRC (holding resources/ and demo/ as the source tree\n"
     "                 does); a DIR that holds any of the demo's files already is refused\n"
+    "  copy FROM TO, copy --from-database CONN TO, copy FROM --to-database CONN\n"
+    "                 copy a whole database (the six tables, texts.res and private.res) into\n"
+    "                 an empty one made by vantdb create: between two directories, or from\n"
+    "                 or to a database on a server named by its connection string CONN (a\n"
+    "                 directory holding morvalen.pg names one too); one transaction on the\n"
+    "                 target; the rows of each table are counted on both sides and compared\n"
     "  cards export [DIR]\n"
     "                 write every card of DIR/morvalen.db to standard output as tab-separated\n"
     "                 UTF-8 under a header line: Topic, ArticleNo, Title, Info1, Info2,\n"
@@ -94,6 +101,9 @@ constexpr char kUsage[] =
     "  --database CONN\n"
     "                 a database on a PostgreSQL server (create and check); passwords come\n"
     "                 from ~/.pgpass, a service file or PGPASSWORD, never from CONN\n"
+    "  --from-database CONN, --to-database CONN\n"
+    "                 the source or the target of copy is the database on a server that the\n"
+    "                 libpq connection string CONN names (service=NAME, host=... dbname=...)\n"
     "  --repair       roll back an interrupted write and leave a write-ahead log (check);\n"
     "                 copy every readable text into a fresh store (texts check)\n"
     "  --help         show this text\n"
@@ -107,9 +117,11 @@ constexpr char kUsage[] =
     "  2  bad usage (one line on standard error)\n";
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
-constexpr os::OptionSpec kOptions[] = {
-    {"title", 0, true},    {"name", 0, true},     {"cut", 0, false},    {"sources", 0, true},
-    {"replace", 0, false}, {"codepage", 0, true}, {"repair", 0, false}, {"database", 0, true}};
+constexpr os::OptionSpec kOptions[] = {{"title", 0, true},       {"name", 0, true},
+                                       {"cut", 0, false},        {"sources", 0, true},
+                                       {"replace", 0, false},    {"codepage", 0, true},
+                                       {"repair", 0, false},     {"from-database", 0, true},
+                                       {"to-database", 0, true}, {"database", 0, true}};
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -265,6 +277,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
   const bool demo = command == "demo";
   const bool paradox = command == "import-paradox";
+  const bool copy = command == "copy";
   // --repair belongs to both checks: the database's and the text store's.
   const bool check =
       command == "check" || (command == "texts" && args.size() > 1 && args[1] == "check");
@@ -276,13 +289,15 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
           : command == "check"  ? line.FirstOptionOutside({"repair", "database"})
           : check               ? line.FirstOptionOutside({"repair"})
           : command == "create" ? line.FirstOptionOutside({"database"})
+          : copy                ? line.FirstOptionOutside({"from-database", "to-database"})
                                 : line.FirstOptionOutside({})) {
     const char* owner = *option == "--cut"        ? "cards import and import-paradox"
                         : *option == "--sources"  ? "demo"
                         : *option == "--repair"   ? "check and texts check"
                         : *option == "--database" ? "create and check"
                         : *option == "--replace" || *option == "--codepage" ? "import-paradox"
-                                                                            : "texts put";
+                        : *option == "--from-database" || *option == "--to-database" ? "copy"
+                                                                                     : "texts put";
     return Usage(err, "option " + *option + " belongs to " + owner + " only");
   }
   if (paradox) {
@@ -307,6 +322,9 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
       return 1;
     }
     return MakeDemo(args[1], from, out, err);
+  }
+  if (copy) {
+    return RunCopyCommand(args, line.Value("from-database"), line.Value("to-database"), out, err);
   }
   if (command == "cards") return Cards(args, line.Has("cut"), out, err);
   if (command == "index") return RunIndexCommand(args, out, err);
