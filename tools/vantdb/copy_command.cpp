@@ -26,8 +26,6 @@ using model::StoreFile;
 using streams::Status;
 using tables::ResultCode;
 
-constexpr std::uint64_t kChunk = 1 << 20;
-
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, "vantdb", problem);
 }
@@ -117,33 +115,6 @@ ResultCode CopyRows(TableCopy& table) {
     ++table.copied;
   }
   return rc == code::kEndOfTable ? code::kOk : rc;
-}
-
-Status CopyBytes(const StoreFile& from, std::uint64_t size, StoreFile& to) {
-  std::string bytes;
-  for (std::uint64_t at = 0; at < size; at += kChunk) {
-    const auto n = static_cast<std::size_t>(std::min(kChunk, size - at));
-    if (Status status = from.ReadAt(at, n, &bytes); !status.ok()) return status;
-    if (Status status = to.WriteAt(at, bytes); !status.ok()) return status;
-  }
-  return Status::Ok();
-}
-
-// Whether the two files hold the same bytes.
-Status SameBytes(const StoreFile& a, const StoreFile& b, bool* same) {
-  std::uint64_t size_a = 0;
-  std::uint64_t size_b = 0;
-  if (Status status = a.Size(&size_a); !status.ok()) return status;
-  if (Status status = b.Size(&size_b); !status.ok()) return status;
-  *same = size_a == size_b;
-  std::string bytes_a, bytes_b;
-  for (std::uint64_t at = 0; *same && at < size_a; at += kChunk) {
-    const auto n = static_cast<std::size_t>(std::min(kChunk, size_a - at));
-    if (Status status = a.ReadAt(at, n, &bytes_a); !status.ok()) return status;
-    if (Status status = b.ReadAt(at, n, &bytes_b); !status.ok()) return status;
-    *same = bytes_a == bytes_b;
-  }
-  return Status::Ok();
 }
 
 class Copy {
@@ -268,7 +239,7 @@ class Copy {
                                     StoreFile::Missing::kCreate, &file);
     if (!status.ok()) return status;
     store.made = !existed && !file->in_database();
-    status = CopyBytes(*store.from, store.size, *file);
+    status = CopyStoreBytes(*store.from, store.size, *file);
     if (status.ok() && !file->in_database()) status = file->Sync();
     return status;
   }
@@ -356,7 +327,8 @@ class Copy {
       Status status;
       if (opened.ok()) {
         status = copy->Size(&copied);
-        if (status.ok() && store.from != nullptr) status = SameBytes(*store.from, *copy, &same);
+        if (status.ok() && store.from != nullptr)
+          status = SameStoreBytes(*store.from, *copy, &same);
       } else if (opened.error_number() != ENOENT) {
         status = opened;
       }

@@ -1,11 +1,18 @@
 #include "tools/vantdb/database_place.h"
 
+#include <algorithm>
+
 #include "common/engine_settings.h"
 #include "tables/layouts.h"
 #include "tools/vantdb/texts_commands.h"
 #include "viewer/store_text_source.h"
 
 namespace vantdb {
+namespace {
+
+constexpr std::uint64_t kChunk = 1 << 20;
+
+}  // namespace
 
 bool PlacedDatabase::Open(const DatabasePlace& place, std::ostream& err,
                           const tables::NetReporter* reporter) {
@@ -45,6 +52,33 @@ std::string PlacedDatabase::where() const {
 std::string PlacedDatabase::StoreName(const std::string& file) const {
   if (database->keeps_store_files()) return file + " of " + where();
   return file;
+}
+
+streams::Status CopyStoreBytes(const model::StoreFile& from, std::uint64_t size,
+                               model::StoreFile& to) {
+  std::string bytes;
+  for (std::uint64_t at = 0; at < size; at += kChunk) {
+    const auto n = static_cast<std::size_t>(std::min(kChunk, size - at));
+    if (streams::Status status = from.ReadAt(at, n, &bytes); !status.ok()) return status;
+    if (streams::Status status = to.WriteAt(at, bytes); !status.ok()) return status;
+  }
+  return streams::Status::Ok();
+}
+
+streams::Status SameStoreBytes(const model::StoreFile& a, const model::StoreFile& b, bool* same) {
+  std::uint64_t size_a = 0;
+  std::uint64_t size_b = 0;
+  if (streams::Status status = a.Size(&size_a); !status.ok()) return status;
+  if (streams::Status status = b.Size(&size_b); !status.ok()) return status;
+  *same = size_a == size_b;
+  std::string bytes_a, bytes_b;
+  for (std::uint64_t at = 0; *same && at < size_a; at += kChunk) {
+    const auto n = static_cast<std::size_t>(std::min(kChunk, size_a - at));
+    if (streams::Status status = a.ReadAt(at, n, &bytes_a); !status.ok()) return status;
+    if (streams::Status status = b.ReadAt(at, n, &bytes_b); !status.ok()) return status;
+    *same = bytes_a == bytes_b;
+  }
+  return streams::Status::Ok();
 }
 
 }  // namespace vantdb

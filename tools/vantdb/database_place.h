@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "model/store_file.h"
+#include "platform/streams/status.h"
 #include "tables/database.h"
 #include "tables/engine.h"
 
@@ -41,5 +43,11 @@ struct PlacedDatabase {
   // How messages name a store file of it.
   std::string StoreName(const std::string& file) const;
 };
+
+// Writes the first `size` bytes of `from` into `to` at the same offsets.
+streams::Status CopyStoreBytes(const model::StoreFile& from, std::uint64_t size,
+                               model::StoreFile& to);
+// Whether the two files hold the same bytes.
+streams::Status SameStoreBytes(const model::StoreFile& a, const model::StoreFile& b, bool* same);
 
 }  // namespace vantdb

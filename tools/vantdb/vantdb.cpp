@@ -74,6 +74,10 @@ constexpr char kUsage[] =
     "                 record, and rows whose places in texts.res overlap; --repair copies\n"
     "                 every readable text into a fresh texts.res, removes the rows of the\n"
     "                 others and keeps the old file as texts.res.old\n"
+    "  texts export [DIR] FILE [--private FILE]\n"
+    "                 write the bytes of the database's texts.res, as they are, to the new\n"
+    "                 file FILE (a classic texts.res), and of private.res to the --private\n"
+    "                 file; an existing file is never written over\n"
     "  links rebuild [DIR]\n"
     "                 recompute every reference of infto from the links of the stored texts;\n"
     "                 a text that cannot be read keeps its references, a failure changes none\n"
@@ -99,11 +103,13 @@ constexpr char kUsage[] =
     "                 the article's title and its name (texts put only)\n"
     "  --sources SRC  where the demo's sources are (demo only)\n"
     "  --database CONN\n"
-    "                 a database on a PostgreSQL server (create and check); passwords come\n"
-    "                 from ~/.pgpass, a service file or PGPASSWORD, never from CONN\n"
+    "                 a database on a PostgreSQL server, instead of DIR (create, check and\n"
+    "                 the texts and links commands); passwords come from ~/.pgpass, a\n"
+    "                 service file or PGPASSWORD, never from CONN\n"
     "  --from-database CONN, --to-database CONN\n"
     "                 the source or the target of copy is the database on a server that the\n"
     "                 libpq connection string CONN names (service=NAME, host=... dbname=...)\n"
+    "  --private FILE write private.res there too (texts export only)\n"
     "  --repair       roll back an interrupted write and leave a write-ahead log (check);\n"
     "                 copy every readable text into a fresh store (texts check)\n"
     "  --help         show this text\n"
@@ -117,11 +123,11 @@ constexpr char kUsage[] =
     "  2  bad usage (one line on standard error)\n";
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
-constexpr os::OptionSpec kOptions[] = {{"title", 0, true},       {"name", 0, true},
-                                       {"cut", 0, false},        {"sources", 0, true},
-                                       {"replace", 0, false},    {"codepage", 0, true},
-                                       {"repair", 0, false},     {"from-database", 0, true},
-                                       {"to-database", 0, true}, {"database", 0, true}};
+constexpr os::OptionSpec kOptions[] = {
+    {"title", 0, true},    {"name", 0, true},          {"cut", 0, false},
+    {"sources", 0, true},  {"replace", 0, false},      {"codepage", 0, true},
+    {"repair", 0, false},  {"from-database", 0, true}, {"to-database", 0, true},
+    {"database", 0, true}, {"private", 0, true}};
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -273,31 +279,36 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << kUsage;
     return 0;
   }
+  const bool texts = command == "texts" || command == "links";
   const bool put = command == "texts" && args.size() > 1 && args[1] == "put";
+  const bool text_export = command == "texts" && args.size() > 1 && args[1] == "export";
   const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
   const bool demo = command == "demo";
   const bool paradox = command == "import-paradox";
   const bool copy = command == "copy";
   // --repair belongs to both checks: the database's and the text store's.
-  const bool check =
-      command == "check" || (command == "texts" && args.size() > 1 && args[1] == "check");
+  const bool check = command == "check";
+  const bool texts_check = command == "texts" && args.size() > 1 && args[1] == "check";
   if (const std::optional<std::string> option =
-          put                   ? line.FirstOptionOutside({"title", "name"})
+          put                   ? line.FirstOptionOutside({"title", "name", "database"})
+          : text_export         ? line.FirstOptionOutside({"private", "database"})
+          : texts_check         ? line.FirstOptionOutside({"repair", "database"})
+          : texts               ? line.FirstOptionOutside({"database"})
           : import              ? line.FirstOptionOutside({"cut"})
           : demo                ? line.FirstOptionOutside({"sources"})
           : paradox             ? line.FirstOptionOutside({"replace", "cut", "codepage"})
-          : command == "check"  ? line.FirstOptionOutside({"repair", "database"})
-          : check               ? line.FirstOptionOutside({"repair"})
-          : command == "create" ? line.FirstOptionOutside({"database"})
+          : check               ? line.FirstOptionOutside({"repair", "database"})
           : copy                ? line.FirstOptionOutside({"from-database", "to-database"})
+          : command == "create" ? line.FirstOptionOutside({"database"})
                                 : line.FirstOptionOutside({})) {
-    const char* owner = *option == "--cut"        ? "cards import and import-paradox"
-                        : *option == "--sources"  ? "demo"
-                        : *option == "--repair"   ? "check and texts check"
-                        : *option == "--database" ? "create and check"
+    const char* owner = *option == "--cut"       ? "cards import and import-paradox"
+                        : *option == "--sources" ? "demo"
+                        : *option == "--repair"  ? "check and texts check"
                         : *option == "--replace" || *option == "--codepage" ? "import-paradox"
                         : *option == "--from-database" || *option == "--to-database" ? "copy"
-                                                                                     : "texts put";
+                        : *option == "--private"  ? "texts export"
+                        : *option == "--database" ? "create, check and the texts and links commands"
+                                                  : "texts put";
     return Usage(err, "option " + *option + " belongs to " + owner + " only");
   }
   if (paradox) {
@@ -329,8 +340,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   if (command == "cards") return Cards(args, line.Has("cut"), out, err);
   if (command == "index") return RunIndexCommand(args, out, err);
   if (command == "texts" || command == "links") {
-    return RunTextsCommand(args, {line.Value("title"), line.Value("name"), line.Has("repair")}, out,
-                           err);
+    return RunTextsCommand(args,
+                           {line.Value("title"), line.Value("name"), line.Has("repair"),
+                            line.Value("database"), line.Value("private")},
+                           out, err);
   }
   if (command != "create" && command != "check") {
     return Usage(err, "unknown command '" + command + "'");

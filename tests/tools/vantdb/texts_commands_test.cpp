@@ -307,6 +307,39 @@ TEST_F(TextsCommands, CheckRepairCopiesEveryReadableTextIntoAFreshStoreAndKeepsT
   EXPECT_FALSE(std::filesystem::exists(store + ".old2"));
 }
 
+TEST_F(TextsCommands, ExportWritesTheStoreFilesByteForByteAndNeverOverAFile) {
+  // The store under the texts path, private additions beside the database.
+  std::filesystem::create_directory(dir_.path() + "/store");
+  File("morvalen.env", "0\n0\n0\n0\n0\n0\n\nstore\n");
+  PutAll({{"1", "first"},
+          {"2", "second"},
+          {"1", "first, and longer than its room: " + std::string(80, 'x')}});
+  const std::string notes = std::string("\x10\x27\x01\x00\x08\x00\x08\x00\x01n", 10);
+  File("private.res", notes);
+  ASSERT_EQ(Sql(dir_.Db(), "INSERT INTO privtexts VALUES (1, 0, 10, 10, 'n')"), SQLITE_OK);
+
+  TempDir out;
+  const std::string texts = out.path() + "/texts.res";
+  const std::string privates = out.path() + "/private.res";
+  const Outcome exported = RunTool({"texts", "export", dir_.path(), texts, "--private", privates});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(ReadBytes(texts), ReadBytes(dir_.path() + "/store/texts.res"));
+  EXPECT_EQ(ReadBytes(privates), notes);
+  EXPECT_NE(exported.out.find("2 rows of texts point into it"), std::string::npos) << exported.out;
+  EXPECT_EQ(std::filesystem::status(texts).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+
+  // A file of that name stays as it is, and no scratch file is left beside it.
+  std::ofstream(texts) << "mine";
+  const Outcome refused = RunTool({"texts", "export", dir_.path(), texts});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("exists"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadBytes(texts), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
 TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
   const std::vector<std::vector<std::string>> cases = {{"texts"},
                                                        {"texts", "remove", "1"},
@@ -315,7 +348,11 @@ TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
                                                        {"links", "drop"},
                                                        {"texts", "put", "1"},
                                                        {"texts", "check", "a", "b"},
-                                                       {"texts", "check", "--fix"}};
+                                                       {"texts", "check", "--fix"},
+                                                       {"texts", "export"},
+                                                       {"texts", "export", "a", "b", "c"},
+                                                       {"texts", "get", "1", "--private", "f"},
+                                                       {"texts", "check", "a", "--database", "x"}};
   for (const auto& args : cases) {
     const Outcome outcome = RunTool(args);
     EXPECT_EQ(outcome.code, 2) << args.size();
