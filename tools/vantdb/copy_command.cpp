@@ -127,7 +127,7 @@ class Copy {
     out_ << "copying " << from_.where() << " into " << to_.where() << "\n";
     if (!CopyEverything()) return 1;
     const bool equal = Compare();
-    const bool indexes = !to_.database->keeps_store_files();
+    const bool indexes = to_.database->keeps_search_indexes();
     const std::string target_directory = to.directory;
     // Files and cursors go before their databases.
     stores_.clear();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/engine_settings.h"
-#include "tables/layouts.h"
 #include "tools/vantdb/texts_commands.h"
 #include "viewer/store_text_source.h"
 
@@ -21,8 +20,7 @@ bool PlacedDatabase::Open(const DatabasePlace& place, std::ostream& err,
   if (rc == tables::code::kOk) {
     if (reporter != nullptr) engine->set_net_reporter(*reporter);
     if (!place.connection.empty()) {
-      rc = tables::code::kMisuse;
-      detail = "this build has no engine for a database on a server";
+      rc = tables::Database::OpenServer(*engine, place.connection, &database, &detail);
     } else {
       rc = tables::Database::Open(*engine, place.directory, &database, &detail);
     }
@@ -45,9 +43,7 @@ bool PlacedDatabase::Open(const DatabasePlace& place, std::ostream& err,
   return true;
 }
 
-std::string PlacedDatabase::where() const {
-  return database->directory() + "/" + std::string(tables::kDatabaseFileName);
-}
+std::string PlacedDatabase::where() const { return database->where(); }
 
 std::string PlacedDatabase::StoreName(const std::string& file) const {
   if (database->keeps_store_files()) return file + " of " + where();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/tables/test_support.h"
 #include "tests/tools/vantdb/tool_support.h"
 
 namespace vantdb {
@@ -144,6 +145,77 @@ TEST_F(CopyCommand, ARowThatCannotBeCopiedLeavesTheTargetEmpty) {
   // The target is still empty, so a copy of the mended source goes in.
   ASSERT_EQ(Sql(from_.Db(), "DELETE FROM privtexts WHERE ArticleNo = 9"), SQLITE_OK);
   EXPECT_EQ(Copy().code, 0);
+}
+
+// A database on the tests' server, made as vantdb create makes one.
+class CopyToAServer : public CopyCommand {
+ protected:
+  void SetUp() override {
+    CopyCommand::SetUp();
+    if (HasFatalFailure()) return;
+    if (!server_.configured()) GTEST_SKIP() << server_.why();
+    ASSERT_TRUE(server_.available()) << server_.why();
+    std::string detail;
+    ASSERT_EQ(server_.Create(&detail), tables::code::kOk) << detail;
+  }
+  tables::testing::TestDatabase server_{tables::testing::EngineKind::kServer};
+};
+
+TEST_F(CopyToAServer, ThereAndBackGivesTheSameTablesAndAStoreThatChecksClean) {
+  ASSERT_NO_FATAL_FAILURE(FillSource());
+  const Outcome there = RunTool({"copy", from_.path(), "--to-database", server_.conninfo()});
+  ASSERT_EQ(there.code, 0) << there.err;
+  EXPECT_NE(there.out.find("carts: 3 rows in the source, 3 in the copy"), std::string::npos)
+      << there.out;
+  EXPECT_NE(
+      there.out.find("texts.res: " + std::to_string(ReadBytes(from_.path() + "/texts.res").size()) +
+                     " bytes in the source"),
+      std::string::npos)
+      << there.out;
+  EXPECT_EQ(there.out.find(server_.conninfo()), std::string::npos) << "named by where()";
+  // On the server, the texts read from the store the database keeps.
+  EXPECT_EQ(RunTool({"texts", "get", "1", "--database", server_.conninfo()}).out,
+            "Текст со {ссылкой|second}.\n");
+  const Outcome checked = RunTool({"texts", "check", "--database", server_.conninfo()});
+  EXPECT_EQ(checked.code, 0) << checked.err;
+
+  // Back, into a directory: the same rows and the same bytes.
+  const Outcome back = RunTool({"copy", "--from-database", server_.conninfo(), to_.path()});
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(Dump(to_), Dump(from_));
+  EXPECT_EQ(ReadBytes(to_.path() + "/texts.res"), ReadBytes(from_.path() + "/texts.res"));
+  EXPECT_EQ(ReadBytes(to_.path() + "/private.res"), ReadBytes(from_.path() + "/private.res"));
+  EXPECT_EQ(RunTool({"texts", "check", to_.path()}).code, 0);
+  EXPECT_EQ(RunTool({"index", "check", to_.path()}).code, 0);
+
+  // And a classic texts.res straight from the server.
+  const std::string exported = to_.path() + "/exported.res";
+  ASSERT_EQ(RunTool({"texts", "export", "--database", server_.conninfo(), exported}).code, 0);
+  EXPECT_EQ(ReadBytes(exported), ReadBytes(from_.path() + "/texts.res"));
+}
+
+TEST_F(CopyToAServer, ATargetThatHoldsRowsIsRefusedAndAFailedCopyLeavesItEmpty) {
+  ASSERT_NO_FATAL_FAILURE(FillSource());
+  // The directory names the server through its morvalen.pg, as the stations' directories do.
+  TempDir station;
+  std::ofstream(station.path() + "/morvalen.pg") << server_.conninfo() << "\n";
+  ASSERT_EQ(server_.Sql("INSERT INTO numfile VALUES (7, 'seven')"), "");
+  const Outcome refused = RunTool({"copy", from_.path(), station.path()});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("numfile holds 1 row"), std::string::npos) << refused.err;
+  EXPECT_EQ(server_.SqlValue("SELECT count(*) FROM carts"), "0");
+
+  ASSERT_EQ(server_.Sql("DELETE FROM numfile"), "");
+  ASSERT_EQ(Sql(from_.Db(), "INSERT INTO privtexts VALUES (9, 'not a number', 1, 1, 't')"),
+            SQLITE_OK);
+  const Outcome failed = RunTool({"copy", from_.path(), station.path()});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.err.find("nothing was copied"), std::string::npos) << failed.err;
+  for (const char* table : {"carts", "texts", "infto", "filename", "numfile", "privtexts"}) {
+    EXPECT_EQ(server_.SqlValue(std::string("SELECT count(*) FROM ") + table), "0") << table;
+  }
+  EXPECT_EQ(server_.SqlValue("SELECT count(*) FROM engine_store_files"), "0")
+      << "the store files went with the transaction";
 }
 
 TEST_F(CopyCommand, BadCommandLinesAreToldHowToCallIt) {
