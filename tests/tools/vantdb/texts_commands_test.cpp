@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tables/test_support.h"
 #include "tests/tools/vantdb/tool_support.h"
 
 namespace vantdb {
@@ -305,6 +306,48 @@ TEST_F(TextsCommands, CheckRepairCopiesEveryReadableTextIntoAFreshStoreAndKeepsT
   EXPECT_EQ(again.code, 0);
   EXPECT_NE(again.out.find("4 texts, ok"), std::string::npos) << again.out;
   EXPECT_FALSE(std::filesystem::exists(store + ".old2"));
+}
+
+// On a server the repair writes the store, its kept copy and the rows in one transaction.
+TEST(TextsCommandsOnAServer, CheckRepairKeepsTheOldStoreInTheDatabaseAndMendsTheRows) {
+  tables::testing::TestDatabase server(tables::testing::EngineKind::kServer);
+  if (!server.configured()) GTEST_SKIP() << server.why();
+  std::string detail;
+  ASSERT_EQ(server.Create(&detail), tables::code::kOk) << detail;
+  const std::string& dir = server.dir();  // its morvalen.pg names the server
+  for (const auto& [number, text] :
+       {std::pair{"1", "one"}, std::pair{"2", "two"}, std::pair{"3", "three"}}) {
+    const std::string file = dir + "/in.txt";
+    std::ofstream(file) << text;
+    ASSERT_EQ(RunTool({"texts", "put", number, file, dir}).code, 0) << number;
+  }
+  // 2 shares 1's record, 3 points outside the store.
+  ASSERT_EQ(server.Sql("UPDATE texts SET (\"offset\", size) = (SELECT \"offset\", size FROM "
+                       "texts WHERE articleno = 1) WHERE articleno = 2;"
+                       "UPDATE texts SET \"offset\" = 100000 WHERE articleno = 3"),
+            "");
+  const std::string size_before = server.SqlValue("SELECT size FROM engine_store_files");
+  const Outcome repair = RunTool({"texts", "check", "--database", server.conninfo(), "--repair"});
+  EXPECT_EQ(repair.code, 1) << "article 3 could not be read";
+  EXPECT_NE(repair.out.find("article 2: shared its bytes"), std::string::npos) << repair.out;
+  EXPECT_NE(repair.out.find("the old file is kept as texts.res.old in the database"),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(repair.out.find(server.conninfo()), std::string::npos);
+  EXPECT_EQ(server.SqlValue("SELECT size FROM engine_store_files WHERE name = 'texts.res.old'"),
+            size_before);
+  EXPECT_EQ(server.SqlValue("SELECT string_agg(articleno::text, ',' ORDER BY articleno) "
+                            "FROM texts"),
+            "1,2");
+  const Outcome clean = RunTool({"texts", "check", dir});
+  EXPECT_EQ(clean.code, 0) << clean.err;
+  EXPECT_EQ(RunTool({"texts", "get", "2", dir}).out, "one\n");
+  // A later repair keeps the store under the next name.
+  ASSERT_EQ(server.Sql("UPDATE texts SET \"offset\" = 100000 WHERE articleno = 2"), "");
+  EXPECT_EQ(RunTool({"texts", "check", dir, "--repair"}).code, 1);
+  EXPECT_EQ(server.SqlValue("SELECT count(*) FROM engine_store_files WHERE name = "
+                            "'texts.res.old2'"),
+            "1");
 }
 
 TEST_F(TextsCommands, ExportWritesTheStoreFilesByteForByteAndNeverOverAFile) {
