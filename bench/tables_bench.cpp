@@ -60,32 +60,6 @@ Station OpenStation(const std::string& dir) {
   return s;
 }
 
-long EngineScan(tables::Cursor& carts) {
-  long rows = 0;
-  long sum = 0;
-  std::int16_t topic;
-  std::int32_t article;
-  tables::Date date;
-  std::string text;
-  bool blank;
-  tables::Record& r = carts.record();
-  Check(carts.GoToBegin() == tables::code::kOk, "begin");
-  while (carts.Next() == tables::code::kOk) {
-    Check(carts.ReadCurrent() == tables::code::kOk, "read");
-    (void)r.GetInt16(1, &topic, &blank);
-    (void)r.GetInt32(2, &article, &blank);
-    sum += topic + article;
-    for (int f = 3; f <= 7; ++f) {
-      (void)r.GetText(f, &text, &blank);
-      sum += static_cast<long>(text.size());
-    }
-    (void)r.GetDate(8, &date, &blank);
-    sum += date.day;
-    ++rows;
-  }
-  return rows + (sum & 1) * 0;
-}
-
 sqlite3* OpenPlain(const std::string& dir) {
   sqlite3* db = nullptr;
   Check(sqlite3_open_v2((dir + "/morvalen.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
@@ -203,7 +177,7 @@ int main() {
     long lean_rows = 0;
     double engine = 1e9, direct = 1e9, lean = 1e9;
     for (int round = 0; round < 3; ++round) {  // in turns, so that a busy machine slows all alike
-      engine = std::min(engine, Best(1, [&] { engine_rows = EngineScan(carts); }));
+      engine = std::min(engine, Best(1, [&] { engine_rows = ScanEveryField(carts); }));
       direct = std::min(direct, Best(1, [&] { plain_rows = PlainScan(plain, true); }));
       lean = std::min(lean, Best(1, [&] { lean_rows = PlainScan(plain, false); }));
     }
