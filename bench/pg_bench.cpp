@@ -49,7 +49,8 @@ void StopScratchServer() {
   if (scratch_dir.empty()) return;
   const std::string command =
       std::string(VANTARO_SOURCE_DIR "/scripts/pg-scratch stop ") + scratch_dir + " >/dev/null";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "pg_bench: the server did not stop\n");
+  if (std::system(command.c_str()) != 0)
+    std::fprintf(stderr, "pg_bench: the server did not stop\n");
   scratch_dir.clear();
 }
 
@@ -63,8 +64,8 @@ std::string Server() {
   Check(mkdtemp(pattern.data()) != nullptr, "server directory");
   scratch_dir = pattern;
   std::atexit(StopScratchServer);
-  const std::string command = std::string(VANTARO_SOURCE_DIR "/scripts/pg-scratch start ") +
-                              scratch_dir + " 2>/dev/null";
+  const std::string command =
+      std::string(VANTARO_SOURCE_DIR "/scripts/pg-scratch start ") + scratch_dir + " 2>/dev/null";
   FILE* started = popen(command.c_str(), "r");
   Check(started != nullptr, "pg-scratch");
   std::string conninfo;
@@ -115,8 +116,8 @@ std::string MakeDatabase(const std::string& server, int rows) {
     const RealisticCards::Card card = cards.Next(i, kCardsPerTopic);
     chunk += std::to_string(card.topic) + '\t' + std::to_string(card.number) + '\t' + card.title +
              '\t' + card.info1 + '\t' + card.info2 + '\t' + card.mark_first + '\t' +
-             (card.mark_second.empty() ? std::string("\\N") : card.mark_second) + '\t' +
-             card.date + '\n';
+             (card.mark_second.empty() ? std::string("\\N") : card.mark_second) + '\t' + card.date +
+             '\n';
     if (chunk.size() > (1 << 20) || i + 1 == rows) {
       Check(PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size())) == 1, "copy data");
       chunk.clear();
@@ -181,12 +182,12 @@ long PlainScan(PGconn* conn) {
     const std::string order = " ORDER BY topic, articleno";
     PQclear(PQprepare(conn, "first", (std::string(kColumns) + order + " LIMIT $1::bigint").c_str(),
                       0, nullptr));
-    PQclear(PQprepare(conn, "after",
-                      (std::string(kColumns) +
-                       " WHERE (topic, articleno) > ($1::bigint, $2::bigint)" + order +
-                       " LIMIT $3::bigint")
-                          .c_str(),
-                      0, nullptr));
+    PQclear(
+        PQprepare(conn, "after",
+                  (std::string(kColumns) + " WHERE (topic, articleno) > ($1::bigint, $2::bigint)" +
+                   order + " LIMIT $3::bigint")
+                      .c_str(),
+                  0, nullptr));
     prepared = true;
   }
   long rows = 0;
@@ -252,8 +253,8 @@ void PlainSearches(PGconn* conn, const std::vector<std::pair<int, int>>& keys) {
   if (!prepared) {
     PQclear(PQprepare(
         conn, "one",
-        (std::string(kColumns) + " WHERE topic = $1::bigint AND articleno = $2::bigint").c_str(),
-        0, nullptr));
+        (std::string(kColumns) + " WHERE topic = $1::bigint AND articleno = $2::bigint").c_str(), 0,
+        nullptr));
     prepared = true;
   }
   std::string text;
@@ -330,8 +331,8 @@ int main() {
   }
   {
     PGconn* maintenance = Connect(server);
-    Exec(maintenance, "DROP DATABASE IF EXISTS vantaro_bench_" + std::to_string(getpid()) +
-                          " WITH (FORCE)");
+    Exec(maintenance,
+         "DROP DATABASE IF EXISTS vantaro_bench_" + std::to_string(getpid()) + " WITH (FORCE)");
     PQfinish(maintenance);
   }
   std::filesystem::remove_all(dir);
