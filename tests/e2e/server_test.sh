@@ -15,9 +15,10 @@ root=$2
 . "$root/tests/e2e/e2e_lib.sh"
 command -v psql >/dev/null || { echo "psql is missing: skipped"; exit 0; }
 
-# The server, and its cleanup before the directory goes.
-server_conn=$("$root/scripts/pg-scratch" start "$tmp/pg")
-trap '"$root/scripts/pg-scratch" stop "$tmp/pg" >/dev/null 2>&1 || true; e2e_cleanup' EXIT
+# The server, in a directory of its own that the server's user can reach, stopped at the end.
+pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantaro-e2e-pg-XXXXXX")
+trap '"$root/scripts/pg-scratch" stop "$pg_dir" >/dev/null 2>&1 || rm -rf "$pg_dir"; e2e_cleanup' EXIT
+server_conn=$("$root/scripts/pg-scratch" start "$pg_dir")
 psql -q "$server_conn" -c "CREATE DATABASE vantaro" >/dev/null
 conn="$server_conn dbname=vantaro"
 
@@ -58,12 +59,22 @@ wait_on() {
   on "$1" >&2
   fail "$1's screen never showed: $2"
 }
+wait_gone() {
+  for _ in $(seq 1 100); do
+    on "$1" | grep -qF -- "$2" || return 0
+    sleep 0.1
+  done
+  echo "--- screen of $1 ---" >&2
+  on "$1" >&2
+  fail "$1's screen kept showing: $2"
+}
 start_station() {
   rm -f "$tmp/$1.exit"
   tmux -L "$socket" -f /dev/null new-session -d -s "$1" -x 80 -y 25 \
     "cd '$tmp/$1' && VANTARO_STATION=$1 VANTARO_DRIVE_C='$tmp/$1/c' '$build/shell/vantaro'; echo \$? > '$tmp/$1.exit'; sleep 30"
   wait_on "$1" "About"
   to "$1" Enter
+  wait_gone "$1" "About"
 }
 # The article "Ссылка на статью" (16) of the topic of links, through its card list.
 open_article() {
@@ -89,7 +100,12 @@ for _ in $(seq 1 100); do [ -e "$tmp/in/anna-editing" ] && break; sleep 0.1; don
 # Her editor runs: the article's row is hers, and boris is told whose it is.
 open_article boris
 wait_on boris "anna"
+to boris Escape
+# The article then cannot be shown (string 206, "not found"), and the card list comes back.
+wait_on boris "Данные недоступны"
 to boris Enter
+wait_on boris "Статья не найдена."
+to boris Escape
 wait_on boris "Всего статей"
 
 # anna's station dies; the server ends her connection and the lock with it.
