@@ -228,26 +228,6 @@ std::vector<std::pair<int, int>> RandomKeys(int rows) {
   return keys;
 }
 
-void EngineSearches(tables::Cursor& carts, const std::vector<std::pair<int, int>>& keys) {
-  tables::Record& r = carts.record();
-  std::string text;
-  tables::Date date;
-  std::int16_t topic = 0;
-  std::int32_t article = 0;
-  bool blank;
-  for (auto [t, a] : keys) {
-    r.Clear();
-    (void)r.PutInt16(1, static_cast<std::int16_t>(t));
-    (void)r.PutInt32(2, a);
-    Check(carts.Search(0, 2) == tables::code::kOk, "search");
-    Check(carts.ReadCurrent() == tables::code::kOk, "read");
-    (void)r.GetInt16(1, &topic, &blank);
-    (void)r.GetInt32(2, &article, &blank);
-    for (int f = 3; f <= 7; ++f) (void)r.GetText(f, &text, &blank);
-    (void)r.GetDate(8, &date, &blank);
-  }
-}
-
 void PlainSearches(PGconn* conn, const std::vector<std::pair<int, int>>& keys) {
   static bool prepared = false;
   if (!prepared) {
@@ -268,14 +248,6 @@ void PlainSearches(PGconn* conn, const std::vector<std::pair<int, int>>& keys) {
     ReadRow(r, 0, &text, &sum);
     PQclear(r);
   }
-}
-
-bool Report(const char* what, double engine, double plain, double target) {
-  const double ratio = engine / plain;
-  const bool ok = ratio <= target;
-  std::printf("%-50s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
-              engine, plain, ratio, target, ok ? "ok" : "MISSED");
-  return ok;
 }
 
 }  // namespace
@@ -304,16 +276,16 @@ int main() {
     }
     Check(engine_rows == rows && plain_rows == rows, "row counts");
     const std::string what = "scan of " + std::to_string(rows) + " carts rows on a server";
-    ok &= Report(what.c_str(), engine, direct, kMaxRatio);
+    ok &= ReportRatio(what.c_str(), engine, direct, kMaxRatio);
 
     const auto keys = RandomKeys(rows);
     double engine_search = 1e9, plain_search = 1e9;
     for (int round = 0; round < 2; ++round) {
       engine_search =
-          std::min(engine_search, Best(1, [&] { EngineSearches(*station.carts, keys); }));
+          std::min(engine_search, Best(1, [&] { SearchKeys(*station.carts, keys, true); }));
       plain_search = std::min(plain_search, Best(1, [&] { PlainSearches(plain, keys); }));
     }
-    ok &= Report("100000 key searches on a server", engine_search, plain_search, kMaxRatio);
+    ok &= ReportRatio("100000 key searches on a server", engine_search, plain_search, kMaxRatio);
     PQfinish(plain);
 
     std::size_t cards = 0;

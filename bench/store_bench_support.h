@@ -78,6 +78,39 @@ inline long ScanEveryField(tables::Cursor& carts) {
   return rows + (sum & 1) * 0;
 }
 
+// Prints the engine's time against the plain one and their ratio; whether it met `target`.
+inline bool ReportRatio(const char* what, double engine, double plain, double target) {
+  const double ratio = engine / plain;
+  const bool ok = ratio <= target;
+  std::printf("%-50s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
+              engine, plain, ratio, target, ok ? "ok" : "MISSED");
+  return ok;
+}
+
+// Key searches on (Topic, ArticleNo) of "carts", each found; with `read`, each record is read
+// and its eight fields got too.
+inline void SearchKeys(tables::Cursor& carts, const std::vector<std::pair<int, int>>& keys,
+                       bool read) {
+  tables::Record& r = carts.record();
+  std::string text;
+  tables::Date date;
+  std::int16_t topic = 0;
+  std::int32_t article = 0;
+  bool blank;
+  for (auto [t, a] : keys) {
+    r.Clear();
+    (void)r.PutInt16(1, static_cast<std::int16_t>(t));
+    (void)r.PutInt32(2, a);
+    Check(carts.Search(0, 2) == tables::code::kOk, "search");
+    if (!read) continue;
+    Check(carts.ReadCurrent() == tables::code::kOk, "read");
+    (void)r.GetInt16(1, &topic, &blank);
+    (void)r.GetInt32(2, &article, &blank);
+    for (int f = 3; f <= 7; ++f) (void)r.GetText(f, &text, &blank);
+    (void)r.GetDate(8, &date, &blank);
+  }
+}
+
 // A fresh directory under the system's temporary directory.
 inline std::string MakeTempDirectory(const char* prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
