@@ -218,6 +218,25 @@ TEST_F(CopyToAServer, ATargetThatHoldsRowsIsRefusedAndAFailedCopyLeavesItEmpty) 
       << "the store files went with the transaction";
 }
 
+// A password on the command line would show in every list of processes: refused, never echoed.
+TEST_F(CopyCommand, AConnectionStringWithAPasswordIsRefusedAndNeverShown) {
+  const std::string secret = "host=/nowhere dbname=x password=hush";
+  const std::vector<std::string> commands[] = {
+      {"copy", from_.path(), "--to-database", secret},
+      {"copy", "--from-database", secret, to_.path()},
+      {"texts", "export", "--database", secret, to_.path() + "/out.res"},
+      {"texts", "check", "--database", secret},
+  };
+  for (const auto& args : commands) {
+    const Outcome refused = RunTool(args);
+    EXPECT_EQ(refused.code, 1) << args[1];
+    EXPECT_NE(refused.err.find("gives a password"), std::string::npos) << refused.err;
+    EXPECT_EQ((refused.out + refused.err).find("hush"), std::string::npos) << refused.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(to_.path() + "/out.res"));
+  EXPECT_EQ(Dump(to_), Dump(from_)) << "both still empty";
+}
+
 TEST_F(CopyCommand, BadCommandLinesAreToldHowToCallIt) {
   struct Case {
     std::vector<std::string> args;
