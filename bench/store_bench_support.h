@@ -50,6 +50,67 @@ double Best(int runs, F&& f) {
   return best;
 }
 
+// A full scan of "carts" through the cursor: go to begin, then per row next, read and the eight
+// gets. Returns the number of rows.
+inline long ScanEveryField(tables::Cursor& carts) {
+  long rows = 0;
+  long sum = 0;
+  std::int16_t topic;
+  std::int32_t article;
+  tables::Date date;
+  std::string text;
+  bool blank;
+  tables::Record& r = carts.record();
+  Check(carts.GoToBegin() == tables::code::kOk, "begin");
+  while (carts.Next() == tables::code::kOk) {
+    Check(carts.ReadCurrent() == tables::code::kOk, "read");
+    (void)r.GetInt16(1, &topic, &blank);
+    (void)r.GetInt32(2, &article, &blank);
+    sum += topic + article;
+    for (int f = 3; f <= 7; ++f) {
+      (void)r.GetText(f, &text, &blank);
+      sum += static_cast<long>(text.size());
+    }
+    (void)r.GetDate(8, &date, &blank);
+    sum += date.day;
+    ++rows;
+  }
+  return rows + (sum & 1) * 0;
+}
+
+// Prints the engine's time against the plain one and their ratio; whether it met `target`.
+inline bool ReportRatio(const char* what, double engine, double plain, double target) {
+  const double ratio = engine / plain;
+  const bool ok = ratio <= target;
+  std::printf("%-50s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
+              engine, plain, ratio, target, ok ? "ok" : "MISSED");
+  return ok;
+}
+
+// Key searches on (Topic, ArticleNo) of "carts", each found; with `read`, each record is read
+// and its eight fields got too.
+inline void SearchKeys(tables::Cursor& carts, const std::vector<std::pair<int, int>>& keys,
+                       bool read) {
+  tables::Record& r = carts.record();
+  std::string text;
+  tables::Date date;
+  std::int16_t topic = 0;
+  std::int32_t article = 0;
+  bool blank;
+  for (auto [t, a] : keys) {
+    r.Clear();
+    (void)r.PutInt16(1, static_cast<std::int16_t>(t));
+    (void)r.PutInt32(2, a);
+    Check(carts.Search(0, 2) == tables::code::kOk, "search");
+    if (!read) continue;
+    Check(carts.ReadCurrent() == tables::code::kOk, "read");
+    (void)r.GetInt16(1, &topic, &blank);
+    (void)r.GetInt32(2, &article, &blank);
+    for (int f = 3; f <= 7; ++f) (void)r.GetText(f, &text, &blank);
+    (void)r.GetDate(8, &date, &blank);
+  }
+}
+
 // A fresh directory under the system's temporary directory.
 inline std::string MakeTempDirectory(const char* prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
@@ -141,32 +202,51 @@ class RealisticCards {
     return text;
   }
 
+  // One card's values as the database holds them (texts UTF-8, a date 'YYYY-MM-DD').
+  struct Card {
+    int topic = 0;
+    int number = 0;  // negative: withdrawn
+    std::string title, info1, info2, mark_first;
+    std::string mark_second;  // empty: blank
+    std::string date;
+  };
+
+  // Card `i` of a table of cards in topics of `per_topic`, called for i = 0, 1, 2, ... in turn.
+  Card Next(int i, int per_topic) {
+    Card card;
+    card.title = i % 97 == 0 && !previous_.empty() ? previous_ : Text(30, 60);
+    previous_ = card.title;
+    card.info1 = Text(20, 30);
+    card.info2 = Text(20, 30);
+    const int number = 1 + i % per_topic;
+    card.mark_first = std::string(1, static_cast<char>('A' + random_() % 26));
+    const std::string second(1, static_cast<char>('1' + random_() % 9));
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1990 + static_cast<int>(random_() % 35),
+                  1 + static_cast<int>(random_() % 12), 1 + static_cast<int>(random_() % 28));
+    card.date = date;
+    card.topic = 1 + i / per_topic;
+    card.number = number % 50 == 0 ? -number : number;
+    if (i % 4 != 0) card.mark_second = second;
+    return card;
+  }
+
   // Binds and steps `insert` (kInsertCard) for `rows` cards in topics of `per_topic`.
   void Fill(sqlite3_stmt* insert, int rows, int per_topic) {
-    std::string previous;
     for (int i = 0; i < rows; ++i) {
-      std::string title = i % 97 == 0 && !previous.empty() ? previous : Text(30, 60);
-      previous = title;
-      const std::string info1 = Text(20, 30);
-      const std::string info2 = Text(20, 30);
-      const int number = 1 + i % per_topic;
-      char marks[2][2] = {{static_cast<char>('A' + random_() % 26), 0},
-                          {static_cast<char>('1' + random_() % 9), 0}};
-      char date[16];
-      std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1990 + static_cast<int>(random_() % 35),
-                    1 + static_cast<int>(random_() % 12), 1 + static_cast<int>(random_() % 28));
-      sqlite3_bind_int(insert, 1, 1 + i / per_topic);
-      sqlite3_bind_int(insert, 2, number % 50 == 0 ? -number : number);
-      sqlite3_bind_text(insert, 3, title.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 4, info1.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 5, info2.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 6, marks[0], -1, SQLITE_TRANSIENT);
-      if (i % 4 == 0) {
+      const Card card = Next(i, per_topic);
+      sqlite3_bind_int(insert, 1, card.topic);
+      sqlite3_bind_int(insert, 2, card.number);
+      sqlite3_bind_text(insert, 3, card.title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 4, card.info1.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, card.info2.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 6, card.mark_first.c_str(), -1, SQLITE_TRANSIENT);
+      if (card.mark_second.empty()) {
         sqlite3_bind_null(insert, 7);
       } else {
-        sqlite3_bind_text(insert, 7, marks[1], -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 7, card.mark_second.c_str(), -1, SQLITE_TRANSIENT);
       }
-      sqlite3_bind_text(insert, 8, date, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 8, card.date.c_str(), -1, SQLITE_TRANSIENT);
       StepInsert(insert);
     }
   }
@@ -183,6 +263,7 @@ class RealisticCards {
 
   std::mt19937 random_;
   std::vector<std::string> words_;
+  std::string previous_;  // the last title made
 };
 
 // The statement RealisticCards::Fill binds.

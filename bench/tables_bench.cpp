@@ -60,32 +60,6 @@ Station OpenStation(const std::string& dir) {
   return s;
 }
 
-long EngineScan(tables::Cursor& carts) {
-  long rows = 0;
-  long sum = 0;
-  std::int16_t topic;
-  std::int32_t article;
-  tables::Date date;
-  std::string text;
-  bool blank;
-  tables::Record& r = carts.record();
-  Check(carts.GoToBegin() == tables::code::kOk, "begin");
-  while (carts.Next() == tables::code::kOk) {
-    Check(carts.ReadCurrent() == tables::code::kOk, "read");
-    (void)r.GetInt16(1, &topic, &blank);
-    (void)r.GetInt32(2, &article, &blank);
-    sum += topic + article;
-    for (int f = 3; f <= 7; ++f) {
-      (void)r.GetText(f, &text, &blank);
-      sum += static_cast<long>(text.size());
-    }
-    (void)r.GetDate(8, &date, &blank);
-    sum += date.day;
-    ++rows;
-  }
-  return rows + (sum & 1) * 0;
-}
-
 sqlite3* OpenPlain(const std::string& dir) {
   sqlite3* db = nullptr;
   Check(sqlite3_open_v2((dir + "/morvalen.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
@@ -145,16 +119,6 @@ std::vector<std::pair<int, int>> RandomKeys(int rows, int n) {
   return keys;
 }
 
-void EngineSearches(tables::Cursor& carts, const std::vector<std::pair<int, int>>& keys) {
-  tables::Record& r = carts.record();
-  for (auto [topic, article] : keys) {
-    r.Clear();
-    (void)r.PutInt16(1, static_cast<std::int16_t>(topic));
-    (void)r.PutInt32(2, article);
-    Check(carts.Search(0, 2) == tables::code::kOk, "search");
-  }
-}
-
 void PlainSearches(sqlite3* db, const std::vector<std::pair<int, int>>& keys) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
@@ -169,14 +133,6 @@ void PlainSearches(sqlite3* db, const std::vector<std::pair<int, int>>& keys) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-}
-
-bool Report(const char* what, double engine, double plain, double target) {
-  const double ratio = engine / plain;
-  const bool ok = ratio <= target;
-  std::printf("%-50s engine %9.4f s  plain %9.4f s  ratio %5.2f  (target <= %.2f) %s\n", what,
-              engine, plain, ratio, target, ok ? "ok" : "MISSED");
-  return ok;
 }
 
 }  // namespace
@@ -203,20 +159,20 @@ int main() {
     long lean_rows = 0;
     double engine = 1e9, direct = 1e9, lean = 1e9;
     for (int round = 0; round < 3; ++round) {  // in turns, so that a busy machine slows all alike
-      engine = std::min(engine, Best(1, [&] { engine_rows = EngineScan(carts); }));
+      engine = std::min(engine, Best(1, [&] { engine_rows = ScanEveryField(carts); }));
       direct = std::min(direct, Best(1, [&] { plain_rows = PlainScan(plain, true); }));
       lean = std::min(lean, Best(1, [&] { lean_rows = PlainScan(plain, false); }));
     }
     Check(engine_rows == rows && plain_rows == rows && lean_rows == rows, "row counts");
     const std::string what = "scan of " + std::to_string(rows) + " carts rows";
-    ok &= Report(what.c_str(), engine, direct, 1.5);
+    ok &= ReportRatio(what.c_str(), engine, direct, 1.5);
     std::printf("%-50s (the lean floor, texts left unconverted: %.4f s, engine / floor %.2f)\n", "",
                 lean, engine / lean);
 
     const auto keys = RandomKeys(rows, 100000);
-    const double engine_search = Best(3, [&] { EngineSearches(carts, keys); });
+    const double engine_search = Best(3, [&] { SearchKeys(carts, keys, false); });
     const double plain_search = Best(3, [&] { PlainSearches(plain, keys); });
-    ok &= Report("100000 key searches", engine_search, plain_search, 1.5);
+    ok &= ReportRatio("100000 key searches", engine_search, plain_search, 1.5);
     sqlite3_close(plain);
   }
   {
@@ -226,7 +182,7 @@ int main() {
     const double open_big = Best(20, [&] { OpenStation(big); });
     const double open_small = Best(20, [&] { OpenStation(small); });
     const std::string what = "open engine and 5 cursors, " + std::to_string(rows) + " vs 1000 rows";
-    ok &= Report(what.c_str(), open_big, open_small, 1.5);
+    ok &= ReportRatio(what.c_str(), open_big, open_small, 1.5);
   }
   std::filesystem::remove_all(root);
   std::printf("%s\n", ok ? "all targets met" : "some targets MISSED");

@@ -267,10 +267,6 @@ bool BuilderApp::Start() {
   }
   const os::MappedPath store =
       viewer::StoreFilePath(options_.directory.string(), texts_path, viewer::kTextsContainer);
-  if (!store.ok) {
-    Error(text::Centred(streams::Utf8ToCp866(store.error)));
-    return Fail(kExitFailed, "the texts path: " + store.error);
-  }
 
   std::string detail;
   tables::ResultCode rc = tables::Engine::Open(settings, &engine_, &detail);
@@ -296,6 +292,15 @@ bool BuilderApp::Start() {
   tables_.infto = cursors_[2].get();
   tables_.filename = cursors_[3].get();
   tables_.numfile = cursors_[4].get();
+  // A database on a server keeps the store itself; the texts path names no place then.
+  if (database_->keeps_store_files()) {
+    tables_.store_file = std::string(viewer::kTextsContainer);
+    return true;
+  }
+  if (!store.ok) {
+    Error(text::Centred(streams::Utf8ToCp866(store.error)));
+    return Fail(kExitFailed, "the texts path: " + store.error);
+  }
   tables_.store_file = os::ResolveIgnoringCase(store.path);
   return true;
 }

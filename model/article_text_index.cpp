@@ -45,7 +45,8 @@ ResultCode ArticleTextIndex::Create(tables::Database& database) {
 void ArticleTextIndex::OpenStore() {
   std::unique_ptr<StoreFile> file;
   store_.reset();
-  if (StoreFile::Open(store_file_, StoreFile::Mode::kRead, &file).ok()) {
+  if (StoreFile::Open(texts_, store_file_, StoreFile::Mode::kRead, StoreFile::Missing::kFail, &file)
+          .ok()) {
     store_ = std::make_unique<TextStore>(texts_, std::move(file));
   }
 }

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "model/search_folding.h"
+#include "model/store_file.h"
+#include "model/text_words.h"
 #include "model/topic_card_set.h"
 #include "platform/streams/collection_header.h"
 #include "platform/streams/cp866.h"
@@ -226,6 +228,86 @@ std::unique_ptr<CardList> SearchCardsByWords(tables::Cursor& carts, ArticleTextI
     }
   }
   return hits.Finish();
+}
+
+namespace {
+
+// Whether each of `words` begins a word of `held` (both folded).
+bool HoldsEveryWord(const std::vector<std::string>& held, const std::vector<std::string>& words) {
+  return std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+    return std::any_of(held.begin(), held.end(),
+                       [&](const std::string& mine) { return mine.starts_with(word); });
+  });
+}
+
+// The articles of `texts` whose displayed text holds every one of `words`; false when the
+// engine failed (shown).
+bool ArticlesHolding(tables::Cursor& texts, const std::string& store_file,
+                     const ArticleTextIndex::ShowLines& show, const std::vector<std::string>& words,
+                     Progress& progress, std::unordered_set<ArticleNo>* found) {
+  std::vector<StoredRow> rows;
+  const ResultCode rc = ReadStoredRows(texts, &rows);
+  if (rc != code::kOk) {
+    (void)ShowEngineError(texts, rc);
+    return false;
+  }
+  std::unique_ptr<StoreFile> file;
+  std::uint64_t size = 0;
+  // No store file: no article has a text.
+  if (!StoreFile::Open(texts, store_file, StoreFile::Mode::kRead, StoreFile::Missing::kFail, &file)
+           .ok() ||
+      !file->Size(&size).ok()) {
+    return true;
+  }
+  progress.Start(kSearchTitle, static_cast<std::int32_t>(std::min<std::size_t>(
+                                   rows.size(), std::numeric_limits<std::int32_t>::max())));
+  std::string record;
+  for (const StoredRow& row : rows) {
+    progress.Step();
+    if (row.offset < 0 || row.size <= 0 ||
+        static_cast<std::uint64_t>(row.offset) + static_cast<std::uint64_t>(row.size) > size ||
+        !file->ReadAt(static_cast<std::uint64_t>(row.offset), static_cast<std::size_t>(row.size),
+                      &record)
+             .ok()) {
+      continue;
+    }
+    const std::unique_ptr<streams::Streamable> object = ParseStoredRecord(record);
+    if (object == nullptr) continue;
+    std::vector<std::string> lines = LinesOf(*object);
+    if (show) show(lines);
+    if (HoldsEveryWord(FoldedWords(lines), words)) found->insert(row.article);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CardList> SearchCardsInTexts(tables::Cursor& carts, tables::Cursor& texts,
+                                             const std::string& store_file,
+                                             const ArticleTextIndex::ShowLines& show,
+                                             const std::vector<std::string>& words,
+                                             Progress& progress, const Reporter& reporter) {
+  Hits hits(carts, std::string(), reporter);
+  std::unordered_set<ArticleNo> articles;
+  if (!words.empty() && ArticlesHolding(texts, store_file, show, words, progress, &articles) &&
+      !articles.empty()) {
+    TopicCardSet all_topics(carts, 0);
+    progress.Start(kSearchTitle, all_topics.RowCount());
+    const ResultCode rc = carts.ScanRows({kCartsTopic, kCartsArticleNo, kCartsTitle}, [&] {
+      progress.Step();
+      std::int32_t number = 0;
+      bool blank = false;
+      if (carts.record().GetInt32(kCartsArticleNo, &number, &blank) == code::kOk &&
+          articles.contains(number)) {
+        hits.Offer(false);
+      }
+      return !hits.full();
+    });
+    if (rc != code::kEndOfTable && rc != code::kOk) (void)ShowEngineError(carts, rc);
+  }
+  std::unique_ptr<CardList> list = hits.Finish();
+  progress.Finish();
+  return list;
 }
 
 streams::Status SaveSearchResults(const CardList& list, const std::string& native_path) {

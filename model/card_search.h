@@ -53,6 +53,18 @@ std::unique_ptr<CardList> SearchCardsByWords(tables::Cursor& carts, ArticleTextI
                                              Progress& progress = NoProgress(),
                                              const Reporter& reporter = NoReporter());
 
+// The same cards as SearchCardsByWords, for a database without a word index (one on a server):
+// every text of `texts` (a cursor on "texts") is read from its store file `store_file`, turned
+// into the displayed lines by `show` and its words tested, then one pass over "carts" gives the
+// cards of the articles found. `progress` gets "Поиск..." and one step per text, then per card.
+// A text that cannot be read has no words, as in the index.
+std::unique_ptr<CardList> SearchCardsInTexts(tables::Cursor& carts, tables::Cursor& texts,
+                                             const std::string& store_file,
+                                             const ArticleTextIndex::ShowLines& show,
+                                             const std::vector<std::string>& words,
+                                             Progress& progress = NoProgress(),
+                                             const Reporter& reporter = NoReporter());
+
 // Writes `list` to the collection file `native_path`. The new contents replace the old ones
 // whole only once they are written (through a temporary file beside it), so a failed write keeps
 // the last results and no bytes of a longer old list are left behind.

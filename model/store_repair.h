@@ -10,6 +10,10 @@
 // Only then does one engine transaction move those rows, cut those rooms and drop the rows of
 // the texts that could not be read. A kill at any moment leaves a store whose every readable
 // text reads as before.
+//
+// A store that the database keeps (StoreFile::Open) changes in one transaction instead: the old
+// bytes are copied to the kept name, the fresh ones written in their place and the rows changed
+// together, so a reader sees the old store or the repaired one.
 #pragma once
 
 #include <string>

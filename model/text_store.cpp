@@ -7,7 +7,6 @@
 
 #include "model/lines_collection.h"
 #include "model/table_lock.h"
-#include "platform/os/paths.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/streams/string_collection.h"
 #include "tables/net_locks.h"
@@ -34,16 +33,6 @@ bool NoRoomOnDisk(const Status& status) {
 ResultCode GetNumber(const tables::Record& record, int field, std::int32_t* value) {
   bool blank = false;
   return record.GetInt32(field, value, &blank);
-}
-
-// The store file of `path`, opened as asked; a missing one is created empty first.
-Status OpenStoreFile(const std::string& path, StoreFile::Mode mode,
-                     std::unique_ptr<StoreFile>* file) {
-  Status status = StoreFile::Open(path, mode, file);
-  if (status.ok() || status.error_number() != ENOENT) return status;
-  status = StoreFile::CreateIfMissing(path);
-  if (!status.ok()) return status;
-  return StoreFile::Open(path, mode, file);
 }
 
 using namespace streams::literals;
@@ -360,7 +349,9 @@ std::optional<std::vector<std::string>> LoadText(ArticleNo article, tables::Curs
     return kBlankText;
   }
   std::unique_ptr<StoreFile> file;
-  if (!OpenStoreFile(os::ResolveIgnoringCase(store_file), StoreFile::Mode::kRead, &file).ok()) {
+  if (!StoreFile::Open(*index, store_file, StoreFile::Mode::kRead, StoreFile::Missing::kCreate,
+                       &file)
+           .ok()) {
     reporter.Notice(text_store_messages::kStoreFileUnreadable);
     return kBlankText;
   }
@@ -380,8 +371,8 @@ Status SaveText(const streams::Streamable& lines, ArticleNo article, tables::Cur
     return Status::NotFound("the index table of " + store_file);
   }
   std::unique_ptr<StoreFile> file;
-  if (Status status =
-          OpenStoreFile(os::ResolveIgnoringCase(store_file), StoreFile::Mode::kReadWrite, &file);
+  if (Status status = StoreFile::Open(*index, store_file, StoreFile::Mode::kReadWrite,
+                                      StoreFile::Missing::kCreate, &file);
       !status.ok()) {
     reporter.Notice(text_store_messages::kNotSaved);
     return status;

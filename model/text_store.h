@@ -181,11 +181,12 @@ class TextStore {
 };
 
 // The lines of the article's text in `store_file` (a native path; found under another letter
-// case too): the stored lines in their order, or one line holding a single space when the
-// article has no stored text, its text is damaged or the store file cannot be read (the last two
-// with a message). A missing store file is created empty. Nothing when another station has
-// locked the article's row (its user's name has been shown). `index` null means the store's
-// index table is missing: one blank line and text_store_messages::kNoIndex.
+// case too; the database's stored file of that name when the index's database keeps its store
+// files, as StoreFile::Open says): the stored lines in their order, or one line holding a single
+// space when the article has no stored text, its text is damaged or the store file cannot be read
+// (the last two with a message). A missing store file is created empty. Nothing when another
+// station has locked the article's row (its user's name has been shown). `index` null means the
+// store's index table is missing: one blank line and text_store_messages::kNoIndex.
 std::optional<std::vector<std::string>> LoadText(ArticleNo article, tables::Cursor* index,
                                                  const std::string& store_file,
                                                  const Reporter& reporter = NoReporter());

@@ -107,6 +107,10 @@ const model::Reporter& BoxReporter() {
 }
 
 std::string TextsFile(ShellApplication& app, std::string_view texts_path, std::string* error) {
+  // A database on a server keeps the store itself; the texts path names no place then.
+  if (app.database() != nullptr && app.database()->keeps_store_files()) {
+    return std::string(viewer::kTextsContainer);
+  }
   const os::MappedPath mapped =
       viewer::StoreFilePath(app.directory().string(), texts_path, viewer::kTextsContainer);
   if (!mapped.ok) {

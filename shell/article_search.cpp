@@ -214,11 +214,23 @@ bool SearchArticleTexts(ShellApplication& app) {
     return true;
   }
   const std::vector<std::string> words = model::SearchWords(text);
-  if (words.empty()) return true;
-  std::unique_ptr<model::ArticleTextIndex> index = TextIndex(app);
-  if (index == nullptr) return true;
+  if (words.empty() || app.database() == nullptr) return true;
   std::unique_ptr<model::CardList> results;
-  {
+  if (!app.database()->keeps_search_indexes()) {
+    // A database on a server keeps no word index: every text is read, the same cards found.
+    std::string path_error;
+    const std::string texts_file = TopicTextsFile(app, &path_error);
+    if (texts_file.empty()) {
+      ShowError("\x03" + path_error);
+      return true;
+    }
+    widgets::WindowProgress progress;
+    results =
+        model::SearchCardsInTexts(app.cursor(Table::kCarts), app.cursor(Table::kTexts), texts_file,
+                                  viewer::ShowStoredLines, words, progress, BoxReporter());
+  } else {
+    std::unique_ptr<model::ArticleTextIndex> index = TextIndex(app);
+    if (index == nullptr) return true;
     widgets::WindowProgress progress;
     results = model::SearchCardsByWords(app.cursor(Table::kCarts), *index, words, progress,
                                         BoxReporter());

@@ -33,6 +33,8 @@ model::Progress& LoadProgress() {
 
 std::string TextStorePath(ShellApplication& app) {
   const std::string& prefix = app.state().texts_path;
+  // A database on a server keeps the store itself; the texts path names no place then.
+  if (app.database() != nullptr && app.database()->keeps_store_files()) return kTextStoreName;
   if (prefix.empty()) return (app.directory() / kTextStoreName).string();
   os::MappedPath mapped = os::MapDosPath(prefix + "\\" + kTextStoreName);
   // An unmapped drive leaves a path that opens nothing; the store then says so.

@@ -44,6 +44,22 @@ ResultCode Database::Open(Engine& engine, const std::string& directory,
   return SqliteDatabase::Open(engine, dir, out, detail);
 }
 
+ResultCode Database::OpenServer(Engine& engine, const std::string& conninfo,
+                                std::unique_ptr<Database>* out, std::string* detail) {
+  std::string problem;
+  if (!ReadableConnection(conninfo, &problem)) {
+    SetDetail(detail, "the database's connection string is none (" + problem + ")");
+    return code::kBadServerSetting;
+  }
+  if (HoldsPassword(conninfo)) {
+    SetDetail(detail,
+              "the connection string gives a password; keep it in ~/.pgpass, a service file "
+              "(service=NAME) or PGPASSWORD");
+    return code::kBadServerSetting;
+  }
+  return PgDatabase::Open(engine, ".", conninfo, out, detail);
+}
+
 ResultCode Database::OpenCursor(std::string_view table, std::unique_ptr<Cursor>* out,
                                 std::string* detail) {
   const EndsBusyWait end_wait{this};

@@ -56,6 +56,11 @@ class Database {
   // on failure (a password in a connection string never shows in it).
   static ResultCode Open(Engine& engine, const std::string& directory,
                          std::unique_ptr<Database>* out, std::string* detail = nullptr);
+  // Opens the database on a server that the libpq connection string `conninfo` names, as a
+  // directory whose morvalen.pg held it would (for a tool's --database CONN): the same
+  // refusals, a connection string that gives a password among them.
+  static ResultCode OpenServer(Engine& engine, const std::string& conninfo,
+                               std::unique_ptr<Database>* out, std::string* detail = nullptr);
   static ResultCode Open(Engine& engine, std::unique_ptr<Database>* out,
                          std::string* detail = nullptr) {
     return Open(engine, ".", out, detail);

@@ -26,6 +26,9 @@ std::string ShownConnection(std::string_view conninfo);
 // Whether `conninfo` gives a password of its own.
 bool HoldsPassword(std::string_view conninfo);
 
+// Whether `conninfo` (readable) gives a password.
+bool HoldsPassword(std::string_view conninfo);
+
 // Whether libpq can read `conninfo`; *problem (when given) gets its complaint, which never holds
 // a password.
 bool ReadableConnection(std::string_view conninfo, std::string* problem = nullptr);

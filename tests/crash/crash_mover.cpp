@@ -50,10 +50,10 @@ bool WriteObject(const std::string& path, const streams::Streamable& object) {
 
 // A database with `cards` cards in topic 0 ("card 0001"...), one card in topic 1 (numbered one
 // above them: a topic without cards would show "Record not found" when it loads), and the two
-// topic files.
-bool MakeTemplate(const std::string& dir, int cards) {
+// topic files. With `server`, the database is a fresh one on the server.
+bool MakeTemplate(const std::string& dir, int cards, bool server) {
   std::string detail;
-  if (tables::CreateDatabase(dir, &detail) != tables::code::kOk) {
+  if (!crash::MakeDatabase(dir, server, &detail)) {
     crash::Finding("cannot create the database: " + detail);
     return false;
   }
@@ -200,7 +200,9 @@ class MoverCrash {
   int Run() {
     std::printf("%s: %d cards, %d trials, seed %u\n", kProgram, cards_, options_.trials,
                 options_.seed);
-    if (!MakeTemplate(template_.path(), cards_)) {
+    std::printf("%s: on %s\n", kProgram,
+                options_.server ? "a PostgreSQL server" : "a database file");
+    if (!options_.server && !MakeTemplate(template_.path(), cards_, false)) {
       crash::Finding("the template database could not be made");
       return 1;
     }
@@ -237,7 +239,9 @@ class MoverCrash {
 
   void RunTrial(int t, const Trial& trial) {
     crash::TempDir dir;
-    if (!CopyDirectory(template_.path(), dir.path())) {
+    // A database file is copied; a server's trial gets a fresh database made alike.
+    if (options_.server ? !MakeTemplate(dir.path(), cards_, true)
+                        : !CopyDirectory(template_.path(), dir.path())) {
       crash::Finding("cannot copy the template");
       ++figures_.damaged;
       return;

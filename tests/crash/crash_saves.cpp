@@ -15,7 +15,6 @@
 // One line of figures per scenario; exit code 1 on any loss, damage or unexpected message.
 #include <fcntl.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +43,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tests/crash/crash_support.h"
 
 namespace {
 
@@ -55,6 +55,8 @@ constexpr ArticleNo kBigArticle = 1;
 constexpr int kCardsPerImport = 2000;
 
 std::mt19937 random_engine;
+// --server: the databases on the PostgreSQL server of VANTARO_TEST_PG (crash_support.h).
+bool on_server = false;
 
 // What a scenario counts (kills: those that ended a child before its save returned); any lost or
 // damaged item, unexpected message or failed check is a fault.
@@ -200,9 +202,20 @@ struct Station {
   std::unique_ptr<tables::Engine> engine;
   std::unique_ptr<tables::Database> database;
 
+  // A killed station's hold on the database lasts until its server notices (within a second);
+  // a database file's, not at all. Meanwhile the open is tried again.
   bool Open(const std::string& dir, std::string* detail) {
-    return tables::Engine::Open(common::EngineSettings{}, &engine, detail) == tables::code::kOk &&
-           tables::Database::Open(*engine, dir, &database, detail) == tables::code::kOk;
+    if (tables::Engine::Open(common::EngineSettings{}, &engine, detail) != tables::code::kOk) {
+      return false;
+    }
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    tables::ResultCode rc;
+    while ((rc = tables::Database::Open(*engine, dir, &database, detail)) ==
+               tables::code::kDatabaseInUse &&
+           Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return rc == tables::code::kOk;
   }
   std::unique_ptr<tables::Cursor> Cursor(const std::string& table) {
     std::unique_ptr<tables::Cursor> cursor;
@@ -265,20 +278,8 @@ void Verify(const std::string& dir, std::vector<Store>* stores, Figures* figures
       figures->Fault("the database does not open: " + detail);
       return;
     }
-    sqlite3* db = nullptr;
-    std::string integrity;
-    if (sqlite3_open_v2((dir + "/morvalen.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_exec(
-          db, "PRAGMA integrity_check",
-          [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += values[0] != nullptr ? values[0] : "NULL";
-            return 0;
-          },
-          &integrity, nullptr);
-    }
-    sqlite3_close(db);
-    if (integrity != "ok") figures->Fault("pragma integrity_check: " + integrity);
+    const std::string integrity = crash::IntegrityCheck(dir);
+    if (integrity != "ok") figures->Fault("the integrity check: " + integrity);
 
     for (Store& store : *stores) {
       std::unique_ptr<tables::Cursor> index = station.Cursor(store.index);
@@ -426,9 +427,14 @@ bool Passed(const Figures& figures, ScratchDir* dir) {
   return false;
 }
 
-std::string FileSize(const std::string& path) {
+std::string FileSize(const std::string& dir, const std::string& name) {
+  if (on_server) {
+    const std::vector<std::string> size =
+        crash::Rows(dir, "SELECT size FROM engine_store_files WHERE name = '" + name + "'");
+    return size.empty() ? "?" : std::to_string(std::atoll(size[0].c_str()) / 1024) + " KB";
+  }
   std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
+  const auto size = std::filesystem::file_size(dir + "/" + name, error);
   return error ? "?" : std::to_string(size / 1024) + " KB";
 }
 
@@ -441,7 +447,7 @@ std::vector<Store> MakeStores(const std::string& dir) {
   stores[1].texts[2] = {Text("note", 10, 100)};
   stores[1].texts[kBigArticle] = {Text("note", 400, 250)};
   std::string detail;
-  if (tables::CreateDatabase(dir, &detail) != tables::code::kOk) {
+  if (!crash::MakeDatabase(dir, on_server, &detail)) {
     std::fprintf(stderr, "crash_saves: %s\n", detail.c_str());
     return {};
   }
@@ -479,7 +485,7 @@ bool SaveScenario(const std::string& name, int trials, std::size_t store,
   }
   Print(name, figures,
         "; a save takes " + std::to_string(length.count() / 1000) + " ms; " + stores[store].file +
-            " " + FileSize(dir.File(stores[store].file)));
+            " " + FileSize(dir.path(), stores[store].file));
   return Passed(figures, &dir);
 }
 
@@ -529,19 +535,11 @@ bool ImportScenario(int trials) {
     expected[topic] = killed ? std::nullopt : std::optional<int>(kCardsPerImport);
 
     Verify(dir.path(), &stores, &figures);
-    sqlite3* db = nullptr;
     std::map<int, int> counts;
-    if (sqlite3_open_v2(dir.File("morvalen.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_exec(
-          db, "SELECT Topic, count(*) FROM carts GROUP BY Topic",
-          [](void* out, int, char** values, char**) {
-            (*static_cast<std::map<int, int>*>(out))[std::atoi(values[0])] = std::atoi(values[1]);
-            return 0;
-          },
-          &counts, nullptr);
+    for (const std::string& row :
+         crash::Rows(dir.path(), "SELECT Topic, count(*) FROM carts GROUP BY Topic")) {
+      counts[std::atoi(row.c_str())] = std::atoi(row.c_str() + row.find('|') + 1);
     }
-    sqlite3_close(db);
     for (auto& [t, cards] : expected) {
       const int held = counts[t];
       const bool whole = cards.has_value() ? held == *cards : held == 0 || held == kCardsPerImport;
@@ -568,6 +566,10 @@ bool ImportScenario(int trials) {
 // Saves that need more file than the limit allows: each must fail with the message and keep
 // the old text and the file as they were.
 bool DiskFullScenario(int trials) {
+  if (on_server) {
+    std::printf("save on a full disk: left out on a server, whose disk is the server's\n");
+    return true;
+  }
   ScratchDir dir;
   std::vector<Store> stores = MakeStores(dir.path());
   if (stores.empty()) return false;
@@ -636,13 +638,16 @@ int main(int argc, char** argv) {
       const long value = std::strtol(argv[++i], nullptr, 10);
       if (arg == "--trials") trials = static_cast<int>(value);
       if (arg == "--seed") seed = static_cast<std::uint32_t>(value);
+    } else if (arg == "--server") {
+      on_server = true;
     } else {
-      std::fprintf(stderr, "usage: crash_saves [--trials N] [--seed S]\n");
+      std::fprintf(stderr, "usage: crash_saves [--trials N] [--seed S] [--server]\n");
       return 2;
     }
   }
   random_engine.seed(seed);
-  std::printf("crash_saves: seed %u, %d trials per scenario\n", seed, trials);
+  std::printf("crash_saves: seed %u, %d trials per scenario, on %s\n", seed, trials,
+              on_server ? "a PostgreSQL server" : "database files");
 
   bool ok = true;
   // About the same size as before (a last line 20 bytes shorter every other time): a text that

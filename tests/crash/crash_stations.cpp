@@ -255,10 +255,19 @@ class StationsCrash {
       child.Wait();
       for (const std::string& line : child.Lines()) Heard(s, line);
     }
+    // The checks open the database as vantdb does, for themselves.
+    probe_carts_.reset();
+    probe_texts_.reset();
+    prober_.database.reset();
     Verify();
     int operations = 0;
     for (const Ledger& l : ledgers_) operations += l.operations;
-    std::printf("%s: %d operations in %d station lives\n", kProgram, operations, figures_.trials);
+    std::printf(
+        "%s: %d operations in %d station lives on %s; a killed station's locks gone "
+        "within %lld ms\n",
+        kProgram, operations, figures_.trials,
+        options_.server ? "a PostgreSQL server" : "a database file",
+        static_cast<long long>(longest_lock_.count()));
     return figures_.Print(kProgram);
   }
 
@@ -267,7 +276,7 @@ class StationsCrash {
 
   bool Prepare() {
     std::string detail;
-    if (tables::CreateDatabase(dir_.path(), &detail) != tables::code::kOk) {
+    if (!crash::MakeDatabase(dir_.path(), options_.server, &detail)) {
       crash::Finding("cannot create the database: " + detail);
       return false;
     }
@@ -291,7 +300,29 @@ class StationsCrash {
         ledgers_[s].cards[title] = side == 0 ? 'A' : 'B';
       }
     }
-    return true;
+    if (prober_.Open(crash::NetworkSettings(dir_.path(), "prober"), dir_.path()) !=
+        tables::code::kOk) {
+      crash::Finding("cannot open the prober: " + prober_.detail);
+      return false;
+    }
+    probe_carts_ = prober_.Cursor("carts");
+    probe_texts_ = prober_.Cursor("texts");
+    return probe_carts_ != nullptr && probe_texts_ != nullptr;
+  }
+
+  // Whether killed station `s` still holds a table lock: table lock kind 2 on "carts" and
+  // "texts" is asked for, and a refusal that names it says so. ("infto" is left alone: a
+  // reference refused by the probe's lock would be a failure the program shows nobody.)
+  bool HoldsLocks(int s) {
+    const std::string name = "station" + std::to_string(s);
+    for (tables::Cursor* cursor : {probe_carts_.get(), probe_texts_.get()}) {
+      if (cursor->LockTable(2) == tables::code::kOk) {
+        (void)cursor->UnlockTable(2);
+      } else if (cursor->lock_holder() == name) {
+        return true;
+      }
+    }
+    return false;
   }
 
   void Start(int s) {
@@ -387,6 +418,20 @@ class StationsCrash {
     Drain(s);
     child.Kill();
     child.Wait();
+    // Its locks end with it: another station may take them within a second.
+    const auto killed = std::chrono::steady_clock::now();
+    bool holds = HoldsLocks(s);
+    while (holds && std::chrono::steady_clock::now() - killed < 1s) {
+      crash::Sleep(2ms);
+      holds = HoldsLocks(s);
+    }
+    const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - killed);
+    longest_lock_ = std::max(longest_lock_, lasted);
+    if (holds) {
+      crash::Finding("station " + std::to_string(s) + "'s locks outlived it by more than 1 s");
+      ++figures_.damaged;
+    }
     Drain(s);  // what it said before it died
     ++figures_.kills;
     Ledger& l = ledgers_[s];
@@ -522,6 +567,10 @@ class StationsCrash {
   crash::Figures figures_;
   Ledger ledgers_[kStations];
   std::unique_ptr<Child> children_[kStations];
+  // A station of the parent's that asks for the locks of a killed one.
+  crash::Station prober_;
+  std::unique_ptr<tables::Cursor> probe_carts_, probe_texts_;
+  std::chrono::milliseconds longest_lock_{0};
 };
 
 }  // namespace

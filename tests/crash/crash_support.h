@@ -7,6 +7,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -30,12 +32,15 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tables/server_setting.h"
 #include "tests/tables/station_settings.h"
 
 namespace crash {
 
 struct Options {
   bool short_run = false;
+  bool server =
+      false;  // --server: the trials' databases on the PostgreSQL server of VANTARO_TEST_PG
   int seconds = 0;
   int trials = 0;
   unsigned seed = 0;
@@ -53,6 +58,8 @@ inline Options ParseOptions(int argc, char** argv, int full_seconds, int full_tr
     const bool has_value = i + 1 < argc;
     if (arg == "--short") {
       o.short_run = true;
+    } else if (arg == "--server") {
+      o.server = true;
     } else if (arg == "--seconds" && has_value) {
       seconds = std::atoi(argv[++i]);
     } else if (arg == "--trials" && has_value) {
@@ -60,7 +67,8 @@ inline Options ParseOptions(int argc, char** argv, int full_seconds, int full_tr
     } else if (arg == "--seed" && has_value) {
       o.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: %s [--short] [--seconds N] [--trials N] [--seed N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--short] [--server] [--seconds N] [--trials N] [--seed N]\n",
+                   argv[0]);
       std::exit(2);
     }
   }
@@ -267,9 +275,93 @@ struct Station {
   }
 };
 
-// SQLite's integrity check of the database in `dir`, opened read-write as the next station
-// would (so a hot journal is rolled back first): "ok" or what it found.
+// The engine of a program's trials: database files, or (--server) databases on the PostgreSQL
+// server whose maintenance database VANTARO_TEST_PG names, each trial's a fresh one that the
+// trial directory's morvalen.pg names, so that every station and vantdb opening the directory
+// use it. The databases made are dropped when the program ends.
+class ServerDatabases {
+ public:
+  static ServerDatabases& Get() {
+    static ServerDatabases instance;
+    return instance;
+  }
+  // A fresh database with the tables, named by `dir`/morvalen.pg. False with *detail.
+  bool Make(const std::string& dir, std::string* detail) {
+    const char* server = std::getenv("VANTARO_TEST_PG");
+    if (server == nullptr || *server == '\0') {
+      *detail = "--server needs VANTARO_TEST_PG, the connection string of a server's database";
+      return false;
+    }
+    server_ = server;
+    // Only digits, letters and '_': the name stands in CREATE DATABASE as it is.
+    const std::string name =
+        "vantaro_crash_" + std::to_string(getpid()) + "_" + std::to_string(names_.size());
+    if (!Run("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0", detail)) {
+      return false;
+    }
+    names_.push_back(name);
+    const std::string conninfo = server_ + " dbname=" + name;
+    if (tables::CreateServerDatabase(conninfo, detail) != tables::code::kOk) return false;
+    std::ofstream(dir + "/" + std::string(tables::Database::kServerSettingFile))
+        << conninfo << "\n";
+    return true;
+  }
+  ~ServerDatabases() {
+    if (getpid() != owner_) return;  // a forked child leaves them to the parent
+    std::string ignored;
+    for (const std::string& name : names_)
+      Run("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)", &ignored);
+  }
+
+ private:
+  ServerDatabases() : owner_(getpid()) {}
+  bool Run(const std::string& sql, std::string* detail) const {
+    PGconn* conn = PQconnectdb(server_.c_str());
+    bool ok = PQstatus(conn) == CONNECTION_OK;
+    if (ok) {
+      PGresult* r = PQexec(conn, sql.c_str());
+      ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+      if (!ok) *detail = sql + ": " + PQresultErrorMessage(r);
+      PQclear(r);
+    } else {
+      *detail = std::string("cannot reach the server: ") + PQerrorMessage(conn);
+    }
+    PQfinish(conn);
+    return ok;
+  }
+
+  pid_t owner_;
+  std::string server_;
+  std::vector<std::string> names_;
+};
+
+// Makes the database of a trial in `dir`: a file, or with `server` a fresh database on the
+// server. False with *detail.
+inline bool MakeDatabase(const std::string& dir, bool server, std::string* detail) {
+  if (server) return ServerDatabases::Get().Make(dir, detail);
+  return tables::CreateDatabase(dir, detail) == tables::code::kOk;
+}
+
+// The connection string in `dir`/morvalen.pg; empty for a database file.
+inline std::string ServerOf(const std::string& dir) {
+  std::string conninfo;
+  std::string detail;
+  (void)tables::FindServerSetting(dir, &conninfo, &detail);
+  return conninfo;
+}
+
+// The integrity check of the database in `dir`: "ok" or what it found. A file gets SQLite's,
+// opened read-write as the next station would (so a hot journal is rolled back first); a
+// database on a server vantdb check's: every table, its columns, its bookkeeping and the store.
 inline std::string IntegrityCheck(const std::string& dir) {
+  if (const std::string conninfo = ServerOf(dir); !conninfo.empty()) {
+    tables::SchemaReport report;
+    (void)tables::CheckServerDatabase(conninfo, &report);
+    std::string result;
+    for (const std::string& problem : report.problems)
+      result += (result.empty() ? "" : "; ") + problem;
+    return result.empty() ? "ok" : result;
+  }
   sqlite3* db = nullptr;
   std::string result;
   if (sqlite3_open_v2((dir + "/morvalen.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
@@ -293,9 +385,29 @@ inline std::string IntegrityCheck(const std::string& dir) {
   return result;
 }
 
-// The rows of a query on the database in `dir`, columns joined by '|', one string per row.
+// The rows of a query on the database in `dir`, columns joined by '|' (NULL as "NULL"), one
+// string per row. Write SQL both engines take (names of columns as they are; no "offset").
 inline std::vector<std::string> Rows(const std::string& dir, const std::string& sql) {
   std::vector<std::string> rows;
+  if (const std::string conninfo = ServerOf(dir); !conninfo.empty()) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) == CONNECTION_OK) {
+      PGresult* r = PQexec(conn, sql.c_str());
+      if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i) {
+          std::string row;
+          for (int c = 0; c < PQnfields(r); ++c) {
+            if (c > 0) row += '|';
+            row += PQgetisnull(r, i, c) ? "NULL" : PQgetvalue(r, i, c);
+          }
+          rows.push_back(row);
+        }
+      }
+      PQclear(r);
+    }
+    PQfinish(conn);
+    return rows;
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2((dir + "/morvalen.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
       SQLITE_OK) {

@@ -85,28 +85,61 @@ class ArticleTextIndexTest : public testing::StoreDatabaseTest {
   std::unique_ptr<ArticleTextIndex> index_;
 };
 
-TEST_F(ArticleTextIndexTest, FindsTheCardsOfArticlesHoldingAWordBeginningWithEachWordGiven) {
-  Save({"Таблица карточек и {ссылки|Кошка}", "вторая строка: printing-press"}, 1);
-  Save({"ТАБЛИЦЫ тем", "Кошка"}, 2);
-  Save({"нет ничего общего"}, 3);
-  Sql("INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, 1, 'a'), (2, 1, 'b'), (1, 2, 'c'),"
-      " (2, -2, 'withdrawn'), (3, 3, 'd'), (4, 9, 'no text');");
-  struct Case {
-    std::string words;
-    std::vector<CardKey> cards;
-  };
-  const Case cases[] = {
-      {"таблиц", {{1, 1}, {1, 2}, {2, 1}}},  // a word's beginning, in any case
-      {"ТАБЛИЦ тем", {{1, 2}}},              // every word
-      {"ссылк", {{1, 1}, {2, 1}}},           // the visible text of a link
-      {"кошка", {{1, 2}}},                   // not its target
-      {"PRESS", {{1, 1}, {2, 1}}},           // words split at a hyphen
-      {"рrint", {{1, 1}, {2, 1}}},           // Cyrillic р for the Latin p
-      {"аблица", {}},                        // a word's inside
-      {"общего таблица", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Find(c.words), c.cards) << c.words;
+struct WordCase {
+  std::string words;
+  std::vector<CardKey> cards;
+};
+
+class ArticleWordsTest : public ArticleTextIndexTest {
+ protected:
+  // Three texts and their cards, and what searches for words find in them.
+  std::vector<WordCase> SaveTextsAndCards() {
+    Save({"Таблица карточек и {ссылки|Кошка}", "вторая строка: printing-press"}, 1);
+    Save({"ТАБЛИЦЫ тем", "Кошка"}, 2);
+    Save({"нет ничего общего"}, 3);
+    Sql("INSERT INTO carts (Topic, ArticleNo, Title) VALUES (1, 1, 'a'), (2, 1, 'b'), (1, 2, 'c'),"
+        " (2, -2, 'withdrawn'), (3, 3, 'd'), (4, 9, 'no text');");
+    return {
+        {"таблиц", {{1, 1}, {1, 2}, {2, 1}}},  // a word's beginning, in any case
+        {"ТАБЛИЦ тем", {{1, 2}}},              // every word
+        {"ссылк", {{1, 1}, {2, 1}}},           // the visible text of a link
+        {"кошка", {{1, 2}}},                   // not its target
+        {"PRESS", {{1, 1}, {2, 1}}},           // words split at a hyphen
+        {"рrint", {{1, 1}, {2, 1}}},           // Cyrillic р for the Latin p
+        {"аблица", {}},                        // a word's inside
+        {"общего таблица", {}},
+    };
+  }
+};
+
+TEST_F(ArticleWordsTest, FindsTheCardsOfArticlesHoldingAWordBeginningWithEachWordGiven) {
+  for (const WordCase& c : SaveTextsAndCards()) EXPECT_EQ(Find(c.words), c.cards) << c.words;
   EXPECT_TRUE(Check().problems.empty());
+}
+
+// What a database without a word index does: the same cards, from reading every text.
+TEST_F(ArticleWordsTest, ReadingEveryTextFindsTheSameCardsAsTheIndex) {
+  std::vector<WordCase> cases = SaveTextsAndCards();
+  // A damaged text has no words either way.
+  Sql("INSERT INTO texts VALUES (4, 0, 3, 3, 'damaged');"
+      "INSERT INTO carts (Topic, ArticleNo, Title) VALUES (5, 4, 'e');");
+  cases.push_back({"таблица", {{1, 1}, {2, 1}}});
+  const auto cards = [](const CardList& list) {
+    std::vector<std::pair<std::string, std::int32_t>> titles;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      titles.emplace_back(list.At(i).Title(), list.At(i).ArticleNo());
+    return titles;
+  };
+  for (const WordCase& c : cases) {
+    const std::vector<std::string> words = SearchWords(streams::Utf8ToCp866(c.words));
+    ASSERT_EQ(index_->Update(), code::kOk);
+    const auto indexed = SearchCardsByWords(*carts_, *index_, words, NoProgress(), reporter_);
+    const auto read = SearchCardsInTexts(*carts_, *texts_, file_, ShowSimpleLinks, words,
+                                         NoProgress(), reporter_);
+    EXPECT_EQ(cards(*read), cards(*indexed)) << c.words;
+    EXPECT_EQ(read->size(), c.cards.size()) << c.words;
+  }
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(ArticleTextIndexTest, EveryWriteOfATextRowIsTakenInByTheNextUpdate) {

@@ -12,6 +12,7 @@
 #include "model/lines_collection.h"
 #include "platform/streams/cp866.h"
 #include "platform/streams/string_collection.h"
+#include "tests/model/memory_stored_file.h"
 #include "tests/model/store_database.h"
 
 namespace model {
@@ -47,15 +48,16 @@ class TextStoreTest : public testing::StoreDatabaseTest {
  protected:
   void SetUp() override {
     StoreDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     texts_ = station_.OpenCursor("texts");
     file_ = dir_.File("texts.res");
   }
 
   // Offset, Size and Room of an article's row, "" when there is none.
   std::string RowOf(ArticleNo article) {
-    return SqlValue("SELECT Offset || ',' || Size || ',' || Room FROM texts WHERE ArticleNo = " +
-                    std::to_string(article));
+    return SqlValue(
+        "SELECT \"offset\" || ',' || Size || ',' || Room FROM texts WHERE ArticleNo = " +
+        std::to_string(article));
   }
   void IndexRow(ArticleNo article, std::int64_t offset, std::int64_t size, std::int64_t room) {
     Sql("INSERT INTO texts VALUES (" + std::to_string(article) + ", " + std::to_string(offset) +
@@ -71,17 +73,35 @@ class TextStoreTest : public testing::StoreDatabaseTest {
     return LoadText(article, texts_.get(), file_, reporter_);
   }
 
+  // Every row's ArticleNo, Offset and Size, read through the index.
+  std::string AllRows() {
+    std::vector<StoredRow> rows;
+    EXPECT_EQ(ReadStoredRows(*texts_, &rows), tables::code::kOk);
+    std::string all;
+    for (const StoredRow& row : rows) {
+      all += std::to_string(row.article) + ":" + std::to_string(row.offset) + "," +
+             std::to_string(row.size) + " ";
+    }
+    return all;
+  }
+
   // A store on the fixture's index and file.
   std::unique_ptr<TextStore> Store() {
-    EXPECT_TRUE(StoreFile::CreateIfMissing(file_).ok());
     std::unique_ptr<StoreFile> file;
-    EXPECT_TRUE(StoreFile::Open(file_, StoreFile::Mode::kReadWrite, &file).ok());
+    EXPECT_TRUE(StoreFile::Open(*texts_, file_, StoreFile::Mode::kReadWrite,
+                                StoreFile::Missing::kCreate, &file)
+                    .ok());
     return std::make_unique<TextStore>(*texts_, std::move(file), reporter_);
   }
 
   std::unique_ptr<tables::Cursor> texts_;
   std::string file_;
 };
+
+// The tests that hold on either engine: a database file with texts.res beside it, and a database
+// on a server that keeps texts.res itself.
+class StoreOnEachEngine : public testing::OnEachEngine<TextStoreTest> {};
+VANTARO_ON_EACH_ENGINE(StoreOnEachEngine);
 
 TEST_F(TextStoreTest, SizeOfIsTheLengthOfTheStreamRecord) {
   struct Case {
@@ -100,33 +120,33 @@ TEST_F(TextStoreTest, SizeOfIsTheLengthOfTheStreamRecord) {
   EXPECT_FALSE(std::filesystem::exists("sizefile.txt"));
 }
 
-TEST_F(TextStoreTest, ANewArticleGoesToTheEndWithSixtyFourSpacesAndRoomSizePlusSixtyFour) {
+TEST_P(StoreOnEachEngine, ANewArticleGoesToTheEndWithSixtyFourSpacesAndRoomSizePlusSixtyFour) {
   Save({"ab", std::string("Я"_cp)}, 5, "Статья"_cp);
   const std::string first = LinesRecord({"ab", std::string("Я"_cp)});
   ASSERT_EQ(first.size(), 13u);
-  EXPECT_EQ(ReadFileBytes(file_), first + Spare());
+  EXPECT_EQ(StoreBytes("texts.res"), first + Spare());
   EXPECT_EQ(RowOf(5), "0,13,77");
   EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 5"), "Статья");
 
   Save({"x"}, 2);
   const std::string second = LinesRecord({"x"});
-  EXPECT_EQ(ReadFileBytes(file_), first + Spare() + second + Spare());
+  EXPECT_EQ(StoreBytes("texts.res"), first + Spare() + second + Spare());
   EXPECT_EQ(RowOf(2), "77,10,74");
   EXPECT_EQ(Load(5), (Lines{"ab", std::string("Я"_cp)}));
   EXPECT_EQ(Load(2), (Lines{"x"}));
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(TextStoreTest, ATextThatFitsItsSpareRoomGoesThereAndTheOldRecordStaysUntilTheRowMoves) {
+TEST_P(StoreOnEachEngine, ATextThatFitsItsSpareRoomGoesThereAndTheOldRecordStaysUntilTheRowMoves) {
   Save({"one"}, 1, "first title");  // 12 bytes at 0, room 76
   Save({"two"}, 2);
-  const std::string before = ReadFileBytes(file_);
+  const std::string before = StoreBytes("texts.res");
   const std::string grown = LinesRecord({"one", std::string(40, 'g')});
   ASSERT_EQ(grown.size(), 53u);
   Save({"one", std::string(40, 'g')}, 1, "another title");
   EXPECT_EQ(RowOf(1), "12,53,64") << "the spare bytes after the old record, up to the next block";
   EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "another title");
-  const std::string after = ReadFileBytes(file_);
+  const std::string after = StoreBytes("texts.res");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 12), before.substr(0, 12)) << "the old record is never written over";
   EXPECT_EQ(after.substr(12, 64), grown + std::string(11, kSpareByte));
@@ -135,13 +155,13 @@ TEST_F(TextStoreTest, ATextThatFitsItsSpareRoomGoesThereAndTheOldRecordStaysUnti
   EXPECT_EQ(Load(2), (Lines{"two"}));
 }
 
-TEST_F(TextStoreTest, ATextLargerThanAnyFreeRoomGoesAfterTheLastBlockAndTheOldBytesStay) {
+TEST_P(StoreOnEachEngine, ATextLargerThanAnyFreeRoomGoesAfterTheLastBlockAndTheOldBytesStay) {
   Save({"one"}, 1);
   Save({"two"}, 2);
-  const std::string before = ReadFileBytes(file_);
+  const std::string before = StoreBytes("texts.res");
   const Lines big = {std::string(100, 'b')};
   Save(big, 1, "moved");
-  EXPECT_EQ(ReadFileBytes(file_), before + LinesRecord(big) + Spare());
+  EXPECT_EQ(StoreBytes("texts.res"), before + LinesRecord(big) + Spare());
   EXPECT_EQ(RowOf(1), std::to_string(before.size()) + ",109,173");
   EXPECT_EQ(SqlValue("SELECT Title FROM texts WHERE ArticleNo = 1"), "moved");
   EXPECT_EQ(Load(1), big);
@@ -155,7 +175,7 @@ TEST_F(TextStoreTest, ATextLargerThanAnyFreeRoomGoesAfterTheLastBlockAndTheOldBy
 
 // Free room is every byte that no row's block covers; a text takes the smallest piece that
 // holds it, else goes after the last block.
-TEST_F(TextStoreTest, ATextTakesTheSmallestFreeRoomThatHoldsItAndNothingARowCovers) {
+TEST_P(StoreOnEachEngine, ATextTakesTheSmallestFreeRoomThatHoldsItAndNothingARowCovers) {
   const std::string ten = LinesRecord({"a"});  // a record of 10 bytes
   ASSERT_EQ(ten.size(), 10u);
   struct Case {
@@ -182,16 +202,16 @@ TEST_F(TextStoreTest, ATextTakesTheSmallestFreeRoomThatHoldsItAndNothingARowCove
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sql(std::string(
-            "DELETE FROM texts; INSERT INTO texts (ArticleNo, Offset, Size, Room) VALUES ") +
+            "DELETE FROM texts; INSERT INTO texts (ArticleNo, \"offset\", Size, Room) VALUES ") +
         c.rows);
     std::string bytes(c.file_size, '\x7F');
-    WriteFileBytes(file_, bytes);
+    PutStoreBytes("texts.res", bytes);
     const Lines lines = {std::string(c.new_size - 9, 'n')};
     Save(lines, 9);
     EXPECT_EQ(RowOf(9), c.row);
     EXPECT_EQ(Load(9), lines);
     // Not a byte that a row covers was written.
-    const std::string after = ReadFileBytes(file_);
+    const std::string after = StoreBytes("texts.res");
     const std::int64_t at = std::stoll(RowOf(9));
     for (std::size_t i = 0; i < std::min(bytes.size(), after.size()); ++i) {
       if (static_cast<std::int64_t>(i) >= at && static_cast<std::int64_t>(i) < at + c.new_size + 64)
@@ -201,7 +221,7 @@ TEST_F(TextStoreTest, ATextTakesTheSmallestFreeRoomThatHoldsItAndNothingARowCove
   }
 }
 
-TEST_F(TextStoreTest, DeleteDropsTheRowAndItsBlockBecomesFreeRoom) {
+TEST_P(StoreOnEachEngine, DeleteDropsTheRowAndItsBlockBecomesFreeRoom) {
   std::unique_ptr<TextStore> store = Store();
   ASSERT_TRUE(store->Save(*Collection({"a"}), 1, "t").ok());                    // 0, room 74
   ASSERT_TRUE(store->Save(*Collection({std::string(100, 'b')}), 2, "t").ok());  // 74, room 173
@@ -216,22 +236,22 @@ TEST_F(TextStoreTest, DeleteDropsTheRowAndItsBlockBecomesFreeRoom) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(TextStoreTest, RowsWhoseRecordsShareBytesAreNamedAndSavingEitherChangesNothing) {
+TEST_P(StoreOnEachEngine, RowsWhoseRecordsShareBytesAreNamedAndSavingEitherChangesNothing) {
   Save({"sixteen"}, 16);
   Save({"seventeen"}, 17);
   Save({"eighteen"}, 18);
   // Another program points row 17 into the record of article 16.
-  Sql("UPDATE texts SET Offset = (SELECT Offset + 2 FROM texts WHERE ArticleNo = 16) "
+  Sql("UPDATE texts SET \"offset\" = (SELECT \"offset\" + 2 FROM texts WHERE ArticleNo = 16) "
       "WHERE ArticleNo = 17");
-  const std::string before = ReadFileBytes(file_);
-  const std::string rows = SqlValue("SELECT group_concat(Offset || ',' || Size, ' ') FROM texts");
+  const std::string before = StoreBytes("texts.res");
+  const std::string rows = AllRows();
   for (const auto& [article, other] : {std::pair{16, 17}, std::pair{17, 16}}) {
     SCOPED_TRACE(article);
     boxes_.clear();
     EXPECT_FALSE(SaveText(*Collection({"new"}), article, texts_.get(), file_, "t", reporter_).ok());
     EXPECT_EQ(boxes_.notices, std::vector<std::string>{SharedBytesMessage(article, other)});
-    EXPECT_EQ(ReadFileBytes(file_), before);
-    EXPECT_EQ(SqlValue("SELECT group_concat(Offset || ',' || Size, ' ') FROM texts"), rows);
+    EXPECT_EQ(StoreBytes("texts.res"), before);
+    EXPECT_EQ(AllRows(), rows);
   }
   Save({"new"}, 18);  // a row that shares nothing is saved as ever
   EXPECT_EQ(Load(16), Lines{"sixteen"});
@@ -266,17 +286,17 @@ TEST(FindOverlapsTest, NamesEveryPairOfRowsThatShareBytes) {
   }
 }
 
-TEST_F(TextStoreTest, AnArticleWithoutARowLoadsAsOneSpaceAndAMissingStoreFileIsCreatedEmpty) {
-  ASSERT_FALSE(std::filesystem::exists(file_));
+TEST_P(StoreOnEachEngine, AnArticleWithoutARowLoadsAsOneSpaceAndAMissingStoreFileIsCreatedEmpty) {
+  ASSERT_FALSE(StoreExists("texts.res"));
   EXPECT_EQ(Load(9), Lines{" "});
-  EXPECT_TRUE(std::filesystem::exists(file_));
-  EXPECT_EQ(ReadFileBytes(file_), "");
+  EXPECT_TRUE(StoreExists("texts.res"));
+  EXPECT_EQ(StoreBytes("texts.res"), "");
   Save({}, 9);
   EXPECT_EQ(Load(9), Lines{" "}) << "a stored text without lines gets one blank line";
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(TextStoreTest, BothCollectionKindsLoadAsLinesInTheirStoredOrder) {
+TEST_P(StoreOnEachEngine, BothCollectionKindsLoadAsLinesInTheirStoredOrder) {
   // A classic string collection, and one written in file order by an import ("b" before "a").
   const std::string classic = ReadFileBytes(VANTARO_TEST_DATA "/streams/string-collection.obj");
   ASSERT_EQ(classic.size(), 13u);
@@ -288,7 +308,7 @@ TEST_F(TextStoreTest, BothCollectionKindsLoadAsLinesInTheirStoredOrder) {
                                "\x02"
                                "zz" +
                                std::string(1, '\0');
-  WriteFileBytes(file_, classic + Spare() + imported + Spare());
+  PutStoreBytes("texts.res", classic + Spare() + imported + Spare());
   IndexRow(1, 0, 13, 77);
   IndexRow(2, 77, static_cast<std::int64_t>(imported.size()), imported.size() + 64);
   EXPECT_EQ(Load(1), (Lines{"a", "b"}));
@@ -296,7 +316,7 @@ TEST_F(TextStoreTest, BothCollectionKindsLoadAsLinesInTheirStoredOrder) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOverwritten) {
+TEST_P(StoreOnEachEngine, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOverwritten) {
   const std::string good = LinesRecord({"good"});  // 13 bytes
   const std::string file_bytes = good + Spare();   // 77 bytes
   struct Case {
@@ -325,7 +345,7 @@ TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOv
     SCOPED_TRACE(c.what);
     boxes_.clear();
     Sql("DELETE FROM texts");
-    WriteFileBytes(file_, c.bytes);
+    PutStoreBytes("texts.res", c.bytes);
     IndexRow(1, c.offset, c.size, c.room);
     EXPECT_EQ(Load(1), Lines{" "});
     EXPECT_EQ(boxes_.notices, std::vector<std::string>{DamagedTextMessage(1)});
@@ -333,7 +353,7 @@ TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOv
     // Saving puts the text at the end; whatever the row pointed at in the file stays as it was.
     // A row that points at no byte of the file leaves all of them free room.
     Save({"new"}, 1);
-    const std::string after = ReadFileBytes(file_);
+    const std::string after = StoreBytes("texts.res");
     const std::string stored = LinesRecord({"new"}) + Spare();
     if (c.offset < 0 || c.offset >= static_cast<std::int64_t>(c.bytes.size())) {
       EXPECT_EQ(after, stored + c.bytes.substr(std::min(stored.size(), c.bytes.size())));
@@ -344,13 +364,13 @@ TEST_F(TextStoreTest, ADamagedRowOrRecordLoadsAsOneSpaceWithAMessageAndIsNeverOv
   }
 }
 
-TEST_F(TextStoreTest, AStoreFileCutShortAnywhereGivesEachArticleItsTextOrTheDamagedMessage) {
+TEST_P(StoreOnEachEngine, AStoreFileCutShortAnywhereGivesEachArticleItsTextOrTheDamagedMessage) {
   const Lines texts[] = {
       {"first", std::string("Вторая строка"_cp)}, {std::string(100, 'x')}, {"", "z"}};
   for (int i = 0; i < 3; ++i) Save(texts[i], i + 1);
-  const std::string whole = ReadFileBytes(file_);
+  const std::string whole = StoreBytes("texts.res");
   for (std::size_t length = 0; length < whole.size(); ++length) {
-    WriteFileBytes(file_, whole.substr(0, length));
+    PutStoreBytes("texts.res", whole.substr(0, length));
     for (int i = 0; i < 3; ++i) {
       boxes_.clear();
       const std::optional<Lines> loaded = Load(i + 1);
@@ -445,7 +465,7 @@ TEST_F(TextStoreTest, TheStoreFileIsFoundUnderAnotherLetterCase) {
   EXPECT_EQ(Load(2), Lines{"two"});
 }
 
-TEST_F(TextStoreTest, LinesTooLongToStoreAreRefusedAndNothingIsWritten) {
+TEST_P(StoreOnEachEngine, LinesTooLongToStoreAreRefusedAndNothingIsWritten) {
   const streams::Status status =
       SaveText(Lines{"fine", std::string(256, 'x')}, 1, texts_.get(), file_, "t", reporter_);
   EXPECT_FALSE(status.ok());
@@ -456,7 +476,7 @@ TEST_F(TextStoreTest, LinesTooLongToStoreAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(Load(1), (Lines{"fine", std::string(255, 'x')}));
 }
 
-TEST_F(TextStoreTest, PrivateAdditionsUseTheirOwnIndexAndStoreFile) {
+TEST_P(StoreOnEachEngine, PrivateAdditionsUseTheirOwnIndexAndStoreFile) {
   std::unique_ptr<tables::Cursor> privtexts = station_.OpenCursor("privtexts");
   const std::string private_file = dir_.File("private.res");
   ASSERT_TRUE(
@@ -475,11 +495,65 @@ TEST_F(TextStoreTest, WithoutItsIndexTableAPrivateAdditionIsOneBlankLineAndCanno
   EXPECT_FALSE(std::filesystem::exists(private_file));
 }
 
+// A store file that the database keeps: "privtexts" indexes one in memory while "texts" indexes
+// the directory's file, and the same saves must leave the same bytes and rows in both.
+TEST_F(TextStoreTest, AStoreFileTheDatabaseKeepsGetsTheSameBytesAndRowsAsAFile) {
+  std::unique_ptr<tables::Cursor> privtexts = station_.OpenCursor("privtexts");
+  auto memory = std::make_shared<testing::MemoryBytes>();
+  const auto in_memory = [&] {
+    return std::make_unique<TextStore>(
+        *privtexts,
+        StoreFile::Over(std::make_unique<testing::MemoryStoredFile>("private.res", memory),
+                        StoreFile::Mode::kReadWrite),
+        reporter_);
+  };
+  const std::pair<ArticleNo, Lines> saves[] = {
+      {1, {"first"}}, {2, {"second", "text"}}, {1, {std::string(100, 'g')}}, {3, {"x"}}};
+  for (const auto& [article, lines] : saves) {
+    Save(lines, article);
+    ASSERT_TRUE(in_memory()->Save(*Collection(lines), article, "title").ok());
+  }
+  EXPECT_EQ(memory->bytes, ReadFileBytes(file_));
+  EXPECT_EQ(SqlValue("SELECT group_concat(ArticleNo || ':' || Offset || ',' || Size || ',' || Room)"
+                     " FROM privtexts"),
+            SqlValue("SELECT group_concat(ArticleNo || ':' || Offset || ',' || Size || ',' || Room)"
+                     " FROM texts"));
+  EXPECT_GE(memory->syncs, 4) << "each record is made durable before its row moves";
+  TextStore::Loaded loaded = in_memory()->Load(1);
+  ASSERT_EQ(loaded.outcome, TextStore::LoadOutcome::kLoaded);
+  EXPECT_EQ(LinesOf(*loaded.object), Lines{std::string(100, 'g')});
+  EXPECT_TRUE(boxes_.empty());
+
+  // A write the database refuses leaves the row and the bytes as they were.
+  const std::string before = memory->bytes;
+  const std::string rows = SqlValue("SELECT group_concat(Offset || ',' || Size) FROM privtexts");
+  memory->writes_left = 0;
+  EXPECT_FALSE(in_memory()->Save(*Collection({std::string(200, 'n')}), 2, "title").ok());
+  EXPECT_FALSE(in_memory()->Save(*Collection({"new"}), 4, "title").ok());
+  EXPECT_EQ(boxes_.notices, std::vector<std::string>(2, std::string(messages::kNotSaved)));
+  EXPECT_EQ(memory->bytes, before);
+  EXPECT_EQ(SqlValue("SELECT group_concat(Offset || ',' || Size) FROM privtexts"), rows);
+
+  // Opened for reading, it takes no write, and a row past its end is a damaged text.
+  memory->writes_left = -1;
+  boxes_.clear();
+  TextStore reading(*privtexts,
+                    StoreFile::Over(std::make_unique<testing::MemoryStoredFile>("p", memory),
+                                    StoreFile::Mode::kRead),
+                    reporter_);
+  EXPECT_FALSE(reading.Save(*Collection({"no"}), 5, "title").ok());
+  EXPECT_EQ(memory->bytes, before);
+  Sql("UPDATE privtexts SET Offset = " + std::to_string(before.size() - 4) +
+      " WHERE ArticleNo = 3");
+  EXPECT_EQ(reading.Load(3).outcome, TextStore::LoadOutcome::kDamaged);
+  EXPECT_EQ(boxes_.notices.back(), DamagedTextMessage(3));
+}
+
 class TextStoreNetworkTest : public TextStoreTest {
  protected:
   void SetUp() override {
     testing::StoreDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(OpenNetworkStations());
     anna_texts_ = anna_.OpenCursor("texts");
     texts_ = boris_.OpenCursor("texts");
@@ -487,8 +561,10 @@ class TextStoreNetworkTest : public TextStoreTest {
   }
   std::unique_ptr<tables::Cursor> anna_texts_;
 };
+class StationsOnEachEngine : public testing::OnEachEngine<TextStoreNetworkTest> {};
+VANTARO_ON_EACH_ENGINE(StationsOnEachEngine);
 
-TEST_F(TextStoreNetworkTest, ARowLockedByAnotherUserIsRefusedAndNamesThatUser) {
+TEST_P(StationsOnEachEngine, ARowLockedByAnotherUserIsRefusedAndNamesThatUser) {
   Save({"text"}, 1);
   anna_texts_->record().Clear();
   ASSERT_EQ(anna_texts_->record().PutInt32(1, 1), tables::code::kOk);
@@ -502,13 +578,13 @@ TEST_F(TextStoreNetworkTest, ARowLockedByAnotherUserIsRefusedAndNamesThatUser) {
   EXPECT_EQ(Load(1), Lines{"text"});
 }
 
-TEST_F(TextStoreNetworkTest, SavingWhileAnotherStationLocksTheIndexStoresNothing) {
+TEST_P(StationsOnEachEngine, SavingWhileAnotherStationLocksTheIndexStoresNothing) {
   Save({"text"}, 1);
-  const std::string before = ReadFileBytes(file_);
+  const std::string before = StoreBytes("texts.res");
   ASSERT_EQ(anna_texts_->LockTable(1), tables::code::kOk);
   EXPECT_FALSE(SaveText(*Collection({"other"}), 1, texts_.get(), file_, "t", reporter_).ok());
   EXPECT_EQ(boxes_.warnings, std::vector<std::string>{"\x03Locked by other user"});
-  EXPECT_EQ(ReadFileBytes(file_), before);
+  EXPECT_EQ(StoreBytes("texts.res"), before);
   ASSERT_EQ(anna_texts_->UnlockTable(1), tables::code::kOk);
   Save({"other"}, 1);
   EXPECT_EQ(LoadText(1, anna_texts_.get(), file_, reporter_), Lines{"other"});

@@ -13,7 +13,9 @@
 #include "platform/streams/cp866.h"
 #include "platform/streams/memory_stream.h"
 #include "platform/ui/key_codes.h"
+#include "tables/create_database.h"
 #include "tables/title_index.h"
+#include "tests/common/pg_test_database.h"
 #include "tests/shell/search_fixture.h"
 
 namespace shell::testing {
@@ -361,6 +363,51 @@ TEST_F(SearchTest, SearchInTextsMakesTheIndexOnceListsTheCardsAndOpensWhereTheWo
   EXPECT_EQ(openings_[1].article_no, 2);
   EXPECT_EQ(openings_[1].hit_words, openings_[0].hit_words);  // F4 keeps the words
   EXPECT_EQ(app->state().text_search_words, "fish");
+}
+
+// A database on a server keeps no search indexes: both searches read what they need and list
+// the same cards, without a word about an index.
+TEST_F(SearchTest, OnAServerBothSearchesReadTheTablesAndTextsAndFindTheSameCards) {
+  test_support::PgTestDatabase server;
+  VANTARO_REQUIRE_PG(server);
+  std::string detail;
+  ASSERT_EQ(tables::CreateServerDatabase(server.conninfo(), &detail), tables::code::kOk) << detail;
+  std::ofstream(dir_ / "morvalen.pg") << server.conninfo() << "\n";
+  auto app = Started();
+  ASSERT_TRUE(app->database()->keeps_store_files());
+  for (const CardRow& row : std::vector<CardRow>{
+           {1, 1, "Рыба"}, {2, 1, "Рыба"}, {1, 2, "Хлеб"}, {1, 3, "Молоко"}, {2, -4, "Снята"}}) {
+    ASSERT_EQ(
+        tables::testing::AddCard(app->cursor(Table::kCarts), static_cast<std::int16_t>(row.topic),
+                                 row.number, streams::Utf8ToCp866(row.title)),
+        tables::code::kOk);
+  }
+  StoreText(*app, 1, {std::string("Ловим {рыбу|fish} сетью"_cp)});
+  StoreText(*app, 2, {std::string("Пеку хлеб,"_cp), std::string("ловлю РЫБУ"_cp)});
+  StoreText(*app, 3, {"milk"});
+  StoreText(*app, 4, {std::string("рыба"_cp)});
+  bool told = true;
+  std::vector<std::string> by_words, by_title;
+  app->Then([&] {
+    screen_.PushKey(ui::kKeyShiftF3);
+    screen_.PushText("рыб");
+    screen_.PushKey(ui::kKeyEnter);
+  });
+  app->Then([&] {
+    told = Shows("Индекс текстов ещё не построен.");
+    by_words = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->Then([&] { Search("рыб"); });
+  app->Then([&] {
+    by_title = ListedTitles(*app);
+    screen_.PushKey(ui::kKeyEsc);
+  });
+  app->RunScript();
+  EXPECT_FALSE(told);
+  EXPECT_EQ(by_words, (std::vector<std::string>{"Рыба", "Хлеб"}));
+  EXPECT_EQ(by_title, std::vector<std::string>{"Рыба"});
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "texts.res")) << "the server keeps the texts";
 }
 
 TEST_F(SearchTest, F3ThroughTheTitleIndexFindsACardAnotherClientWroteMeanwhile) {

@@ -111,9 +111,18 @@ bool CheckTexts(IndexDatabase& db, std::ostream& out, std::ostream& err) {
   return Tell(report, "text index of " + db.store_file, "articles", out, err);
 }
 
+// A database on a server keeps no search indexes: there is nothing to make or check.
+bool KeepsNoIndexes(const IndexDatabase& db, std::ostream& out) {
+  if (db.database->keeps_search_indexes()) return false;
+  out << "note: " << db.database->where()
+      << " keeps no search indexes: F3 reads every card, the search in the texts every text\n";
+  return true;
+}
+
 int Check(const std::string& dir, std::ostream& out, std::ostream& err) {
   IndexDatabase db;
   if (!db.Open(dir, err)) return 1;
+  if (KeepsNoIndexes(db, out)) return 0;
   const bool titles = CheckTitles(db, out, err);
   const bool texts = CheckTexts(db, out, err);
   return titles && texts ? 0 : 1;
@@ -125,6 +134,7 @@ bool MakeSearchIndexes(const std::string& dir, Indexes which, std::ostream& out,
                        std::ostream& err) {
   IndexDatabase db;
   if (!db.Open(dir, err)) return false;
+  if (KeepsNoIndexes(db, out)) return true;
   std::unique_ptr<tables::TitleIndex> titles;
   std::int64_t cards = 0;
   if (Failed(tables::TitleIndex::Create(*db.database, model::SearchFoldTable()), "the title index",

@@ -1,5 +1,9 @@
 #include "tools/vantdb/texts_commands.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "model/article_names.h"
 #include "model/store_file.h"
 #include "model/store_repair.h"
+#include "model/table_lock.h"
 #include "model/text_store.h"
 #include "platform/os/command_line.h"
 #include "platform/os/paths.h"
@@ -25,6 +30,7 @@
 #include "tables/cursor.h"
 #include "tables/database.h"
 #include "tables/engine.h"
+#include "tools/vantdb/database_place.h"
 #include "tools/vantdb/index_commands.h"
 #include "viewer/link_markup.h"
 #include "viewer/reference_list.h"
@@ -54,30 +60,33 @@ class TextsDatabase {
     reporter_.warning = reporter_.notice;
   }
 
-  bool Open(const std::string& dir) {
-    if (!StoreFileOf(dir, &store_file_, err_)) return false;
+  bool Open(const DatabasePlace& place) {
+    const tables::NetReporter messages{reporter_.notice, reporter_.notice};
+    if (!placed_.Open(place, err_, &messages)) return false;
     std::string detail;
-    tables::ResultCode rc = tables::Engine::Open(common::EngineSettings{}, &engine_, &detail);
-    if (rc == tables::code::kOk) {
-      engine_->set_net_reporter({reporter_.notice, reporter_.notice});
-      rc = tables::Database::Open(*engine_, dir, &database_, &detail);
-    }
+    tables::ResultCode rc = tables::code::kOk;
     for (auto [name, cursor] :
          {std::pair{"texts", &texts_}, std::pair{"infto", &infto_},
           std::pair{"filename", &filename_}, std::pair{"numfile", &numfile_}}) {
-      if (rc == tables::code::kOk) rc = database_->OpenCursor(name, cursor, &detail);
+      if (rc == tables::code::kOk) rc = placed_.database->OpenCursor(name, cursor, &detail);
     }
     if (rc == tables::code::kOk) return true;
     err_ << "vantdb: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
     return false;
   }
 
-  tables::Database& database() { return *database_; }
+  tables::Database& database() { return *placed_.database; }
   tables::Cursor& texts() { return *texts_; }
   tables::Cursor& infto() { return *infto_; }
   tables::Cursor& filename() { return *filename_; }
   tables::Cursor& numfile() { return *numfile_; }
-  const std::string& store_file() const { return store_file_; }
+  // The store file of "texts", as the store opens it.
+  const std::string& store_file() const { return placed_.texts_file; }
+  // How messages name it.
+  std::string store_name() const { return placed_.StoreName(placed_.texts_file); }
+  // The same for "privtexts".
+  const std::string& private_file() const { return placed_.private_file; }
+  std::string private_name() const { return placed_.StoreName(placed_.private_file); }
   const model::Reporter& reporter() const { return reporter_; }
   // How many messages the store and the engine have given so far.
   int messages() const { return messages_; }
@@ -96,9 +105,8 @@ class TextsDatabase {
   std::ostream& err_;
   model::Reporter reporter_;
   int messages_ = 0;
-  std::string store_file_;
-  std::unique_ptr<tables::Engine> engine_;
-  std::unique_ptr<tables::Database> database_;
+  PlacedDatabase placed_;
+  // Closed before the database.
   std::unique_ptr<tables::Cursor> texts_, infto_, filename_, numfile_;
 };
 
@@ -277,13 +285,30 @@ bool EngineFailed(tables::ResultCode rc, std::string_view what, std::ostream& er
 struct PutArguments {
   std::int32_t article = 0;
   std::string file;
-  std::string dir = ".";
+  DatabasePlace place;
   std::optional<std::string> title;  // code page 866
   std::optional<std::string> name;   // code page 866
 };
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, "vantdb", problem);
+}
+
+// Where a command's database is: its directory operand (null when not given), or the server
+// that --database names. nullopt after a usage error, told on `err`.
+std::optional<DatabasePlace> PlaceOf(const std::string* dir, const TextsOptions& options,
+                                     const std::string& command, std::ostream& err) {
+  DatabasePlace place;
+  if (options.database != nullptr) {
+    if (dir != nullptr) {
+      (void)Usage(err, command + " takes a directory or --database, not both");
+      return std::nullopt;
+    }
+    place.connection = *options.database;
+  } else if (dir != nullptr) {
+    place.directory = *dir;
+  }
+  return place;
 }
 
 // The arguments of `texts put`, or the exit code of a usage error (already reported).
@@ -310,7 +335,10 @@ std::optional<int> ParsePut(const std::vector<std::string>& args, const TextsOpt
     return Usage(err, "texts put: the name is empty");
   put->article = *article;
   put->file = args[3];
-  if (args.size() == 5) put->dir = args[4];
+  const std::optional<DatabasePlace> place =
+      PlaceOf(args.size() == 5 ? &args[4] : nullptr, options, "texts put", err);
+  if (!place.has_value()) return os::kExitUsage;
+  put->place = *place;
   return std::nullopt;
 }
 
@@ -321,7 +349,7 @@ int Put(const std::vector<std::string>& args, const TextsOptions& options, std::
   std::vector<std::string> lines;
   if (!ReadTextFile(put.file, &lines, err)) return 1;
   TextsDatabase db(err);
-  if (!db.Open(put.dir)) return 1;
+  if (!db.Open(put.place)) return 1;
 
   if (put.name.has_value()) {
     const std::int32_t owner = model::ArticleNoOfFile(db.filename(), *put.name);
@@ -355,18 +383,22 @@ int Put(const std::vector<std::string>& args, const TextsOptions& options, std::
   }
   out << "stored article " << put.article << ": " << lines.size()
       << (lines.size() == 1 ? " line, " : " lines, ") << targets.size()
-      << (targets.size() == 1 ? " reference" : " references") << " in " << db.store_file() << "\n";
+      << (targets.size() == 1 ? " reference" : " references") << " in " << db.store_name() << "\n";
   return 0;
 }
 
-int Get(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Get(const std::vector<std::string>& args, const TextsOptions& options, std::ostream& out,
+        std::ostream& err) {
   if (args.size() < 3 || args.size() > 4) return Usage(err, "texts get takes NUMBER [DIR]");
   const std::optional<std::int32_t> article = ParseArticleNo(args[2]);
   if (!article.has_value()) {
     return Usage(err, "texts get: '" + args[2] + "' is not an article number");
   }
+  const std::optional<DatabasePlace> place =
+      PlaceOf(args.size() == 4 ? &args[3] : nullptr, options, "texts get", err);
+  if (!place.has_value()) return os::kExitUsage;
   TextsDatabase db(err);
-  if (!db.Open(args.size() == 4 ? args[3] : std::string("."))) return 1;
+  if (!db.Open(*place)) return 1;
   if (!HasTextsRow(db.texts(), *article)) {
     err << "vantdb: article " << *article << " has no stored text\n";
     return 1;
@@ -411,10 +443,12 @@ void FindProblems(TextsDatabase& db, const std::vector<TextsRow>& rows,
                   std::set<std::int32_t>* damaged, std::ostream& err) {
   std::unique_ptr<model::StoreFile> file;
   std::uint64_t file_size = 0;
-  if (model::StoreFile::Open(db.store_file(), model::StoreFile::Mode::kRead, &file).ok()) {
+  if (model::StoreFile::Open(db.texts(), db.store_file(), model::StoreFile::Mode::kRead,
+                             model::StoreFile::Missing::kFail, &file)
+          .ok()) {
     if (!file->Size(&file_size).ok()) file_size = 0;
   }
-  const std::string& file_name = db.store_file();
+  const std::string file_name = db.store_name();
   const auto problem = [&](std::int32_t article, const std::string& what) {
     damaged->insert(article);
     err << "vantdb: article " << article << ": " << what << "\n";
@@ -465,7 +499,7 @@ int Repair(TextsDatabase& db, std::ostream& out, std::ostream& err) {
   const streams::Status status =
       model::RepairStore(db.database(), db.texts(), db.store_file(), &outcome);
   if (!status.ok()) {
-    err << "vantdb: " << db.store_file() << " not repaired: " << status.ToString() << "\n";
+    err << "vantdb: " << db.store_name() << " not repaired: " << status.ToString() << "\n";
     return 1;
   }
   for (const model::StoredRow& row : outcome.copied) {
@@ -475,7 +509,7 @@ int Repair(TextsDatabase& db, std::ostream& out, std::ostream& err) {
     err << "vantdb: article " << row.article << ": could not be read (offset " << row.offset
         << ", size " << row.size << "); its row is removed from texts\n";
   }
-  out << db.store_file() << ": " << Texts(static_cast<std::size_t>(outcome.texts))
+  out << db.store_name() << ": " << Texts(static_cast<std::size_t>(outcome.texts))
       << " copied into a fresh store";
   if (!outcome.kept_file.empty()) out << "; the old file is kept as " << outcome.kept_file;
   out << "\n";
@@ -487,29 +521,121 @@ int Repair(TextsDatabase& db, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Check(const std::vector<std::string>& args, bool repair, std::ostream& out, std::ostream& err) {
+int Check(const std::vector<std::string>& args, const TextsOptions& options, std::ostream& out,
+          std::ostream& err) {
   if (args.size() > 3) return Usage(err, "texts check takes at most one directory");
+  const std::optional<DatabasePlace> place =
+      PlaceOf(args.size() == 3 ? &args[2] : nullptr, options, "texts check", err);
+  if (!place.has_value()) return os::kExitUsage;
   TextsDatabase db(err);
-  if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
+  if (!db.Open(*place)) return 1;
   std::vector<TextsRow> rows;
   if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
   std::set<std::int32_t> damaged;
   FindProblems(db, rows, &damaged, err);
   if (damaged.empty()) {
-    out << db.store_file() << ": " << Texts(rows.size()) << ", ok\n";
+    out << db.store_name() << ": " << Texts(rows.size()) << ", ok\n";
     return 0;
   }
-  err << "vantdb: " << db.store_file() << ": " << damaged.size() << " of " << Texts(rows.size())
+  err << "vantdb: " << db.store_name() << ": " << damaged.size() << " of " << Texts(rows.size())
       << " damaged\n";
-  return repair ? Repair(db, out, err) : 1;
+  return options.repair ? Repair(db, out, err) : 1;
 }
 
-int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// Writes the bytes of the store file `store` of `index` into the new file `file`: into a
+// scratch file beside it first, synced, which then takes the name (an existing file of that name
+// is refused). Under table lock kind 2, so no save changes the store meanwhile.
+bool ExportStore(tables::Cursor& index, const std::string& store, const std::string& store_name,
+                 const std::string& file, std::ostream& out, std::ostream& err) {
+  model::TableLock lock(index, 2);
+  if (!lock.held()) {
+    err << "vantdb: " << store_name << " is being saved by another station; try again\n";
+    return false;
+  }
+  std::unique_ptr<model::StoreFile> from;
+  std::uint64_t size = 0;
+  streams::Status status = model::StoreFile::Open(index, store, model::StoreFile::Mode::kRead,
+                                                  model::StoreFile::Missing::kFail, &from);
+  if (!status.ok() && status.error_number() == ENOENT) {
+    status = streams::Status::Ok();
+    out << "note: " << store_name << " does not exist; " << file << " is empty\n";
+  } else if (status.ok()) {
+    status = from->Size(&size);
+  }
+  if (!status.ok()) {
+    err << "vantdb: " << status.ToString() << "\n";
+    return false;
+  }
+  std::string scratch = file + ".XXXXXX";
+  const int fd = ::mkstemp(scratch.data());
+  if (fd < 0) {
+    err << "vantdb: " << file << ": " << streams::Status::IoError("create", errno).ToString()
+        << "\n";
+    return false;
+  }
+  (void)::fchmod(fd, 0644);  // as the program's own store files
+  ::close(fd);
+  std::unique_ptr<model::StoreFile> to;
+  status = model::StoreFile::OpenInDirectory(scratch, model::StoreFile::Mode::kReadWrite,
+                                             model::StoreFile::Missing::kFail, &to);
+  if (status.ok() && from != nullptr) status = CopyStoreBytes(*from, size, *to);
+  if (status.ok()) status = to->Sync();
+  to.reset();
+  // link() refuses a name that exists, where rename() would replace it.
+  if (status.ok() && ::link(scratch.c_str(), file.c_str()) != 0) {
+    status = streams::Status::IoError(
+        errno == EEXIST ? file + " exists; it is left as it is" : "name " + file, errno);
+  }
+  ::unlink(scratch.c_str());
+  if (status.ok()) status = model::StoreFile::SyncDirectoryOf(file);
+  if (!status.ok()) {
+    err << "vantdb: " << status.ToString() << "\n";
+    return false;
+  }
+  std::int32_t rows = 0;
+  (void)index.RecordCount(&rows);
+  out << "exported " << store_name << " to " << file << ": " << size << " bytes, " << rows
+      << (rows == 1 ? " row" : " rows") << " of " << index.layout().name << " point into it\n";
+  return true;
+}
+
+int Export(const std::vector<std::string>& args, const TextsOptions& options, std::ostream& out,
+           std::ostream& err) {
+  if (args.size() < 3 || args.size() > 4) return Usage(err, "texts export takes [DIR] FILE");
+  const std::optional<DatabasePlace> place =
+      PlaceOf(args.size() == 4 ? &args[2] : nullptr, options, "texts export", err);
+  if (!place.has_value()) return os::kExitUsage;
+  const std::string& file = args.back();
+  if (options.private_file != nullptr && *options.private_file == file) {
+    return Usage(err, "texts export: FILE and the --private file are one file");
+  }
+  TextsDatabase db(err);
+  if (!db.Open(*place)) return 1;
+  if (!ExportStore(db.texts(), db.store_file(), db.store_name(), file, out, err)) return 1;
+  if (options.private_file == nullptr) return 0;
+  std::unique_ptr<tables::Cursor> privtexts;
+  std::string detail;
+  const tables::ResultCode rc = db.database().OpenCursor("privtexts", &privtexts, &detail);
+  if (rc != tables::code::kOk) {
+    err << "vantdb: privtexts: " << (detail.empty() ? tables::ErrorReportText(rc) : detail) << "\n";
+    return 1;
+  }
+  return ExportStore(*privtexts, db.private_file(), db.private_name(), *options.private_file, out,
+                     err)
+             ? 0
+             : 1;
+}
+
+int Rebuild(const std::vector<std::string>& args, const TextsOptions& options, std::ostream& out,
+            std::ostream& err) {
   if (args.size() < 2 || args[1] != "rebuild" || args.size() > 3) {
     return Usage(err, "links takes \"rebuild [DIR]\"");
   }
+  const std::optional<DatabasePlace> place =
+      PlaceOf(args.size() == 3 ? &args[2] : nullptr, options, "links rebuild", err);
+  if (!place.has_value()) return os::kExitUsage;
   TextsDatabase db(err);
-  if (!db.Open(args.size() == 3 ? args[2] : std::string("."))) return 1;
+  if (!db.Open(*place)) return 1;
   std::vector<TextsRow> rows;
   if (!ReadTextsRows(db.texts(), &rows, err)) return 1;
 
@@ -553,14 +679,15 @@ int Rebuild(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 int RunTextsCommand(const std::vector<std::string>& args, const TextsOptions& options,
                     std::ostream& out, std::ostream& err) {
-  if (!args.empty() && args[0] == "links") return Rebuild(args, out, err);
+  if (!args.empty() && args[0] == "links") return Rebuild(args, options, out, err);
   const std::string action = args.size() > 1 ? args[1] : std::string();
   if (action == "put") return Put(args, options, out, err);
-  if (action == "get") return Get(args, out, err);
-  if (action == "check") return Check(args, options.repair, out, err);
+  if (action == "get") return Get(args, options, out, err);
+  if (action == "check") return Check(args, options, out, err);
+  if (action == "export") return Export(args, options, out, err);
   return Usage(err,
-               "texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\" or \"check [DIR] "
-               "[--repair]\"");
+               "texts takes \"put NUMBER FILE [DIR]\", \"get NUMBER [DIR]\", \"check [DIR] "
+               "[--repair]\" or \"export [DIR] FILE [--private FILE]\"");
 }
 
 }  // namespace vantdb

@@ -12,6 +12,7 @@
 #include "tables/layouts.h"
 #include "tables/server_setting.h"
 #include "tools/vantdb/card_exchange.h"
+#include "tools/vantdb/copy_command.h"
 #include "tools/vantdb/demo_command.h"
 #include "tools/vantdb/index_commands.h"
 #include "tools/vantdb/paradox_import.h"
@@ -46,6 +47,12 @@ constexpr char kUsage[] =
     "                 demo's sources installed in share/vantaro beside the program's bin\n"
     "                 directory, or in SRC (holding resources/ and demo/ as the source tree\n"
     "                 does); a DIR that holds any of the demo's files already is refused\n"
+    "  copy FROM TO, copy --from-database CONN TO, copy FROM --to-database CONN\n"
+    "                 copy a whole database (the six tables, texts.res and private.res) into\n"
+    "                 an empty one made by vantdb create: between two directories, or from\n"
+    "                 or to a database on a server named by its connection string CONN (a\n"
+    "                 directory holding morvalen.pg names one too); one transaction on the\n"
+    "                 target; the rows of each table are counted on both sides and compared\n"
     "  cards export [DIR]\n"
     "                 write every card of DIR/morvalen.db to standard output as tab-separated\n"
     "                 UTF-8 under a header line: Topic, ArticleNo, Title, Info1, Info2,\n"
@@ -67,6 +74,10 @@ constexpr char kUsage[] =
     "                 record, and rows whose places in texts.res overlap; --repair copies\n"
     "                 every readable text into a fresh texts.res, removes the rows of the\n"
     "                 others and keeps the old file as texts.res.old\n"
+    "  texts export [DIR] FILE [--private FILE]\n"
+    "                 write the bytes of the database's texts.res, as they are, to the new\n"
+    "                 file FILE (a classic texts.res), and of private.res to the --private\n"
+    "                 file; an existing file is never written over\n"
     "  links rebuild [DIR]\n"
     "                 recompute every reference of infto from the links of the stored texts;\n"
     "                 a text that cannot be read keeps its references, a failure changes none\n"
@@ -92,8 +103,13 @@ constexpr char kUsage[] =
     "                 the article's title and its name (texts put only)\n"
     "  --sources SRC  where the demo's sources are (demo only)\n"
     "  --database CONN\n"
-    "                 a database on a PostgreSQL server (create and check); passwords come\n"
-    "                 from ~/.pgpass, a service file or PGPASSWORD, never from CONN\n"
+    "                 a database on a PostgreSQL server, instead of DIR (create, check and\n"
+    "                 the texts and links commands); passwords come from ~/.pgpass, a\n"
+    "                 service file or PGPASSWORD, never from CONN\n"
+    "  --from-database CONN, --to-database CONN\n"
+    "                 the source or the target of copy is the database on a server that the\n"
+    "                 libpq connection string CONN names (service=NAME, host=... dbname=...)\n"
+    "  --private FILE write private.res there too (texts export only)\n"
     "  --repair       roll back an interrupted write and leave a write-ahead log (check);\n"
     "                 copy every readable text into a fresh store (texts check)\n"
     "  --help         show this text\n"
@@ -108,8 +124,10 @@ constexpr char kUsage[] =
 
 constexpr os::ProgramInfo kProgram{"vantdb", kUsage};
 constexpr os::OptionSpec kOptions[] = {
-    {"title", 0, true},    {"name", 0, true},     {"cut", 0, false},    {"sources", 0, true},
-    {"replace", 0, false}, {"codepage", 0, true}, {"repair", 0, false}, {"database", 0, true}};
+    {"title", 0, true},    {"name", 0, true},          {"cut", 0, false},
+    {"sources", 0, true},  {"replace", 0, false},      {"codepage", 0, true},
+    {"repair", 0, false},  {"from-database", 0, true}, {"to-database", 0, true},
+    {"database", 0, true}, {"private", 0, true}};
 
 int Usage(std::ostream& err, const std::string& problem) {
   return os::UsageError(err, kProgram.name, problem);
@@ -261,28 +279,36 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << kUsage;
     return 0;
   }
+  const bool texts = command == "texts" || command == "links";
   const bool put = command == "texts" && args.size() > 1 && args[1] == "put";
+  const bool text_export = command == "texts" && args.size() > 1 && args[1] == "export";
   const bool import = command == "cards" && args.size() > 1 && args[1] == "import";
   const bool demo = command == "demo";
   const bool paradox = command == "import-paradox";
+  const bool copy = command == "copy";
   // --repair belongs to both checks: the database's and the text store's.
-  const bool check =
-      command == "check" || (command == "texts" && args.size() > 1 && args[1] == "check");
+  const bool check = command == "check";
+  const bool texts_check = command == "texts" && args.size() > 1 && args[1] == "check";
   if (const std::optional<std::string> option =
-          put                   ? line.FirstOptionOutside({"title", "name"})
+          put                   ? line.FirstOptionOutside({"title", "name", "database"})
+          : text_export         ? line.FirstOptionOutside({"private", "database"})
+          : texts_check         ? line.FirstOptionOutside({"repair", "database"})
+          : texts               ? line.FirstOptionOutside({"database"})
           : import              ? line.FirstOptionOutside({"cut"})
           : demo                ? line.FirstOptionOutside({"sources"})
           : paradox             ? line.FirstOptionOutside({"replace", "cut", "codepage"})
-          : command == "check"  ? line.FirstOptionOutside({"repair", "database"})
-          : check               ? line.FirstOptionOutside({"repair"})
+          : check               ? line.FirstOptionOutside({"repair", "database"})
+          : copy                ? line.FirstOptionOutside({"from-database", "to-database"})
           : command == "create" ? line.FirstOptionOutside({"database"})
                                 : line.FirstOptionOutside({})) {
-    const char* owner = *option == "--cut"        ? "cards import and import-paradox"
-                        : *option == "--sources"  ? "demo"
-                        : *option == "--repair"   ? "check and texts check"
-                        : *option == "--database" ? "create and check"
+    const char* owner = *option == "--cut"       ? "cards import and import-paradox"
+                        : *option == "--sources" ? "demo"
+                        : *option == "--repair"  ? "check and texts check"
                         : *option == "--replace" || *option == "--codepage" ? "import-paradox"
-                                                                            : "texts put";
+                        : *option == "--from-database" || *option == "--to-database" ? "copy"
+                        : *option == "--private"  ? "texts export"
+                        : *option == "--database" ? "create, check and the texts and links commands"
+                                                  : "texts put";
     return Usage(err, "option " + *option + " belongs to " + owner + " only");
   }
   if (paradox) {
@@ -308,11 +334,16 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     return MakeDemo(args[1], from, out, err);
   }
+  if (copy) {
+    return RunCopyCommand(args, line.Value("from-database"), line.Value("to-database"), out, err);
+  }
   if (command == "cards") return Cards(args, line.Has("cut"), out, err);
   if (command == "index") return RunIndexCommand(args, out, err);
   if (command == "texts" || command == "links") {
-    return RunTextsCommand(args, {line.Value("title"), line.Value("name"), line.Has("repair")}, out,
-                           err);
+    return RunTextsCommand(args,
+                           {line.Value("title"), line.Value("name"), line.Has("repair"),
+                            line.Value("database"), line.Value("private")},
+                           out, err);
   }
   if (command != "create" && command != "check") {
     return Usage(err, "unknown command '" + command + "'");

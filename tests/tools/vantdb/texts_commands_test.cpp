@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tables/test_support.h"
 #include "tests/tools/vantdb/tool_support.h"
 
 namespace vantdb {
@@ -307,6 +308,81 @@ TEST_F(TextsCommands, CheckRepairCopiesEveryReadableTextIntoAFreshStoreAndKeepsT
   EXPECT_FALSE(std::filesystem::exists(store + ".old2"));
 }
 
+// On a server the repair writes the store, its kept copy and the rows in one transaction.
+TEST(TextsCommandsOnAServer, CheckRepairKeepsTheOldStoreInTheDatabaseAndMendsTheRows) {
+  tables::testing::TestDatabase server(tables::testing::EngineKind::kServer);
+  if (!server.configured()) GTEST_SKIP() << server.why();
+  std::string detail;
+  ASSERT_EQ(server.Create(&detail), tables::code::kOk) << detail;
+  const std::string& dir = server.dir();  // its morvalen.pg names the server
+  for (const auto& [number, text] :
+       {std::pair{"1", "one"}, std::pair{"2", "two"}, std::pair{"3", "three"}}) {
+    const std::string file = dir + "/in.txt";
+    std::ofstream(file) << text;
+    ASSERT_EQ(RunTool({"texts", "put", number, file, dir}).code, 0) << number;
+  }
+  // 2 shares 1's record, 3 points outside the store.
+  ASSERT_EQ(server.Sql("UPDATE texts SET (\"offset\", size) = (SELECT \"offset\", size FROM "
+                       "texts WHERE articleno = 1) WHERE articleno = 2;"
+                       "UPDATE texts SET \"offset\" = 100000 WHERE articleno = 3"),
+            "");
+  const std::string size_before = server.SqlValue("SELECT size FROM engine_store_files");
+  const Outcome repair = RunTool({"texts", "check", "--database", server.conninfo(), "--repair"});
+  EXPECT_EQ(repair.code, 1) << "article 3 could not be read";
+  EXPECT_NE(repair.out.find("article 2: shared its bytes"), std::string::npos) << repair.out;
+  EXPECT_NE(repair.out.find("the old file is kept as texts.res.old in the database"),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(repair.out.find(server.conninfo()), std::string::npos);
+  EXPECT_EQ(server.SqlValue("SELECT size FROM engine_store_files WHERE name = 'texts.res.old'"),
+            size_before);
+  EXPECT_EQ(server.SqlValue("SELECT string_agg(articleno::text, ',' ORDER BY articleno) "
+                            "FROM texts"),
+            "1,2");
+  const Outcome clean = RunTool({"texts", "check", dir});
+  EXPECT_EQ(clean.code, 0) << clean.err;
+  EXPECT_EQ(RunTool({"texts", "get", "2", dir}).out, "one\n");
+  // A later repair keeps the store under the next name.
+  ASSERT_EQ(server.Sql("UPDATE texts SET \"offset\" = 100000 WHERE articleno = 2"), "");
+  EXPECT_EQ(RunTool({"texts", "check", dir, "--repair"}).code, 1);
+  EXPECT_EQ(server.SqlValue("SELECT count(*) FROM engine_store_files WHERE name = "
+                            "'texts.res.old2'"),
+            "1");
+}
+
+TEST_F(TextsCommands, ExportWritesTheStoreFilesByteForByteAndNeverOverAFile) {
+  // The store under the texts path, private additions beside the database.
+  std::filesystem::create_directory(dir_.path() + "/store");
+  File("morvalen.env", "0\n0\n0\n0\n0\n0\n\nstore\n");
+  PutAll({{"1", "first"},
+          {"2", "second"},
+          {"1", "first, and longer than its room: " + std::string(80, 'x')}});
+  const std::string notes = std::string("\x10\x27\x01\x00\x08\x00\x08\x00\x01n", 10);
+  File("private.res", notes);
+  ASSERT_EQ(Sql(dir_.Db(), "INSERT INTO privtexts VALUES (1, 0, 10, 10, 'n')"), SQLITE_OK);
+
+  TempDir out;
+  const std::string texts = out.path() + "/texts.res";
+  const std::string privates = out.path() + "/private.res";
+  const Outcome exported = RunTool({"texts", "export", dir_.path(), texts, "--private", privates});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(ReadBytes(texts), ReadBytes(dir_.path() + "/store/texts.res"));
+  EXPECT_EQ(ReadBytes(privates), notes);
+  EXPECT_NE(exported.out.find("2 rows of texts point into it"), std::string::npos) << exported.out;
+  EXPECT_EQ(std::filesystem::status(texts).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+
+  // A file of that name stays as it is, and no scratch file is left beside it.
+  std::ofstream(texts) << "mine";
+  const Outcome refused = RunTool({"texts", "export", dir_.path(), texts});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("exists"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadBytes(texts), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
 TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
   const std::vector<std::vector<std::string>> cases = {{"texts"},
                                                        {"texts", "remove", "1"},
@@ -315,7 +391,11 @@ TEST_F(TextsCommands, BadCommandLinesAreToldHowToCallThem) {
                                                        {"links", "drop"},
                                                        {"texts", "put", "1"},
                                                        {"texts", "check", "a", "b"},
-                                                       {"texts", "check", "--fix"}};
+                                                       {"texts", "check", "--fix"},
+                                                       {"texts", "export"},
+                                                       {"texts", "export", "a", "b", "c"},
+                                                       {"texts", "get", "1", "--private", "f"},
+                                                       {"texts", "check", "a", "--database", "x"}};
   for (const auto& args : cases) {
     const Outcome outcome = RunTool(args);
     EXPECT_EQ(outcome.code, 2) << args.size();

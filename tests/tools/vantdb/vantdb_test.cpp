@@ -121,8 +121,10 @@ TEST(Vantdb, BadUsageIsOneLineAndExitCodeTwo) {
       {{"create", "--title", "x"}, "option --title belongs to texts put only"},
       {{"texts", "get", "1", "--repair"}, "option --repair belongs to check and texts check only"},
       {{"check", "--colour"}, "unknown option --colour"},
-      {{"texts", "get", "1", "--database", "x"},
-       "option --database belongs to create and check only"},
+      {{"cards", "export", "--database", "x"},
+       "option --database belongs to create, check and the texts and links commands only"},
+      {{"copy", "a", "b", "--database", "x"},
+       "option --database belongs to create, check and the texts and links commands only"},
   };
   for (const Case& c : cases) {
     Outcome o = RunTool(c.args);
