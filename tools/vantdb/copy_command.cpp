@@ -94,27 +94,34 @@ bool EngineFailed(ResultCode rc, const std::string& what, std::ostream& err) {
   return true;
 }
 
-// Every row of the source table into the target, in key order.
+// Every row of the source table into the target, in key order, appended by batches.
 ResultCode CopyRows(TableCopy& table) {
   if (table.from == nullptr) return code::kOk;
-  ResultCode rc = table.from->GoToBegin();
-  while (rc == code::kOk && (rc = table.from->Next()) == code::kOk) {
-    rc = table.from->ReadCurrent();
-    if (rc == code::kOk) rc = CopyFields(table.from->record(), table.to->record());
-    if (rc != code::kOk) {
-      table.failure = "row " + std::to_string(table.copied + 1) + " of " +
-                      std::string(table.layout->name) + " in the source";
-      return rc;
-    }
-    rc = table.to->Append();
-    if (rc != code::kOk) {
-      table.failure = "row " + std::to_string(table.copied + 1) + " of " +
-                      std::string(table.layout->name) + " in the target";
-      return rc;
-    }
-    ++table.copied;
+  ResultCode read = table.from->GoToBegin();
+  std::int64_t given = 0;
+  ResultCode rc = code::kOk;
+  if (read == code::kOk) {
+    rc = table.to->AppendAll(
+        [&] {
+          read = table.from->Next();
+          if (read == code::kOk) read = table.from->ReadCurrent();
+          if (read == code::kOk) read = CopyFields(table.from->record(), table.to->record());
+          if (read != code::kOk) return false;
+          ++given;
+          return true;
+        },
+        &table.copied);
   }
-  return rc == code::kEndOfTable ? code::kOk : rc;
+  if (read != code::kOk && read != code::kEndOfTable) {
+    table.failure = "row " + std::to_string(given + 1) + " of " + std::string(table.layout->name) +
+                    " in the source";
+    return read;
+  }
+  if (rc != code::kOk) {
+    table.failure = "rows " + std::to_string(table.copied + 1) + " to " + std::to_string(given) +
+                    " of " + std::string(table.layout->name) + " in the target";
+  }
+  return rc;
 }
 
 class Copy {
@@ -124,7 +131,11 @@ class Copy {
   int Run(const DatabasePlace& from, const DatabasePlace& to) {
     if (!from_.Open(from, err_) || !to_.Open(to, err_)) return 1;
     if (!OpenTables() || !TargetIsEmpty() || !OpenStores()) return 1;
-    out_ << "copying " << from_.where() << " into " << to_.where() << "\n";
+    // "on the server ..." names a place; here it is what is copied.
+    auto named = [](std::string place) {
+      return place.rfind("on ", 0) == 0 ? place.substr(3) : place;
+    };
+    out_ << "copying " << named(from_.where()) << " into " << named(to_.where()) << "\n";
     if (!CopyEverything()) return 1;
     const bool equal = Compare();
     const bool indexes = to_.database->keeps_search_indexes();
