@@ -253,7 +253,7 @@ ResultCode CreateServerDatabase(const std::string& conninfo, std::string* detail
   pg::Params names;
   std::string list = "{";
   for (const TableLayout& layout : AllLayouts()) list += std::string(layout.name) + ",";
-  list += "engine_changes,engine_store_files,engine_store_pages}";
+  list += "engine_changes,engine_pending,engine_store_files,engine_store_pages}";
   names.AddText(list);
   pg::Result found;
   rc = conn->Query(
@@ -293,6 +293,23 @@ ResultCode CheckServerDatabase(const std::string& conninfo, SchemaReport* report
     problem(rc, why);
     return first;
   }
+  bool pending = false;
+  ResultCode checked = pg::HasPendingCounts(*conn, &pending);
+  if (checked == code::kOk && !pending) {
+    if (!repair) {
+      problem(code::kBookkeepingFailed,
+              "the engine's pending counts (engine_pending) are missing, so a long transaction"
+              " slows down write by write; vantdb check --repair makes them");
+    } else {
+      checked = conn->Exec("BEGIN;" + pg::BookkeepingTablesSql() + "COMMIT;");
+      if (checked == code::kOk) {
+        report->notes.push_back("made the engine's pending counts (engine_pending)");
+      } else if (!conn->lost() && conn->in_transaction()) {
+        (void)conn->Exec("ROLLBACK");
+      }
+    }
+  }
+  if (checked != code::kOk) problem(checked, "engine_pending: " + conn->message());
   for (const TableLayout& layout : AllLayouts()) {
     std::string text;
     const ResultCode c = pg::CheckTableSchema(*conn, layout, &text);

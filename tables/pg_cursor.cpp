@@ -131,7 +131,8 @@ ResultCode PgCursor::Prepare() {
     delete_.sql += " AND " + table_bracket(keys + 1) + " AND " + row_bracket(keys + 3);
   }
   count_.sql = "SELECT count(*) FROM " + table;
-  rows_.sql = "SELECT \"rows\" FROM engine_changes WHERE tablename = $1";
+  rows_.sql = "SELECT \"rows\" + " + pg::PendingCountSql("'vantaro.pending_rows.' || $1") +
+              " FROM engine_changes WHERE tablename = $1";
   seen_epoch_ = db().write_epoch_;
   return db().ReadChangeCounter(layout_->index, &seen_counter_);
 }

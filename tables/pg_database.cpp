@@ -1,5 +1,6 @@
 #include "tables/pg_database.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "tables/pg_cursor.h"
@@ -317,7 +318,13 @@ ResultCode PgDatabase::RunInTransaction(const std::function<ResultCode()>& work)
     if (PQtransactionStatus(conn().get()) == PQTRANS_INERROR) {
       result = code::kServerError;
     } else {
-      result = conn().Exec("COMMIT");
+      // The commit adds the transaction's counts to engine_changes (pg_schema.h): it may wait
+      // for another station's commit of the same counter as long as a write would.
+      result = conn().Exec(
+          "SET LOCAL lock_timeout = '" +
+          std::to_string(std::max<std::int64_t>(engine_->busy_limit().count(), kLockTimeoutMs)) +
+          "ms'");
+      if (result == code::kOk) result = conn().Exec("COMMIT");
     }
   }
   if (result != code::kOk && !conn().lost() && conn().in_transaction()) {
@@ -378,6 +385,23 @@ ResultCode PgDatabase::PrepareTable(const TableLayout& layout, std::string* deta
   }
   bool present = false;
   rc = pg::HasBookkeeping(conn(), layout, &present);
+  bool pending = true;
+  if (rc == code::kOk && present) rc = pg::HasPendingCounts(conn(), &pending);
+  if (rc == code::kOk && !pending) {
+    // A database made before engine_pending: the functions are made anew and the table and its
+    // trigger added, without touching the tables' own triggers. A station that fails to (no
+    // right to create) goes on: the old function counts every write at once.
+    const bool own = own_transaction();
+    if (conn().Exec(std::string(own ? "BEGIN;" : "SAVEPOINT engine_bookkeeping;") +
+                    pg::BookkeepingTablesSql() +
+                    (own ? "COMMIT;" : "RELEASE SAVEPOINT engine_bookkeeping;")) != code::kOk &&
+        !conn().lost() && conn().in_transaction()) {
+      (void)conn().Exec(own ? "ROLLBACK"
+                            : "ROLLBACK TO SAVEPOINT engine_bookkeeping;"
+                              "RELEASE SAVEPOINT engine_bookkeeping");
+    }
+    if (conn().lost()) return code::kServerConnectionLost;
+  }
   if (rc == code::kOk && !present) {
     // Made once, by the first station that finds it missing (vantdb create makes it at once).
     const bool own = own_transaction();

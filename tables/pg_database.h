@@ -118,7 +118,12 @@ class PgDatabase final : public Database {
   // A transaction of this station is open (a write's own, or RunReading's): a lost connection is
   // not made anew under it.
   bool transaction_open_ = false;
-  pg::Statement counter_{"SELECT counter FROM engine_changes WHERE tablename = $1", ""};
+  // The counter as this session sees it: with the counts its transaction has not yet added
+  // (pg_schema.h).
+  pg::Statement counter_{
+      "SELECT counter + coalesce(nullif(current_setting('vantaro.pending_counter.' || $1, true),"
+      " '')::bigint, 0) FROM engine_changes WHERE tablename = $1",
+      ""};
   pg::Statement take_table_{"SELECT pg_try_advisory_lock($1::int, $2::int)", ""};
   pg::Statement drop_table_{"SELECT pg_advisory_unlock($1::int, $2::int)", ""};
   pg::Statement take_row_{"SELECT pg_try_advisory_lock($1::bigint)", ""};

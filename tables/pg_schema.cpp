@@ -63,28 +63,83 @@ std::string CreateTableSql(const TableLayout& layout) {
 
 std::string BookkeepingTablesSql() {
   // The triggers count per statement, from its transition table: a copy of a million rows
-  // costs one update of the counter, not a million.
+  // costs one update of the counter, not a million. Within a transaction the counts gather in
+  // settings local to it (undone with it, and with a savepoint rolled back), and the
+  // transaction's row in engine_pending has its deferred trigger add them to engine_changes at
+  // the commit: one update of a counter per transaction, since every update of the same row
+  // within one transaction leaves a version the next one has to walk past.
+  std::string tables = "ARRAY[";
+  for (const TableLayout& layout : AllLayouts()) {
+    if (tables.size() > 6) tables += ", ";
+    tables += "'" + std::string(layout.name) + "'";
+  }
+  tables += "]";
   return R"sql(
 CREATE TABLE IF NOT EXISTS engine_changes (tablename text COLLATE "C" NOT NULL PRIMARY KEY,
   counter bigint NOT NULL, "rows" bigint);
+CREATE TABLE IF NOT EXISTS engine_pending (xact bigint NOT NULL PRIMARY KEY
+  DEFAULT txid_current());
+CREATE OR REPLACE FUNCTION engine_pending_count(name text) RETURNS bigint LANGUAGE sql STABLE
+  AS $body$ SELECT coalesce(nullif(current_setting(name, true), '')::bigint, 0) $body$;
 CREATE OR REPLACE FUNCTION engine_count_changes() RETURNS trigger LANGUAGE plpgsql AS $body$
 DECLARE
   n bigint;
+  counter_name text := 'vantaro.pending_counter.' || TG_TABLE_NAME;
+  rows_name text := 'vantaro.pending_rows.' || TG_TABLE_NAME;
 BEGIN
   IF TG_OP = 'TRUNCATE' THEN
-    UPDATE engine_changes SET counter = counter + 1, "rows" = 0 WHERE tablename = TG_TABLE_NAME;
+    UPDATE engine_changes SET counter = counter + 1 + engine_pending_count(counter_name),
+      "rows" = 0 WHERE tablename = TG_TABLE_NAME;
+    PERFORM set_config(counter_name, '', true), set_config(rows_name, '', true);
     RETURN NULL;
   ELSIF TG_OP = 'DELETE' THEN
     SELECT count(*) INTO n FROM engine_old;
   ELSE
     SELECT count(*) INTO n FROM engine_new;
   END IF;
-  IF n > 0 THEN
-    UPDATE engine_changes SET counter = counter + n,
-      "rows" = "rows" + CASE TG_OP WHEN 'INSERT' THEN n WHEN 'DELETE' THEN -n ELSE 0 END
-      WHERE tablename = TG_TABLE_NAME;
+  IF n = 0 THEN
+    RETURN NULL;
+  END IF;
+  IF current_setting('vantaro.pending', true) IS DISTINCT FROM 'on' THEN
+    INSERT INTO engine_pending DEFAULT VALUES;
+    PERFORM set_config('vantaro.pending', 'on', true);
+  END IF;
+  PERFORM set_config(counter_name, (engine_pending_count(counter_name) + n)::text, true);
+  IF TG_OP <> 'UPDATE' THEN
+    PERFORM set_config(rows_name, (engine_pending_count(rows_name)
+      + CASE TG_OP WHEN 'INSERT' THEN n ELSE -n END)::text, true);
   END IF;
   RETURN NULL;
+END
+$body$;
+CREATE OR REPLACE FUNCTION engine_apply_pending() RETURNS trigger LANGUAGE plpgsql AS $body$
+DECLARE
+  t text;
+  c bigint;
+  r bigint;
+BEGIN
+  FOREACH t IN ARRAY )sql" +
+         tables + R"sql( LOOP
+    c := engine_pending_count('vantaro.pending_counter.' || t);
+    r := engine_pending_count('vantaro.pending_rows.' || t);
+    IF c <> 0 OR r <> 0 THEN
+      UPDATE engine_changes SET counter = counter + c, "rows" = "rows" + r WHERE tablename = t;
+      PERFORM set_config('vantaro.pending_counter.' || t, '', true),
+        set_config('vantaro.pending_rows.' || t, '', true);
+    END IF;
+  END LOOP;
+  PERFORM set_config('vantaro.pending', '', true);
+  DELETE FROM engine_pending WHERE xact = NEW.xact;
+  RETURN NULL;
+END
+$body$;
+DO $body$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = 'engine_pending'::regclass
+                 AND tgname = 'engine_pending_apply') THEN
+    CREATE CONSTRAINT TRIGGER engine_pending_apply AFTER INSERT ON engine_pending
+      DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION engine_apply_pending();
+  END IF;
 END
 $body$;
 )sql";
@@ -173,6 +228,21 @@ ResultCode CheckTableSchema(Connection& conn, const TableLayout& layout, std::st
       return mismatch(where + e.name + " must be COLLATE \"C\" (keys sort by code point)");
     }
   }
+  return code::kOk;
+}
+
+std::string PendingCountSql(std::string_view name_sql) {
+  return "coalesce(nullif(current_setting(" + std::string(name_sql) + ", true), '')::bigint, 0)";
+}
+
+ResultCode HasPendingCounts(Connection& conn, bool* present) {
+  Result result;
+  const ResultCode rc = conn.Exec(
+      "SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass('engine_pending')"
+      " AND tgname = 'engine_pending_apply'",
+      &result);
+  if (rc != code::kOk) return rc;
+  *present = result.rows() == 1 && result.Int64(0, 0) == 1;
   return code::kOk;
 }
 

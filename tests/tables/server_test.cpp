@@ -241,7 +241,16 @@ TEST_F(ServerTest, AWriteWaitsForAnotherClientsTransactionUpToTheBusyLimit) {
     texts->record().Clear();
     EXPECT_EQ(texts->record().PutInt32(1, 5), code::kOk);
     EXPECT_EQ(texts->Append(), code::kOk);
-    EXPECT_EQ(AddCard(*carts, 2, 1, "waits too long"), code::kDatabaseBusy);
+    // Another card goes in at once: the counter of "carts" is not held by the other's
+    // transaction before its commit.
+    EXPECT_EQ(AddCard(*carts, 2, 1, "another card"), code::kOk);
+    carts->record().Clear();
+    EXPECT_EQ(carts->record().PutInt16(1, 1), code::kOk);
+    EXPECT_EQ(carts->record().PutInt32(2, 1), code::kOk);
+    EXPECT_EQ(carts->Search(0, 2), code::kOk);
+    EXPECT_EQ(carts->ReadCurrent(), code::kOk);
+    EXPECT_EQ(carts->record().PutText(3, "waits too long"), code::kOk);
+    EXPECT_EQ(carts->UpdateCurrent(), code::kDatabaseBusy);
     return code::kOk;
   }),
             code::kOk);
@@ -263,8 +272,8 @@ TEST_F(ServerTest, AWriteWaitsForAnotherClientsTransactionUpToTheBusyLimit) {
   PQfinish(other);
   EXPECT_GE(waiting, 1);
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(db_->SqlValue("SELECT title FROM carts WHERE articleno = 1"), "anna's");
-  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "1");
+  EXPECT_EQ(db_->SqlValue("SELECT title FROM carts WHERE topic = 1 AND articleno = 1"), "anna's");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), "2");
 }
 
 TEST_F(ServerTest, ATableLockWaitsForAnotherStationsTransactionButNotForItsLock) {
@@ -425,6 +434,157 @@ TEST_F(ServerTest, CreatingRefusesADatabaseThatHoldsTablesAndTheCheckFindsWhatIs
   EXPECT_NE(notes.find("texts: made the engine's bookkeeping"), std::string::npos) << notes;
   EXPECT_NE(notes.find("made the store's tables"), std::string::npos) << notes;
   EXPECT_EQ(db_->SqlValue("SELECT \"rows\" FROM engine_changes WHERE tablename = 'carts'"), "1");
+}
+
+// What a series of card writes leaves in engine_changes for "carts": its counter and rows, as
+// another client reads them.
+std::pair<std::string, std::string> CartsCounts(const testing::TestDatabase& db) {
+  return {db.SqlValue("SELECT counter FROM engine_changes WHERE tablename = 'carts'"),
+          db.SqlValue("SELECT \"rows\" FROM engine_changes WHERE tablename = 'carts'")};
+}
+
+// Appends cards (topic, 1..5), updates the second and deletes the third.
+ResultCode SomeWrites(Cursor& carts, std::int16_t topic) {
+  for (std::int32_t n = 1; n <= 5; ++n) {
+    if (const ResultCode rc = AddCard(carts, topic, n, "card"); rc != code::kOk) return rc;
+  }
+  for (std::int32_t n : {2, 3}) {
+    carts.record().Clear();
+    if (ResultCode rc = carts.record().PutInt16(1, topic); rc != code::kOk) return rc;
+    if (ResultCode rc = carts.record().PutInt32(2, n); rc != code::kOk) return rc;
+    if (ResultCode rc = carts.Search(0, 2); rc != code::kOk) return rc;
+    if (ResultCode rc = carts.ReadCurrent(); rc != code::kOk) return rc;
+    if (n == 2) {
+      if (ResultCode rc = carts.record().PutText(3, "changed"); rc != code::kOk) return rc;
+      if (ResultCode rc = carts.UpdateCurrent(); rc != code::kOk) return rc;
+    } else if (ResultCode rc = carts.DeleteCurrent(); rc != code::kOk) {
+      return rc;
+    }
+  }
+  return code::kOk;
+}
+
+TEST_F(ServerTest, ATransactionCountsItsWritesAsOneByOneAndOthersSeeThemOnlyAtItsCommit) {
+  Station anna;
+  Station boris;
+  ASSERT_EQ(anna.Open(Settings("anna"), db_->dir()), code::kOk);
+  ASSERT_EQ(boris.Open(Settings("boris"), db_->dir()), code::kOk);
+  auto carts = anna.OpenCursor("carts");
+  auto watching = boris.OpenCursor("carts");
+  auto counter = [&] { return std::stoll(CartsCounts(*db_).first); };
+
+  const std::int64_t start = counter();
+  ASSERT_EQ(SomeWrites(*carts, 1), code::kOk);
+  const std::int64_t one_by_one = counter() - start;
+  EXPECT_EQ(one_by_one, 7);
+  ASSERT_EQ(watching->Refresh(), code::kOk);
+
+  const auto before = CartsCounts(*db_);
+  bool changed = true;
+  ASSERT_EQ(anna.database->RunInTransaction([&] {
+    EXPECT_EQ(SomeWrites(*carts, 2), code::kOk);
+    // A write that fails stands in its own savepoint and counts nothing.
+    EXPECT_EQ(AddCard(*carts, 2, 1, "again"), code::kKeyViolation);
+    std::int32_t count = 0;
+    EXPECT_EQ(carts->RecordCount(&count), code::kOk);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(carts->HasChanged(&changed), code::kOk);
+    EXPECT_FALSE(changed) << "its own writes";
+    EXPECT_EQ(CartsCounts(*db_), before) << "nothing shows before the commit";
+    EXPECT_EQ(watching->HasChanged(&changed), code::kOk);
+    EXPECT_FALSE(changed);
+    return code::kOk;
+  }),
+            code::kOk);
+  EXPECT_EQ(counter() - start, 2 * one_by_one);
+  EXPECT_EQ(CartsCounts(*db_).second, "8");
+  EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM engine_pending"), "0");
+  ASSERT_EQ(watching->HasChanged(&changed), code::kOk);
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(carts->HasChanged(&changed), code::kOk);
+  EXPECT_FALSE(changed);
+
+  // Undone whole: nothing counted, and the next transaction starts from nothing pending.
+  const auto committed = CartsCounts(*db_);
+  ASSERT_EQ(watching->Refresh(), code::kOk);
+  EXPECT_EQ(anna.database->RunInTransaction([&] {
+    EXPECT_EQ(SomeWrites(*carts, 3), code::kOk);
+    return code::kInterrupted;
+  }),
+            code::kInterrupted);
+  EXPECT_EQ(CartsCounts(*db_), committed);
+  ASSERT_EQ(watching->HasChanged(&changed), code::kOk);
+  EXPECT_FALSE(changed);
+  ASSERT_EQ(anna.database->RunInTransaction([&] { return AddCard(*carts, 4, 1, "one"); }),
+            code::kOk);
+  EXPECT_EQ(counter(), std::stoll(committed.first) + 1);
+  std::int32_t count = 0;
+  ASSERT_EQ(carts->RecordCount(&count), code::kOk);
+  EXPECT_EQ(count, 9);
+}
+
+TEST_F(ServerTest, OtherClientsTransactionsAreCountedThroughSavepointsAndTruncation) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    std::int64_t counter;  // added
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"a savepoint rolled back",
+       "BEGIN; INSERT INTO carts (topic, articleno) VALUES (1, 1), (1, 2); SAVEPOINT s;"
+       " INSERT INTO carts (topic, articleno) VALUES (1, 3); DELETE FROM carts;"
+       " ROLLBACK TO SAVEPOINT s; UPDATE carts SET title = 'x'; COMMIT;",
+       4, "2"},
+      {"rolled back", "BEGIN; DELETE FROM carts; ROLLBACK;", 0, "2"},
+      {"truncated between writes",
+       "BEGIN; INSERT INTO carts (topic, articleno) VALUES (2, 1); TRUNCATE carts;"
+       " INSERT INTO carts (topic, articleno) VALUES (3, 1); COMMIT;",
+       3, "1"},
+      {"one statement", "DELETE FROM carts", 1, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = CartsCounts(*db_);
+    ASSERT_EQ(db_->Sql(c.sql), "");
+    const auto after = CartsCounts(*db_);
+    EXPECT_EQ(std::stoll(after.first) - std::stoll(before.first), c.counter);
+    EXPECT_EQ(after.second, c.rows);
+    EXPECT_EQ(db_->SqlValue("SELECT count(*) FROM carts"), c.rows);
+  }
+}
+
+TEST_F(ServerTest, ADatabaseMadeBeforePendingCountsIsBroughtUpToDate) {
+  // As a database made before: the function counted every write at once, and no engine_pending.
+  ASSERT_EQ(db_->Sql("DROP TABLE engine_pending;"
+                     "CREATE OR REPLACE FUNCTION engine_count_changes() RETURNS trigger"
+                     " LANGUAGE plpgsql AS $b$ BEGIN UPDATE engine_changes"
+                     " SET counter = counter + 1 WHERE tablename = TG_TABLE_NAME;"
+                     " RETURN NULL; END $b$;"),
+            "");
+  SchemaReport report;
+  EXPECT_EQ(CheckServerDatabase(db_->conninfo(), &report), code::kBookkeepingFailed);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("engine_pending"), std::string::npos) << report.problems[0];
+
+  Station s;
+  ASSERT_EQ(s.Open(Settings("anna"), db_->dir()), code::kOk);
+  auto carts = s.OpenCursor("carts");
+  EXPECT_EQ(db_->SqlValue("SELECT to_regclass('engine_pending') IS NOT NULL"), "t");
+  const auto before = CartsCounts(*db_);
+  ASSERT_EQ(s.database->RunInTransaction([&] { return SomeWrites(*carts, 1); }), code::kOk);
+  EXPECT_EQ(std::stoll(CartsCounts(*db_).first) - std::stoll(before.first), 7);
+  EXPECT_EQ(CartsCounts(*db_).second, "4");
+
+  // The check's repair makes what is missing, and then finds nothing wrong.
+  ASSERT_EQ(db_->Sql("DROP TABLE engine_pending CASCADE"), "");
+  SchemaReport repaired;
+  CheckServerDatabase(db_->conninfo(), &repaired, true);
+  ASSERT_EQ(repaired.notes.size(), 1u);
+  EXPECT_NE(repaired.notes[0].find("engine_pending"), std::string::npos) << repaired.notes[0];
+  SchemaReport sound;
+  EXPECT_EQ(CheckServerDatabase(db_->conninfo(), &sound), code::kOk);
+  EXPECT_TRUE(sound.problems.empty());
 }
 
 }  // namespace
