@@ -39,7 +39,8 @@ class BusyTest : public testing::OnEachEngine {
     return child;
   }
 
-  // Another station inside one transaction that holds SQLite's write lock until released.
+  // Another station inside one transaction that holds SQLite's write lock (on a server, the
+  // rows it wrote) until released.
   std::unique_ptr<ChildProcess> TransactionHeldOpen() {
     auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
       Station holder;
@@ -47,7 +48,12 @@ class BusyTest : public testing::OnEachEngine {
       std::unique_ptr<Cursor> carts = holder.OpenCursor("carts");
       if (carts == nullptr) return 2;
       const ResultCode rc = holder.database->RunInTransaction([&] {
-        const ResultCode added = AddCard(*carts, 7, 1, "held");
+        // Card (8, 1) added and deleted again: its key stays the transaction's until its end,
+        // so another station's write of it waits on a server too (where writes of other rows
+        // go on meanwhile; a file has one writer at a time).
+        ResultCode added = AddCard(*carts, 7, 1, "held");
+        if (added == code::kOk) added = AddCard(*carts, 8, 1, "taken back");
+        if (added == code::kOk) added = carts->DeleteCurrent();
         self.Report("holding");
         self.Receive();  // until released, or the test ends
         return added;
