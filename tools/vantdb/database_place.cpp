@@ -46,7 +46,7 @@ bool PlacedDatabase::Open(const DatabasePlace& place, std::ostream& err,
 std::string PlacedDatabase::where() const { return database->where(); }
 
 std::string PlacedDatabase::StoreName(const std::string& file) const {
-  if (database->keeps_store_files()) return file + " of " + where();
+  if (database->keeps_store_files()) return file + " " + where();
   return file;
 }
 
