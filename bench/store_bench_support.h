@@ -34,6 +34,13 @@ inline void Check(bool ok, const char* what) {
   }
 }
 
+// Prints one measured value with its target, "ok" or "MISSED"; returns `ok`.
+inline bool Report(const char* what, double value, const char* unit, const char* target, bool ok) {
+  std::printf("%s: %-58s %9.4f %-2s (target %s) %s\n", program_name, what, value, unit, target,
+              ok ? "ok" : "MISSED");
+  return ok;
+}
+
 inline double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }

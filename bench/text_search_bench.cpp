@@ -47,12 +47,6 @@ constexpr double kMaxUpkeepRatio = 2.0;
 constexpr double kMaxStartRatio = 1.5;
 constexpr int kUpkeepSaves = 30;
 
-bool Report(const char* what, double value, const char* unit, const char* target, bool ok) {
-  std::printf("text_search_bench: %-58s %9.4f %-2s (target %s) %s\n", what, value, unit, target,
-              ok ? "ok" : "MISSED");
-  return ok;
-}
-
 // The lines of one article (code page 866): words of the titles' vocabulary, about 60
 // characters a line, a link now and then.
 std::vector<std::string> ArticleLines(RealisticCards& words, int article) {

@@ -48,12 +48,6 @@ constexpr double kMaxUpkeepRatio = 2.0;
 constexpr int kUpkeepCards = 20000;
 constexpr int kUpkeepWrites = 100;
 
-bool Report(const char* what, double value, const char* unit, const char* target, bool ok) {
-  std::printf("title_search_bench: %-58s %9.4f %-2s (target %s) %s\n", what, value, unit, target,
-              ok ? "ok" : "MISSED");
-  return ok;
-}
-
 // The lean floor: the two columns of every row, stepped and read, nothing kept.
 long LeanFloor(sqlite3* db) {
   sqlite3_stmt* st = nullptr;
